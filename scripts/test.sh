@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures, builds and runs every test. ZEB_BUILD names the build folder
+# (default "build"); ZEB_SANITIZE=ON builds with ASan and UBSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${ZEB_BUILD:-build}
+cmake -S . -B "$build" -DZEB_SANITIZE="${ZEB_SANITIZE:-OFF}" >/dev/null
+cmake --build "$build" -j "$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
