@@ -1,0 +1,25 @@
+#include <gtest/gtest.h>
+
+#include "rado/platform_fd.h"
+#include "support/tempdir.h"
+
+namespace {
+
+TEST(PlatformFdTest, DirectoryDoesNotOpenAsAFile) {
+  TempDir dir;
+  EXPECT_EQ(platform::openFile(dir.path().c_str(), platform::openRead), -1);
+}
+
+TEST(PlatformFdTest, AppendCreatesAndAddsToTheEnd) {
+  TempDir dir;
+  std::string p = dir.file("a.txt");
+  for (const char* part : {"ab", "cd"}) {
+    int fd = platform::openFile(p.c_str(), platform::openWrite | platform::openCreate | platform::openAppend);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(platform::writeFd(fd, part, 2), 2);
+    platform::closeFd(fd);
+  }
+  EXPECT_EQ(TempDir::read(p), "abcd");
+}
+
+}  // namespace
