@@ -1,0 +1,12 @@
+#ifndef DRIVER_ZEBENVIRONMENT_H
+#define DRIVER_ZEBENVIRONMENT_H
+
+class File;
+class TRequestFileName;
+
+// Prepares the environment that every started program inherits: the request
+// data file D/temp/N and its "env" entries, the credentials recorded in it,
+// KESPBASE and KOVTOOLS. Only the first call of a process does anything.
+void initializeEnvironment(const File& requestDirectory, const TRequestFileName& name);
+
+#endif
