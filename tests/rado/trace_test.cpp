@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ctime>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,7 +36,6 @@ class TraceTest : public ::testing::Test {
   // The lines of a file without their time stamps; every line must start
   // with one and end with CR LF.
   static std::vector<std::string> linesOf(const std::string& path) {
-    static const std::regex stamped(R"((\d\d)/(\d\d)/(\d{4}) (\d\d):(\d\d):(\d\d) (.*))");
     std::string all = TempDir::read(path);
     std::vector<std::string> lines;
     size_t start = 0;
@@ -45,12 +44,21 @@ class TraceTest : public ::testing::Test {
       EXPECT_NE(end, std::string::npos) << "line without CR LF: " << all.substr(start);
       if (end == std::string::npos) break;
       std::string line = all.substr(start, end - start);
-      std::smatch m;
-      EXPECT_TRUE(std::regex_match(line, m, stamped)) << line;
-      lines.push_back(m.size() == 8 ? m[7].str() : line);
+      EXPECT_TRUE(isStamped(line)) << line;
+      lines.push_back(line.size() >= 20 ? line.substr(20) : line);
       start = end + 2;
     }
     return lines;
+  }
+  // "MM/DD/YYYY HH:MM:SS " in front.
+  static bool isStamped(const std::string& line) {
+    const std::string pattern = "99/99/9999 99:99:99 ";
+    if (line.size() < pattern.size()) return false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+      bool ok = pattern[i] == '9' ? std::isdigit(static_cast<unsigned char>(line[i])) != 0 : line[i] == pattern[i];
+      if (!ok) return false;
+    }
+    return true;
   }
   std::vector<std::string> traceLines() const { return linesOf(tracePath); }
   std::vector<std::string> logLines() const { return linesOf(logPath); }
