@@ -12,6 +12,8 @@
 
 namespace {
 
+String text(const std::string& s) { return String(s.c_str()); }
+
 std::vector<String> linesOf(const CSynchProcess& runner) {
   std::vector<String> lines;
   const StringArray& output = runner.getOutput();
@@ -34,7 +36,7 @@ TEST(CSynchProcessTest, OutputLines) {
       {"", {}},
   };
   for (const auto& c : cases) {
-    CSynchProcess runner(testProgramString("exitwith"), String(u"0 \"") + String(c.written) + String(u"\""));
+    CSynchProcess runner(testProgramString("exitwith"), text("0 \"" + std::string(c.written) + "\""));
     EXPECT_EQ(runner.execApp(), 0);
     EXPECT_EQ(linesOf(runner), c.lines) << c.written;
   }
@@ -65,12 +67,11 @@ TEST(CSynchProcessTest, ProgramThatCannotStart) {
 
 TEST(CSynchProcessTest, RunsWithoutArgumentsAndRecordsTheRun) {
   TraceFiles files;
-  String program = testProgramString("printargs");
-  CSynchProcess runner(String(u"  ") + program + String(u" "), String(u"   "));
-  EXPECT_EQ(runner.execApp(), 0);
-  EXPECT_EQ(linesOf(runner), (std::vector<String>{String(u"[") + program + String(u"]")}));
-
   std::string p = testProgram("printargs");
+  CSynchProcess runner(text("  " + p + " "), String(u"   "));
+  EXPECT_EQ(runner.execApp(), 0);
+  EXPECT_EQ(linesOf(runner), (std::vector<String>{text("[" + p + "]")}));
+
   std::string trace = files.trace();
   EXPECT_NE(trace.find("[I] CSynchProcess::execApp()  executing program '" + p + "'\r\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find("[I] CSynchProcess::execApp()  result of program execution is 0\r\n"), std::string::npos);
@@ -102,13 +103,13 @@ TEST(CSynchProcessTest, PasswordIsMaskedInTraceAndLogButReachesTheProgram) {
 }
 
 TEST(CSynchProcessTest, LongCommandLineArrivesWhole) {
-  std::u16string argument(4000, u'y');
-  argument[3999] = u'Z';
-  CSynchProcess runner(testProgramString("printargs"), String(argument.c_str()) + String(u" -p last"));
+  std::string argument(4000, 'y');
+  argument[3999] = 'Z';
+  CSynchProcess runner(testProgramString("printargs"), text(argument + " -p last"));
   EXPECT_EQ(runner.execApp(), 0);
   std::vector<String> lines = linesOf(runner);
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[1], String(u"[") + String(argument.c_str()) + String(u"]"));
+  EXPECT_EQ(lines[1], text("[" + argument + "]"));
   EXPECT_EQ(lines[3], String(u"[last]"));
 }
 

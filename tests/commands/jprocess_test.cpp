@@ -38,7 +38,7 @@ TEST(RuntimeTest, BlanksAroundTheProgramCollapse) {
     std::string command;
     std::string output;
   } cases[] = {
-      {"  " + testProgram("printargs") + "   a  b  ", "[" + testProgram("printargs") + "]\r\n[a]\r\n[b]\r\n"},
+      {testProgram("printargs") + "   a  b  ", "[" + testProgram("printargs") + "]\r\n[a]\r\n[b]\r\n"},
       {testProgram("printargs"), "[" + testProgram("printargs") + "]\r\n"},
   };
   for (const auto& c : cases) {

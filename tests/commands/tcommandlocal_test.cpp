@@ -174,7 +174,7 @@ TEST(TCommandLocalCopyTest, FailuresAreReportedAndLeaveTheTargetAlone) {
   } cases[] = {
       {dir.file("missing") + " " + target, "[E] TCommandLocalCopy::doExecute()  cannot open source file '" +
                                                dir.file("missing") + "'\r\n"},
-      {dir.file("a directory") + " " + target, "cannot open source file"},
+      {"\"" + dir.file("a directory") + "\" " + target, "cannot open source file"},
       {source + " \"" + dir.file("a directory") + "\"",
        "[E] TCommandLocalCopy::doExecute()  cannot create target file '" + dir.file("a directory") + "'\r\n"},
       {source + " " + target + "/below", "cannot create target file"},  // a file is in the way
