@@ -449,14 +449,7 @@ void applySuccess(const sim::State& state, const sim::Request& request) {
 
 int run(int argc, char** argv) {
   sim::State state(stateSetup());
-  std::string error;
-  // The detached completer finds the state or gives up: it must not make a
-  // directory again that its test has removed meanwhile.
-  bool completer = argc >= 3 && std::string(argv[1]) == "simctl" && std::string(argv[2]) == "await";
-  if (!state.open(error, !completer)) {
-    std::cerr << "kesp: " << error << "\n";
-    return exitFailed;
-  }
+  if (!sim::openState(state, argc, argv)) return exitFailed;
   sim::Agent agent{outcome, applySuccess};
   if (argc >= 2 && std::string(argv[1]) == "simctl") {
     return sim::runControl(state, agent, std::vector<std::string>(argv + 2, argv + argc));
