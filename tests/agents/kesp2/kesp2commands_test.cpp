@@ -27,7 +27,7 @@ struct CommandLineCase {
   Args arguments;  // what the remote-execution tool receives
 };
 
-class Kesp2CommandLineTest : public Kesp2Test, public ::testing::WithParamInterface<CommandLineCase> {};
+class Kesp2CommandLineTest : public Kesp2CommandTest, public ::testing::WithParamInterface<CommandLineCase> {};
 
 TEST_P(Kesp2CommandLineTest, ToolReceivesTheseArguments) {
   const CommandLineCase& c = GetParam();
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {"E", "true", "a b", "c"}}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.label); });
 
-TEST_F(Kesp2Test, ParametersOfTheRemoteToolComeFirstTrimmed) {
+TEST_F(Kesp2CommandTest, ParametersOfTheRemoteToolComeFirstTrimmed) {
   TAgentKesp2::setRexecParameters(String("  -h host1  "));
   EXPECT_EQ(TAgentKesp2::getToolPrefix(), String("-h host1 E qdx.exe "));
   execute<TCommandKesp2Ls>("CAT.ONE");
@@ -91,7 +91,7 @@ TEST_F(Kesp2Test, ParametersOfTheRemoteToolComeFirstTrimmed) {
                                      }));
 }
 
-TEST_F(Kesp2Test, WithoutParametersTheToolPrefixIsTheCatalogueTool) {
+TEST_F(Kesp2CommandTest, WithoutParametersTheToolPrefixIsTheCatalogueTool) {
   EXPECT_EQ(TAgentKesp2::getToolPrefix(), String("E qdx.exe "));
   TAgentKesp2::setRexecParameters(String("   "));
   EXPECT_EQ(TAgentKesp2::getToolPrefix(), String("E qdx.exe "));
@@ -99,7 +99,7 @@ TEST_F(Kesp2Test, WithoutParametersTheToolPrefixIsTheCatalogueTool) {
 
 // ----- Catalogue commands -------------------------------------------------
 
-TEST_F(Kesp2Test, ListNeedsFiveLines) {
+TEST_F(Kesp2CommandTest, ListNeedsFiveLines) {
   cannedReply("list", toolLines({"1", "2", "3", "4"}));
   TCommandResult shortList = execute<TCommandKesp2Ls>("CAT.ONE");
   EXPECT_EQ(shortList.status, statusFailure);
@@ -113,7 +113,7 @@ TEST_F(Kesp2Test, ListNeedsFiveLines) {
   EXPECT_EQ(fullList.submitted, 0);
 }
 
-TEST_F(Kesp2Test, ListOfAnUnknownEntryIsTooShort) {
+TEST_F(Kesp2CommandTest, ListOfAnUnknownEntryIsTooShort) {
   EXPECT_EQ(execute<TCommandKesp2Ls>("NO.SUCH.ENTRY").status, statusFailure);
 }
 
@@ -129,7 +129,7 @@ struct LscmCase {
   const char* error;  // the [E] trace line, or null
 };
 
-class Kesp2LscmTest : public Kesp2Test, public ::testing::WithParamInterface<LscmCase> {};
+class Kesp2LscmTest : public Kesp2CommandTest, public ::testing::WithParamInterface<LscmCase> {};
 
 TEST_P(Kesp2LscmTest, DecidesFromTheNinthLine) {
   const LscmCase& c = GetParam();
@@ -137,7 +137,9 @@ TEST_P(Kesp2LscmTest, DecidesFromTheNinthLine) {
   TCommandResult result = execute<TCommandKesp2Lscm>("OBJ.A");
   EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(result.returnCode, 0);
-  if (c.error != nullptr) EXPECT_TRUE(traced("[E]", "TCommandKesp2Lscm::doExecute", c.error));
+  if (c.error != nullptr) {
+    EXPECT_TRUE(traced("[E]", "TCommandKesp2Lscm::doExecute", c.error));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                  statusFailure, "output is only 8 line(s): too short"}),
     [](const ::testing::TestParamInfo<LscmCase>& info) { return std::string(info.param.label); });
 
-TEST_F(Kesp2Test, LscmReadsTheCatalogueToolsListing) {
+TEST_F(Kesp2CommandTest, LscmReadsTheCatalogueToolsListing) {
   dir.write("state/packages", "OBJ.A\n");
   ASSERT_EQ(execute<TCommandKesp2Bld>("OBJ.A").status, statusSuccess);
   // Catalogued, but not installed on this system.
@@ -166,14 +168,14 @@ TEST_F(Kesp2Test, LscmReadsTheCatalogueToolsListing) {
   EXPECT_TRUE(traced("[E]", "TCommandKesp2Lscm::doExecute", "output is only 4 line(s): too short"));
 }
 
-TEST_F(Kesp2Test, BuildOfAKnownPackageSucceeds) {
+TEST_F(Kesp2CommandTest, BuildOfAKnownPackageSucceeds) {
   dir.write("state/packages", "PKG.ONE\n");
   TCommandResult result = execute<TCommandKesp2Bld>("PKG.ONE");
   EXPECT_EQ(result.status, statusSuccess);
   EXPECT_EQ(result.returnCode, 0);
 }
 
-TEST_F(Kesp2Test, BuildFailsOnTheToolsErrorLine) {
+TEST_F(Kesp2CommandTest, BuildFailsOnTheToolsErrorLine) {
   // The tool reports a missing package with exit code 0 and a "QVR" line.
   TCommandResult result = execute<TCommandKesp2Bld>("PKG.MISSING");
   EXPECT_EQ(result.status, statusFailure);
@@ -181,17 +183,17 @@ TEST_F(Kesp2Test, BuildFailsOnTheToolsErrorLine) {
   EXPECT_TRUE(traced("[E]", "TCommandKesp2Bld::doExecute", "agent returned an error"));
 }
 
-TEST_F(Kesp2Test, BuildLooksAtTheFirstLineOnly) {
+TEST_F(Kesp2CommandTest, BuildLooksAtTheFirstLineOnly) {
   cannedReply("build", toolLines({"QDX0200I built", "QVR0001E later line"}));
   EXPECT_EQ(execute<TCommandKesp2Bld>("PKG.ONE").status, statusSuccess);
 }
 
-TEST_F(Kesp2Test, BuildWithoutOutputSucceeds) {
+TEST_F(Kesp2CommandTest, BuildWithoutOutputSucceeds) {
   cannedReply("build", "");
   EXPECT_EQ(execute<TCommandKesp2Bld>("PKG.ONE").status, statusSuccess);
 }
 
-TEST_F(Kesp2Test, CatalogueCommandsFailOnAnExitCodeAboveZero) {
+TEST_F(Kesp2CommandTest, CatalogueCommandsFailOnAnExitCodeAboveZero) {
   cannedReply("list", toolLines({"1", "2", "3", "4", "5", "6", "7", "8", std::string(33, '.') + "I"}), 3);
   cannedReply("build", "", 1);
   TCommandResult ls = execute<TCommandKesp2Ls>("CAT.ONE");
@@ -205,7 +207,7 @@ TEST_F(Kesp2Test, CatalogueCommandsFailOnAnExitCodeAboveZero) {
   EXPECT_EQ(bld.returnCode, 1);
 }
 
-TEST_F(Kesp2Test, CatalogueCommandsReportAToolThatCannotStart) {
+TEST_F(Kesp2CommandTest, CatalogueCommandsReportAToolThatCannotStart) {
   TAgentKesp2::setRexecProgram(String(dir.file("no-such-tool").c_str()));
   for (TCommandResult result : {execute<TCommandKesp2Ls>("CAT.ONE"), execute<TCommandKesp2Lscm>("OBJ.A"),
                                 execute<TCommandKesp2Bld>("PKG.ONE")}) {
@@ -219,7 +221,7 @@ TEST_F(Kesp2Test, CatalogueCommandsReportAToolThatCannotStart) {
 
 // ----- Asynchronous commands ------------------------------------------------
 
-TEST_F(Kesp2Test, InstallIsQueuedWithTheAgentsServer) {
+TEST_F(Kesp2CommandTest, InstallIsQueuedWithTheAgentsServer) {
   TCommandResult first = execute<TCommandKesp2Inst>("OBJ.A force", "install", 1);
   TCommandResult second = execute<TCommandKesp2Exec>("setup.cmd a b", "exec", 1);
   EXPECT_EQ(first.status, statusSuccess);
@@ -235,7 +237,7 @@ TEST_F(Kesp2Test, InstallIsQueuedWithTheAgentsServer) {
                          std::to_string(first.sequenceNumber)));
 }
 
-TEST_F(Kesp2Test, ProxyRefusalIsAnError) {
+TEST_F(Kesp2CommandTest, ProxyRefusalIsAnError) {
   cannedReply("ADD", toolLines({"QDXP0020E queue full"}), 4);
   TCommandResult result = execute<TCommandKesp2Inst>("OBJ.A", "install", 1);
   EXPECT_EQ(result.status, statusError);
@@ -247,7 +249,7 @@ TEST_F(Kesp2Test, ProxyRefusalIsAnError) {
   EXPECT_TRUE(traced("[F]", "TCommandKesp2Inst::doExecute", "agent execution failed with return code: 4"));
 }
 
-TEST_F(Kesp2Test, ExecThatCannotStartIsAnError) {
+TEST_F(Kesp2CommandTest, ExecThatCannotStartIsAnError) {
   TAgentKesp2::setRexecProgram(String(dir.file("no-such-tool").c_str()));
   TCommandResult result = execute<TCommandKesp2Exec>("setup.cmd", "exec", 1);
   EXPECT_EQ(result.status, statusError);
@@ -263,7 +265,7 @@ struct AnswerCase {
   int sequenceNumber;
 };
 
-class Kesp2AnswerTest : public Kesp2Test, public ::testing::WithParamInterface<AnswerCase> {};
+class Kesp2AnswerTest : public Kesp2CommandTest, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(Kesp2AnswerTest, ServerAndNumberAreReadFromColumn21) {
   const AnswerCase& c = GetParam();
@@ -295,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "S", 0}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.label); });
 
-TEST_F(Kesp2Test, AsynchronousCommandsAreCompletedByTheAgent) {
+TEST_F(Kesp2CommandTest, AsynchronousCommandsAreCompletedByTheAgent) {
   StringArray arguments(8);
   const char* values[] = {"zeb", "SRV01", "$kesp2$", "0042", "", "", "513", "x"};
   for (int i = 0; i < 8; ++i) arguments[i] = String(values[i]);
@@ -317,7 +319,7 @@ TEST_F(Kesp2Test, AsynchronousCommandsAreCompletedByTheAgent) {
   EXPECT_TRUE(calls().empty());
 }
 
-TEST_F(Kesp2Test, SynchronousCommandsCannotBeCompleted) {
+TEST_F(Kesp2CommandTest, SynchronousCommandsCannotBeCompleted) {
   StringArray arguments(8);
   arguments[6] = String("513");
   TCommandKesp2Lscm lscm(String("OBJ.A"), "lscm", 0);
@@ -337,7 +339,7 @@ struct RemoteRunCase {
   int returnCode;
 };
 
-class Kesp2RemoteRunTest : public Kesp2Test, public ::testing::WithParamInterface<RemoteRunCase> {};
+class Kesp2RemoteRunTest : public Kesp2CommandTest, public ::testing::WithParamInterface<RemoteRunCase> {};
 
 TEST_P(Kesp2RemoteRunTest, ExitCodeDecides) {
   const RemoteRunCase& c = GetParam();
@@ -356,13 +358,13 @@ INSTANTIATE_TEST_SUITE_P(
                       RemoteRunCase{"UnknownProgram", "no-such-program-zeb", statusFailure, 127}),
     [](const ::testing::TestParamInfo<RemoteRunCase>& info) { return std::string(info.param.label); });
 
-TEST_F(Kesp2Test, RemoteRunTraces) {
+TEST_F(Kesp2CommandTest, RemoteRunTraces) {
   execute<TCommandKesp2RRun>((exitWith() + " 0").c_str(), "rrun");
   EXPECT_TRUE(traced("[I]", "TCommandKesp2RRun::doExecute", "Remote execution of: " + exitWith()));
   EXPECT_TRUE(traced("[I]", "TCommandKesp2RRun::doExecute", "execution successful"));
 }
 
-TEST_F(Kesp2Test, RemoteRunWhoseToolCannotStartIsAnError) {
+TEST_F(Kesp2CommandTest, RemoteRunWhoseToolCannotStartIsAnError) {
   TAgentKesp2::setRexecProgram(String(dir.file("no-such-tool").c_str()));
   TCommandResult result = execute<TCommandKesp2RRun>("true", "rrun");
   EXPECT_EQ(result.status, statusError);
@@ -372,7 +374,7 @@ TEST_F(Kesp2Test, RemoteRunWhoseToolCannotStartIsAnError) {
 
 // ----- Commands that do nothing -----------------------------------------------
 
-TEST_F(Kesp2Test, CatalogueAndUncatalogueSucceedWithoutRunningAnything) {
+TEST_F(Kesp2CommandTest, CatalogueAndUncatalogueSucceedWithoutRunningAnything) {
   TCommandResult cat = execute<TCommandKesp2Cat>("OBJ.A", "cat");
   TCommandResult uncat = execute<TCommandKesp2Uncat>("OBJ.A", "uncat");
   for (const TCommandResult& result : {cat, uncat}) {
@@ -385,7 +387,7 @@ TEST_F(Kesp2Test, CatalogueAndUncatalogueSucceedWithoutRunningAnything) {
   EXPECT_TRUE(calls().empty());
 }
 
-TEST_F(Kesp2Test, TransfersAreOptimizedAwayInsteadOfWaitingForever) {
+TEST_F(Kesp2CommandTest, TransfersAreOptimizedAwayInsteadOfWaitingForever) {
   for (const char* name : {"send", "retrieve", "retrievefile"}) {
     TCommandResult result = execute<TCommandKesp2RetrFile>("OBJ.A TGT1", name, 1);
     EXPECT_EQ(result.status, statusOptimizedAway) << name;

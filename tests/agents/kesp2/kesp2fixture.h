@@ -17,7 +17,7 @@
 #include "support/printers.h"
 #include "support/tempdir.h"
 
-class Kesp2Test : public ::testing::Test {
+class Kesp2CommandTest : public ::testing::Test {
  protected:
   using Args = std::vector<std::string>;
 
