@@ -23,7 +23,7 @@ TRequest request(const std::string& agent, const std::string& word, const std::s
 }
 
 TEST(CommandFactoryTest, LocalCommandsInBothFamilies) {
-  for (const char* agent : {"K", "V", "X", "k", " "}) {
+  for (const char* agent : {"K", "V", "X", "k", "1"}) {
     std::unique_ptr<TCommand> run(getCommandFromRequest(request(agent, "lrun", "prog \"a b\"")));
     ASSERT_NE(run, nullptr) << agent;
     EXPECT_NE(dynamic_cast<TCommandLocalRun*>(run.get()), nullptr);
