@@ -1,0 +1,196 @@
+#include "rado/jfile.h"
+
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rado/platform_fs.h"
+
+const char16_t File::separator[] = {static_cast<char16_t>(platform::pathSeparator), 0};
+const char16_t File::separatorChar = static_cast<char16_t>(platform::pathSeparator);
+
+File::File(const char* dir, const char* name) {
+  String n(name);
+  setUp(String(dir), name != nullptr ? &n : nullptr);
+}
+
+File::File(const char16_t* dir, const char16_t* name) {
+  String n(name);
+  setUp(String(dir), name != nullptr ? &n : nullptr);
+}
+
+File::File(const File& dir, const char16_t* name) : Object() {
+  String n(name);
+  setUp(dir.path, name != nullptr ? &n : nullptr);
+}
+
+File::File(const File& dir, const String& name) : Object() { setUp(dir.path, &name); }
+
+File::File(const String& dir, const char16_t* name) {
+  String n(name);
+  setUp(dir, name != nullptr ? &n : nullptr);
+}
+
+File::File(const String& dir, const String& name) { setUp(dir, &name); }
+
+File::File(const File& other) : Object(other), path(other.path) {}
+
+File& File::operator=(const File& other) {
+  path = other.path;
+  return *this;
+}
+
+File::~File() {}
+
+void File::setUp(const String& dir, const String* name) {
+  path = dir;
+  int end = path.length();
+  while (end > 0 && path.charAt(end - 1) == separatorChar) --end;
+  if (end < path.length()) path.removeFrom(end);
+  if (name != nullptr) {
+    if (path.length() > 0) path.append(separatorChar);
+    path.append(*name);
+  }
+}
+
+Object* File::clone() const { return new File(*this); }
+
+bool File::equals(const Object* other) const {
+  return isSameClass(other) && path.equals(&static_cast<const File*>(other)->path);
+}
+
+int File::hashCode() const { return path.hashCode() ^ 0x12D591; }
+
+String File::toString() const { return path; }
+
+const Class* File::getClass() const { RADO_CLASS_RECORD("File"); }
+
+String File::getName() const {
+  int last = path.lastIndexOf(separatorChar);
+  return last < 0 ? path : path.substring(last + 1);
+}
+
+String File::getPath() const { return path; }
+
+String File::getAbsolutePath() const {
+  if (isAbsolute()) return path;
+  std::string cwd;
+  if (!platform::currentDirectory(&cwd)) return String();
+  String absolute(cwd.c_str());
+  absolute.append(separatorChar).append(path);
+  return absolute;
+}
+
+String File::getCanonicalPath() const {
+  std::string full;
+  if (!platform::fullPath(path.toMultiByte(), &full)) return String();
+  return String(full.c_str());
+}
+
+String File::getParent() const {
+  int last = path.lastIndexOf(separatorChar);
+  if (last < 0) return String();
+  // A bare root has no parent.
+  if (isAbsolute() && last == path.length() - 1 && path.indexOf(separatorChar) == last) return String();
+  return path.substring(0, last);
+}
+
+bool File::exists() const { return platform::accessPath(path.toMultiByte(), platform::accessExists); }
+
+bool File::canWrite() const { return platform::accessPath(path.toMultiByte(), platform::accessWrite); }
+
+bool File::canRead() const { return platform::accessPath(path.toMultiByte(), platform::accessRead); }
+
+bool File::isFile() const {
+  platform::FileStatus status;
+  return platform::statPath(path.toMultiByte(), &status) && !status.isDirectory;
+}
+
+bool File::isDirectory() const {
+  platform::FileStatus status;
+  return platform::statPath(path.toMultiByte(), &status) && status.isDirectory;
+}
+
+bool File::isAbsolute() const {
+  if (path.length() == 0) return false;
+  char16_t first = path.charAt(0);
+  if (first == u'/' || first == u'\\') return true;
+  return path.length() >= 3 && path.charAt(1) == u':' && path.charAt(2) == u'\\';
+}
+
+int File::lastAccessTime() const {
+  platform::FileStatus status;
+  if (!platform::statPath(path.toMultiByte(), &status)) return 0;
+  // Callers compare the seconds as unsigned numbers, which holds until 2106.
+  return static_cast<int>(static_cast<uint32_t>(status.lastAccessTime));
+}
+
+int File::length() const {
+  platform::FileStatus status;
+  if (!platform::statPath(path.toMultiByte(), &status)) return 0;
+  // A size beyond the int range reads as the largest int, so that size
+  // tests still see a large file.
+  return status.size > INT_MAX ? INT_MAX : static_cast<int>(status.size);
+}
+
+bool File::mkdir() const { return platform::makeDirectory(path.toMultiByte()); }
+
+bool File::renameTo(const File& dest) {
+  if (dest.path == path) return true;
+  String to(dest.path);  // its own narrow form, apart from this path's
+  if (!platform::renamePath(path.toMultiByte(), to.toMultiByte())) return false;
+  path = dest.path;
+  return true;
+}
+
+bool File::mkdirs() const {
+  if (exists()) return false;
+  if (mkdir()) return true;
+  String parent = getParent();
+  if (parent.length() == 0) return false;
+  // The parent keeps its trailing separator; the File built on it drops it.
+  File parentFile(parent);
+  return parentFile.mkdirs() && mkdir();
+}
+
+StringArray File::list(FilenameFilter* filter) const {
+  StringArray all = list();
+  if (filter == nullptr) return all;
+  std::vector<bool> keep(static_cast<size_t>(all.length()));
+  int kept = 0;
+  for (int i = 0; i < all.length(); ++i) {
+    keep[static_cast<size_t>(i)] = filter->accept(this, &all[i]);
+    if (keep[static_cast<size_t>(i)]) ++kept;
+  }
+  StringArray names(kept);
+  int j = 0;
+  for (int i = 0; i < all.length(); ++i) {
+    if (keep[static_cast<size_t>(i)]) names[j++] = all[i];
+  }
+  return names;
+}
+
+StringArray File::list() const {
+  // The directory of an empty path is the root, as "<path>/*" would search.
+  String directory(path);
+  if (directory.length() == 0 || directory.charAt(directory.length() - 1) != separatorChar) {
+    directory.append(separatorChar);
+  }
+  std::vector<platform::DirectoryEntry> entries;
+  if (!platform::listDirectory(directory.toMultiByte(), &entries)) return StringArray(0);
+  std::vector<const platform::DirectoryEntry*> kept;
+  for (const platform::DirectoryEntry& entry : entries) {
+    // Drops "." and "..", and with them every other dot-directory.
+    if (entry.isDirectory && !entry.name.empty() && entry.name[0] == '.') continue;
+    kept.push_back(&entry);
+  }
+  StringArray names(static_cast<int>(kept.size()));
+  for (size_t i = 0; i < kept.size(); ++i) names[static_cast<int>(i)] = String(kept[i]->name.c_str());
+  return names;
+}
+
+bool File::deleteFile() const {
+  if (isFile()) return platform::removeFile(path.toMultiByte());
+  return platform::removeDirectory(path.toMultiByte());
+}

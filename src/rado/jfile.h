@@ -1,0 +1,87 @@
+#ifndef RADO_JFILE_H
+#define RADO_JFILE_H
+
+#include "rado/jarray.h"
+#include "rado/jobject.h"
+#include "rado/jstring.h"
+
+class File;
+
+// Decides which names File::list keeps.
+class FilenameFilter {
+ public:
+  virtual ~FilenameFilter() = default;
+  virtual bool accept(const File* directory, const String* name) = 0;
+};
+
+// A file or directory named by its path. Answers questions about it and
+// creates, renames and deletes it; it never holds the file open. The path of
+// a File ends with a separator only when its name part does.
+class File : public Object {
+ public:
+  // The platform's path separator, "/" here.
+  static const char16_t separator[];
+  static const char16_t separatorChar;
+
+  // Each form joins a directory and an optional name with one separator,
+  // after dropping the directory's trailing separators.
+  explicit File(const char* dir, const char* name = nullptr);
+  explicit File(const char16_t* dir, const char16_t* name = nullptr);
+  File(const File& dir, const char16_t* name);
+  File(const File& dir, const String& name);
+  explicit File(const String& dir, const char16_t* name = nullptr);
+  File(const String& dir, const String& name);
+  File(const File& other);
+  File& operator=(const File& other);
+  ~File() override;
+
+  Object* clone() const override;
+  bool equals(const Object* other) const override;
+  int hashCode() const override;
+  String toString() const override;
+  const Class* getClass() const override;
+
+  // The text after the last separator; the whole path when there is none.
+  virtual String getName() const;
+  virtual String getPath() const;
+  // The path, prefixed with the current directory when it is relative;
+  // empty when the current directory is unknown.
+  virtual String getAbsolutePath() const;
+  // The full path with "." and ".." resolved; empty on failure.
+  virtual String getCanonicalPath() const;
+  // The path up to and including its last separator; empty when there is
+  // none or the path is a bare root.
+  virtual String getParent() const;
+  virtual bool exists() const;
+  virtual bool canWrite() const;
+  virtual bool canRead() const;
+  virtual bool isFile() const;
+  virtual bool isDirectory() const;
+  // "/x", "\x" and "C:\x" are absolute.
+  virtual bool isAbsolute() const;
+  // Seconds since 1970 (UTC); 0 when the path cannot be examined.
+  virtual int lastAccessTime() const;
+  // Size in bytes; 0 when the path cannot be examined.
+  virtual int length() const;
+  virtual bool mkdir() const;
+  // On success this File takes dest's path. Renaming onto the same path
+  // succeeds without touching the file system.
+  virtual bool renameTo(const File& dest);
+  // Creates the directory and any missing parents; false when it exists.
+  virtual bool mkdirs() const;
+  // The names the filter accepts (all when it is null), in listing order.
+  virtual StringArray list(FilenameFilter* filter) const;
+  // The entries of the directory in the system's order, without "." and
+  // "..", nor any other directory whose name begins with a dot. Empty when
+  // the directory cannot be read.
+  virtual StringArray list() const;
+  // Removes a file, or else an empty directory.
+  virtual bool deleteFile() const;
+
+ private:
+  void setUp(const String& dir, const String* name);
+
+  String path;
+};
+
+#endif

@@ -1,0 +1,28 @@
+#include "rado/jfiledescriptor.h"
+
+#include "rado/platform_fd.h"
+
+FileDescriptor::FileDescriptor(const FileDescriptor& other) : Object(other), fd(-1) {
+  if (other.valid()) fd = platform::dupFd(other.fd);
+}
+
+// The handles of in, out and err; compared by number so that a descriptor
+// destroyed at exit never consults an instance that is already gone.
+FileDescriptor::~FileDescriptor() {
+  if (fd != -1 && fd != 0 && fd != 1 && fd != 2) platform::closeFd(fd);
+}
+
+const FileDescriptor& FileDescriptor::in() {
+  static const FileDescriptor descriptor(0);
+  return descriptor;
+}
+
+const FileDescriptor& FileDescriptor::out() {
+  static const FileDescriptor descriptor(1);
+  return descriptor;
+}
+
+const FileDescriptor& FileDescriptor::err() {
+  static const FileDescriptor descriptor(2);
+  return descriptor;
+}

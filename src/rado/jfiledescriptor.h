@@ -1,0 +1,29 @@
+#ifndef RADO_JFILEDESCRIPTOR_H
+#define RADO_JFILEDESCRIPTOR_H
+
+#include "rado/jobject.h"
+
+// Owner of one descriptor number, -1 when there is none. The standard
+// descriptors 0, 1 and 2 are never closed; every other is closed when its
+// FileDescriptor is destroyed. A copy owns a duplicate of the original.
+class FileDescriptor : public Object {
+ public:
+  FileDescriptor() : fd(-1) {}
+  explicit FileDescriptor(int handle) : fd(handle) {}
+  FileDescriptor(const FileDescriptor& other);
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() override;
+
+  bool valid() const { return fd != -1; }
+  int handle() const { return fd; }
+
+  // The process's standard input, output and error, built on first use.
+  static const FileDescriptor& in();
+  static const FileDescriptor& out();
+  static const FileDescriptor& err();
+
+ private:
+  int fd;
+};
+
+#endif

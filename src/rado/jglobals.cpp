@@ -1,0 +1,17 @@
+// The foundation's global objects. They live in this one unit so that they
+// are built before main in a fixed order (and torn down at exit in the
+// reverse one): the standard-output stream, the PrintWriter on it and the
+// pointer to that.
+#include "rado/jfiledescriptor.h"
+#include "rado/joutputstream.h"
+#include "rado/jprintwriter.h"
+#include "rado/jstring.h"
+
+namespace {
+
+FileOutputStream standardOutputStream(FileDescriptor::out());
+PrintWriter standardOutputWriter(&standardOutputStream, false);
+
+}  // namespace
+
+PrintWriter* standardOutput = &standardOutputWriter;

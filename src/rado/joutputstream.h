@@ -1,0 +1,85 @@
+#ifndef RADO_JOUTPUTSTREAM_H
+#define RADO_JOUTPUTSTREAM_H
+
+#include <cstdint>
+
+#include "rado/jarray.h"
+#include "rado/jfiledescriptor.h"
+#include "rado/jobject.h"
+
+class File;
+class String;
+
+// A sink of bytes. Subclasses supply write (int); the bulk write falls back
+// to one write (int) per byte. Nothing is buffered.
+class OutputStream : public Object {
+ public:
+  const Class* getClass() const override;
+
+  // Writes nothing when the range does not lie within b.
+  virtual void write(const ByteArray& b, int off, int len);
+  virtual void write(const ByteArray& b);
+  virtual void write(const uint8_t* buffer, int len);
+  // Writes the low 8 bits of b.
+  virtual void write(int b) = 0;
+  virtual void flush();
+  virtual void close();
+};
+
+// Writes a file in binary mode, straight to its descriptor.
+class FileOutputStream : public OutputStream {
+ public:
+  // Opens for writing, creating a missing file; append keeps the contents
+  // and writes at the end, otherwise the file is emptied. A file that cannot
+  // be opened leaves getFD () invalid.
+  FileOutputStream(const File& file, bool append);
+  FileOutputStream(const String& path, bool append);
+  // Writes to a duplicate of fdesc's descriptor.
+  explicit FileOutputStream(const FileDescriptor& fdesc);
+  FileOutputStream(const FileOutputStream&) = delete;
+  FileOutputStream& operator=(const FileOutputStream&) = delete;
+
+  using OutputStream::write;
+  // One write of len bytes; errors are not reported.
+  void write(const uint8_t* buffer, int len) override;
+  void write(int b) override;
+  void flush() override;
+  // The descriptor closes with the stream, not here.
+  void close() override;
+
+  const FileDescriptor& getFD() const { return fd; }
+
+ private:
+  FileDescriptor fd;
+};
+
+// Collects bytes in memory, growing in steps of 4096 bytes.
+class ByteArrayOutputStream : public OutputStream {
+ public:
+  explicit ByteArrayOutputStream(int size = 32);
+  ByteArrayOutputStream(const ByteArrayOutputStream&) = delete;
+  ByteArrayOutputStream& operator=(const ByteArrayOutputStream&) = delete;
+  ~ByteArrayOutputStream() override;
+
+  using OutputStream::write;
+  void write(const uint8_t* buffer, int len) override;
+  void write(int b) override;
+  void flush() override;
+  void close() override;
+
+  // Writes the collected bytes to o.
+  virtual void writeTo(OutputStream& o);
+  // Forgets the collected bytes; the buffer is kept.
+  virtual void reset();
+  // A new heap copy of the collected bytes; the caller owns it.
+  virtual ByteArray* toByteArray() const;
+  virtual int size() const;
+  // Makes room for n more bytes; false when that size cannot be had.
+  virtual bool grow(int n);
+
+ private:
+  ByteArray* buffer;
+  int count;
+};
+
+#endif

@@ -1,0 +1,77 @@
+#ifndef RADO_JPRINTWRITER_H
+#define RADO_JPRINTWRITER_H
+
+#include <cstdint>
+
+#include "rado/jarray.h"
+#include "rado/jobject.h"
+#include "rado/jstring.h"
+
+class OutputStream;
+
+// Line end of printed text, the trace and profile files: CR LF.
+extern const char lineSeparator[];
+
+// Turns values into narrow text on an OutputStream. Once the error flag is
+// set, nothing more is written.
+class PrintWriter : public Object {
+ public:
+  // out is not owned and must outlive the writer.
+  PrintWriter(OutputStream* out, bool autoFlush);
+  PrintWriter(const PrintWriter&) = delete;
+  PrintWriter& operator=(const PrintWriter&) = delete;
+
+  const Class* getClass() const override;
+
+  virtual void flush();
+  virtual void close();
+  // Characters from..to (inclusive), two bytes each.
+  virtual void write(const String& s, int from, int to);
+  // Every character as two bytes, high byte first.
+  virtual void write(const String& s);
+  virtual void write(const ByteArray& b, int off, int len);
+  virtual void write(const ByteArray& b);
+  // len bytes of text; a negative len means up to its terminating 0.
+  virtual void write(const char* text, int len);
+  // The character as two bytes, high byte first.
+  virtual void write(char16_t c);
+  // The one byte b.
+  virtual void write(int b);
+  // The object's text form, narrow.
+  virtual void print(const Object& o);
+  virtual void print(const Object* o);
+  // Narrow text; a string with a character above 255 prints nothing.
+  virtual void print(const String& s);
+  // Hexadecimal.
+  virtual void print(int64_t value);
+  // Decimal.
+  virtual void print(int value);
+  // len characters, two bytes each.
+  virtual void write(const char16_t* text, int len);
+  virtual void print(const char* text, int len = -1);
+  virtual void print(char c);
+  virtual void println(const Object& o);
+  virtual void println(const Object* o);
+  virtual void println(const String& s);
+  virtual void println(int64_t value);
+  virtual void println(int value);
+  virtual void println(const char16_t* text, int len);
+  virtual void println(const char* text, int len = -1);
+  virtual void println(char c);
+  // The line end, then a flush when autoFlush is set.
+  virtual void println();
+  virtual bool checkError() const;
+  virtual void setError();
+
+ private:
+  void narrowWrite(const char* text, int len);
+
+  OutputStream* out;
+  bool autoFlush;
+  bool error;
+};
+
+// The PrintWriter on the process's standard output, built before main.
+extern PrintWriter* standardOutput;
+
+#endif

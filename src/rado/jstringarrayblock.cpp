@@ -1,0 +1,16 @@
+// StringArray's environment-block form, built on the byte streams.
+#include <cstring>
+
+#include "rado/jarray.h"
+#include "rado/joutputstream.h"
+
+ByteArray* StringArray::toMultiByteBlock() const {
+  ByteArrayOutputStream block(32);
+  for (int i = 0; i < length(); ++i) {
+    const char* text = (*this)[i].toMultiByte();
+    block.write(reinterpret_cast<const uint8_t*>(text), static_cast<int>(std::strlen(text)));
+    block.write(0);
+  }
+  block.write(0);
+  return block.toByteArray();
+}

@@ -1,0 +1,57 @@
+#include "rado/jvector.h"
+
+#include "rado/jarray.h"
+
+Vector::Vector(int initialCapacity, int capacityIncrement)
+    : storage_(new ObjectArray(initialCapacity < 1 ? 64 : initialCapacity)),
+      count_(0),
+      capacityIncrement_(capacityIncrement > 0 ? capacityIncrement : 0) {}
+
+Vector::Vector(const Vector& other)
+    : Object(other),
+      storage_(new ObjectArray(other.capacity())),
+      count_(other.count_),
+      capacityIncrement_(other.capacityIncrement_) {
+  for (int i = 0; i < count_; ++i) (*storage_)[i] = (*other.storage_)[i];
+}
+
+Vector::~Vector() { delete storage_; }
+
+int Vector::capacity() const { return storage_->length(); }
+
+Object* Vector::elementAt(int index) const {
+  if (index < 0 || index >= count_) return nullptr;
+  return (*storage_)[index];
+}
+
+void Vector::setElementAt(Object* obj, int index) {
+  if (index < 0 || index >= count_) return;
+  (*storage_)[index] = obj;
+}
+
+int Vector::addElement(Object* obj) {
+  ensureCapacity(count_);
+  (*storage_)[count_] = obj;
+  return ++count_;
+}
+
+void Vector::removeElementAt(int index) {
+  if (index < 0 || index >= count_) return;
+  for (int i = index; i < count_ - 1; ++i) (*storage_)[i] = (*storage_)[i + 1];
+  (*storage_)[count_ - 1] = nullptr;
+  --count_;
+}
+
+void Vector::ensureCapacity(int minIndex) {
+  int capacity = storage_->length();
+  if (minIndex < capacity) return;
+  while (minIndex >= capacity) {
+    capacity = capacityIncrement_ > 0 ? capacity + capacityIncrement_ : capacity * 2;
+  }
+  ObjectArray* grown = new ObjectArray(capacity);
+  for (int i = 0; i < count_; ++i) (*grown)[i] = (*storage_)[i];
+  delete storage_;
+  storage_ = grown;
+}
+
+Object* Vector::clone() const { return new Vector(*this); }

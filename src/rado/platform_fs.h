@@ -1,0 +1,51 @@
+#ifndef RADO_PLATFORM_FS_H
+#define RADO_PLATFORM_FS_H
+
+#include <string>
+#include <vector>
+
+// File-system service: the path calls behind File. Paths are narrow text as
+// File hands them over; every call answers with a neutral result on failure.
+namespace platform {
+
+// Separator of the components of a local path.
+extern const char pathSeparator;
+
+// Access checks for accessPath, in the C library's numbering.
+enum AccessMode { accessExists = 0, accessWrite = 2, accessRead = 4 };
+
+struct FileStatus {
+  bool isDirectory;
+  long long size;            // bytes
+  long long lastAccessTime;  // seconds since 1 January 1970, UTC
+};
+
+// True when the path exists and allows the access asked for.
+bool accessPath(const char* path, AccessMode mode);
+// Fills status and returns true when the path can be examined.
+bool statPath(const char* path, FileStatus* status);
+// Creates one directory (mode 0777 less the umask).
+bool makeDirectory(const char* path);
+// Removes an empty directory.
+bool removeDirectory(const char* path);
+// Removes a file.
+bool removeFile(const char* path);
+// Renames or moves a file or directory.
+bool renamePath(const char* from, const char* to);
+// The process's current directory; false when it cannot be obtained.
+bool currentDirectory(std::string* directory);
+// The absolute form of path with "." and ".." and links of its existing part
+// resolved; the part that does not exist yet is appended as written.
+bool fullPath(const char* path, std::string* full);
+
+struct DirectoryEntry {
+  std::string name;
+  bool isDirectory;
+};
+// Every entry of the directory, "." and ".." included, in the order the
+// system gives; false when the directory cannot be read.
+bool listDirectory(const char* path, std::vector<DirectoryEntry>* entries);
+
+}  // namespace platform
+
+#endif

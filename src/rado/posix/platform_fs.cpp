@@ -1,0 +1,151 @@
+#include "rado/platform_fs.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+const char pathSeparator = '/';
+
+namespace {
+
+bool usable(const char* path) { return path != nullptr && path[0] != 0; }
+
+// Drops the last component of an absolute path ("/a/b" -> "/a", "/a" -> "/").
+void dropLastComponent(std::string* path) {
+  std::string::size_type slash = path->find_last_of('/');
+  if (slash == std::string::npos || slash == 0) {
+    *path = "/";
+  } else {
+    path->erase(slash);
+  }
+}
+
+void appendComponent(std::string* path, const std::string& name) {
+  if (path->empty() || path->back() != '/') path->push_back('/');
+  path->append(name);
+}
+
+}  // namespace
+
+bool accessPath(const char* path, AccessMode mode) {
+  if (!usable(path)) return false;
+  int how = mode == accessWrite ? W_OK : mode == accessRead ? R_OK : F_OK;
+  return ::access(path, how) == 0;
+}
+
+bool statPath(const char* path, FileStatus* status) {
+  struct stat st;
+  if (!usable(path) || ::stat(path, &st) != 0) return false;
+  status->isDirectory = S_ISDIR(st.st_mode);
+  status->size = static_cast<long long>(st.st_size);
+  status->lastAccessTime = static_cast<long long>(st.st_atime);
+  return true;
+}
+
+bool makeDirectory(const char* path) { return usable(path) && ::mkdir(path, 0777) == 0; }
+
+bool removeDirectory(const char* path) { return usable(path) && ::rmdir(path) == 0; }
+
+// Files only, as remove is on the other platform: a directory is never taken.
+bool removeFile(const char* path) { return usable(path) && ::unlink(path) == 0; }
+
+bool renamePath(const char* from, const char* to) {
+  return usable(from) && usable(to) && std::rename(from, to) == 0;
+}
+
+bool currentDirectory(std::string* directory) {
+  std::vector<char> buffer(256);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+      directory->assign(buffer.data());
+      return true;
+    }
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return false;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+bool fullPath(const char* path, std::string* full) {
+  if (!usable(path)) return false;
+  std::string rest;
+  if (path[0] != '/') {
+    if (!currentDirectory(&rest)) return false;
+    rest.push_back('/');
+  }
+  rest.append(path);
+
+  // Resolve component by component while the path exists; from the first
+  // missing component on, "." and ".." are applied to the text alone.
+  std::string resolved = "/";
+  bool existing = true;
+  std::string::size_type pos = 0;
+  while (pos <= rest.size()) {
+    std::string::size_type end = rest.find('/', pos);
+    if (end == std::string::npos) end = rest.size();
+    std::string name = rest.substr(pos, end - pos);
+    pos = end + 1;
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      dropLastComponent(&resolved);
+      continue;
+    }
+    appendComponent(&resolved, name);
+    if (existing) {
+      char* real = ::realpath(resolved.c_str(), nullptr);
+      if (real != nullptr) {
+        resolved = real;
+        std::free(real);
+      } else {
+        existing = false;
+      }
+    }
+  }
+  *full = resolved;
+  return true;
+}
+
+bool listDirectory(const char* path, std::vector<DirectoryEntry>* entries) {
+  if (!usable(path)) return false;
+  // Opened by hand so that the descriptor is close-on-exec from birth.
+  int fd;
+  do {
+    fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return false;
+  }
+  std::string base(path);
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = ::readdir(dir);
+    if (entry == nullptr) break;
+    DirectoryEntry item;
+    item.name = entry->d_name;
+    if (entry->d_type == DT_DIR) {
+      item.isDirectory = true;
+    } else if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      // Ask stat when the directory does not say, and follow links.
+      std::string full = base;
+      appendComponent(&full, item.name);
+      struct stat st;
+      item.isDirectory = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    } else {
+      item.isDirectory = false;
+    }
+    entries->push_back(item);
+  }
+  ::closedir(dir);
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "driver/trequestfilename.h"
+#include "support/printers.h"
+
+namespace {
+
+TEST(TRequestFileNameTest, Parse) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* base;
+    const char16_t* serverName;
+    int sequenceNumber;
+    const char16_t* phase;
+    const char16_t* fileName;
+  };
+  const Case cases[] = {
+      {u"_", u"_", u"none", 0, u"parsing", u"_#none#0#parsing"},
+      {u"job1", u"job1", u"none", 0, u"parsing", u"job1#none#0#parsing"},
+      {u"job1#srv01#42#send", u"job1", u"srv01", 42, u"send", u"job1#srv01#42#send"},
+      {u"a#b", u"a", u"b", 0, u"parsing", u"a#b#0#parsing"},
+      {u"a##b#-3#x#extra", u"a", u"b", -3, u"x", u"a#b#-3#x"},
+      {u"#a#b", u"a", u"b", 0, u"parsing", u"a#b#0#parsing"},
+      {u"a#b#12ab#x", u"a", u"b", 12, u"x", u"a#b#12#x"},
+      {u"a#b#x7#y", u"a", u"b", 0, u"y", u"a#b#0#y"},
+      {u"", u"", u"none", 0, u"parsing", u"#none#0#parsing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.text).toMultiByte());
+    TRequestFileName name(u"old#srv#9#phase");
+    name.parse(c.text);
+    EXPECT_EQ(name.getBase(), String(c.base));
+    EXPECT_EQ(name.getServerName(), String(c.serverName));
+    EXPECT_EQ(name.getSequenceNumber(), c.sequenceNumber);
+    EXPECT_EQ(name.getPhase(), String(c.phase));
+    EXPECT_EQ(name.getFileName(), String(c.fileName));
+  }
+}
+
+TEST(TRequestFileNameTest, FieldsChangeTheFileName) {
+  TRequestFileName name(u"job1");
+  name.setServerName(u"srv01");
+  name.setSequenceNumber(-7);
+  name.setPhase(u"install");
+  EXPECT_EQ(name.getFileName(), String(u"job1#srv01#-7#install"));
+}
+
+TEST(TRequestFileNameTest, SeparatorIsProcessWide) {
+  ASSERT_EQ(TRequestFileName::getSeparator(), u'#');
+  TRequestFileName::setSeparator(u'!');
+  TRequestFileName name(u"a!b!3!c#d");
+  String fileName = name.getFileName();
+  TRequestFileName::setSeparator(u'#');
+  EXPECT_EQ(name.getBase(), String(u"a"));
+  EXPECT_EQ(name.getPhase(), String(u"c#d"));
+  EXPECT_EQ(fileName, String(u"a!b!3!c#d"));
+}
+
+}  // namespace

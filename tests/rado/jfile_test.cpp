@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "rado/jfile.h"
+#include "rado/jstring.h"
+#include "support/printers.h"
+#include "support/tempdir.h"
+
+namespace {
+
+std::string narrow(const String& s) { return s.toMultiByte(); }
+
+std::vector<std::string> sorted(const StringArray& names) {
+  std::vector<std::string> out;
+  for (int i = 0; i < names.length(); ++i) out.push_back(narrow(names[i]));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(FileTest, PathSetUpJoinsWithOneSeparator) {
+  struct Case {
+    const char* dir;
+    const char* name;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"/tmp/", "x.req", "/tmp/x.req"},
+      {"/tmp///", "x.req", "/tmp/x.req"},
+      {"", "x.req", "x.req"},
+      {"/tmp/", nullptr, "/tmp"},
+      {"/", nullptr, ""},
+      {"a/b", "c", "a/b/c"},
+      {"a", "b/", "a/b/"},
+      {"", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dir) + " + " + (c.name ? c.name : "(null)"));
+    EXPECT_EQ(narrow(File(c.dir, c.name).getPath()), c.path);
+  }
+}
+
+TEST(FileTest, EveryConstructorSetsUpTheSameWay) {
+  String dir("/var/kov/");
+  const File expected("/var/kov", "bin");
+  EXPECT_EQ(File(u"/var/kov/", u"bin").getPath(), expected.getPath());
+  EXPECT_EQ(File(File("/var/kov//"), u"bin").getPath(), expected.getPath());
+  EXPECT_EQ(File(File("/var/kov"), String("bin")).getPath(), expected.getPath());
+  EXPECT_EQ(File(dir, u"bin").getPath(), expected.getPath());
+  EXPECT_EQ(File(dir, String("bin")).getPath(), expected.getPath());
+  EXPECT_EQ(File(dir).getPath(), String("/var/kov"));
+  EXPECT_EQ(String(File::separator), String("/"));
+  EXPECT_EQ(File::separatorChar, u'/');
+}
+
+TEST(FileTest, NameParentAndAbsoluteness) {
+  struct Case {
+    const char* path;
+    const char* name;
+    const char* parent;
+    bool absolute;
+  };
+  const Case cases[] = {
+      {"/a/b.txt", "b.txt", "/a/", true},
+      {"/a/b", "b", "/a/", true},
+      {"/a", "a", "/", true},
+      {"a/b", "b", "a/", false},
+      {"b.txt", "b.txt", "", false},
+      {"\\x", "\\x", "", true},
+      {"C:\\x", "C:\\x", "", true},
+      {"C:x", "C:x", "", false},
+      {"x\\y", "x\\y", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    File f(c.path);
+    EXPECT_EQ(narrow(f.getName()), c.name);
+    EXPECT_EQ(narrow(f.getParent()), c.parent);
+    EXPECT_EQ(f.isAbsolute(), c.absolute);
+  }
+}
+
+TEST(FileTest, ObjectOperations) {
+  File a("/x/y");
+  File b(String("/x/"), u"y");
+  File c("/x/Y");
+  EXPECT_TRUE(a.equals(&b));
+  EXPECT_FALSE(a.equals(&c));
+  String samePath("/x/y");
+  EXPECT_FALSE(a.equals(&samePath));
+  EXPECT_FALSE(a.equals(nullptr));
+  EXPECT_EQ(a.hashCode(), String("/x/y").hashCode() ^ 1234321);
+  EXPECT_EQ(a.toString(), String("/x/y"));
+  EXPECT_STREQ(a.getClass()->name, "File");
+  Object* copy = a.clone();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->equals(&a));
+  EXPECT_NE(copy, &a);
+  delete copy;
+}
+
+TEST(FileTest, QueriesOnFilesDirectoriesAndMissingPaths) {
+  TempDir dir;
+  File file(dir.write("data.txt", "12345").c_str());
+  File directory(dir.path().c_str());
+  File missing(dir.file("missing").c_str());
+
+  EXPECT_TRUE(file.exists());
+  EXPECT_TRUE(file.isFile());
+  EXPECT_FALSE(file.isDirectory());
+  EXPECT_TRUE(file.canRead());
+  EXPECT_TRUE(file.canWrite());
+  EXPECT_EQ(file.length(), 5);
+  EXPECT_GT(file.lastAccessTime(), 0);
+
+  EXPECT_TRUE(directory.exists());
+  EXPECT_TRUE(directory.isDirectory());
+  EXPECT_FALSE(directory.isFile());
+
+  EXPECT_FALSE(missing.exists());
+  EXPECT_FALSE(missing.isFile());
+  EXPECT_FALSE(missing.isDirectory());
+  EXPECT_FALSE(missing.canRead());
+  EXPECT_EQ(missing.length(), 0);
+  EXPECT_EQ(missing.lastAccessTime(), 0);
+}
+
+TEST(FileTest, ReadOnlyFileCannotBeWritten) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  TempDir dir;
+  std::string p = dir.write("ro.txt", "x");
+  ::chmod(p.c_str(), 0444);
+  EXPECT_TRUE(File(p.c_str()).canRead());
+  EXPECT_FALSE(File(p.c_str()).canWrite());
+}
+
+TEST(FileTest, MkdirsCreatesTheWholeChain) {
+  TempDir dir;
+  File leaf(File(dir.path().c_str()), u"t/a/b");
+  EXPECT_FALSE(leaf.mkdir());
+  EXPECT_TRUE(leaf.mkdirs());
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("t")));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("t/a/b")));
+  // An existing directory is not created again.
+  EXPECT_FALSE(leaf.mkdirs());
+  EXPECT_FALSE(leaf.mkdir());
+}
+
+TEST(FileTest, MkdirsFailsBelowAFile) {
+  TempDir dir;
+  dir.write("plain", "x");
+  EXPECT_FALSE(File(dir.file("plain/sub/leaf").c_str()).mkdirs());
+}
+
+TEST(FileTest, ListSkipsDotDirectoriesButKeepsDotFiles) {
+  TempDir dir;
+  dir.write("a", "");
+  dir.write(".b", "");
+  std::filesystem::create_directory(dir.file("c"));
+  std::filesystem::create_directory(dir.file(".d"));
+  std::vector<std::string> expected = {".b", "a", "c"};
+  EXPECT_EQ(sorted(File(dir.path().c_str()).list()), expected);
+  // A trailing separator makes no difference.
+  EXPECT_EQ(sorted(File(String(dir.path().c_str()).append("/"), u"").list()), expected);
+}
+
+TEST(FileTest, ListOfWhatIsNoDirectoryIsEmpty) {
+  TempDir dir;
+  EXPECT_EQ(File(dir.file("missing").c_str()).list().length(), 0);
+  EXPECT_EQ(File(dir.write("plain", "x").c_str()).list().length(), 0);
+}
+
+class SuffixFilter : public FilenameFilter {
+ public:
+  explicit SuffixFilter(const char16_t* suffix) : suffix_(suffix) {}
+  bool accept(const File* directory, const String* name) override {
+    seenDirectory = directory->getPath();
+    return name->endsWith(suffix_);
+  }
+  String seenDirectory;
+
+ private:
+  String suffix_;
+};
+
+TEST(FileTest, ListWithFilterKeepsAcceptedNames) {
+  TempDir dir;
+  for (const char* n : {"one.req", "two.txt", "three.req"}) dir.write(n, "");
+  File directory(dir.path().c_str());
+  SuffixFilter filter(u".req");
+  std::vector<std::string> expected = {"one.req", "three.req"};
+  EXPECT_EQ(sorted(directory.list(&filter)), expected);
+  EXPECT_EQ(filter.seenDirectory, directory.getPath());
+  EXPECT_EQ(directory.list(nullptr).length(), 3);
+}
+
+TEST(FileTest, RenameOntoTheSamePathTouchesNothing) {
+  TempDir dir;
+  File missing(dir.file("nothing").c_str());
+  EXPECT_TRUE(missing.renameTo(File(dir.file("nothing").c_str())));
+  EXPECT_FALSE(missing.exists());
+}
+
+TEST(FileTest, RenameMovesTheFileAndTakesTheNewPath) {
+  TempDir dir;
+  File f(dir.write("old.req", "content").c_str());
+  File dest(dir.file("new.req").c_str());
+  EXPECT_TRUE(f.renameTo(dest));
+  EXPECT_EQ(f.getPath(), dest.getPath());
+  EXPECT_FALSE(std::filesystem::exists(dir.file("old.req")));
+  EXPECT_EQ(TempDir::read(dir.file("new.req")), "content");
+}
+
+TEST(FileTest, FailedRenameKeepsThePath) {
+  TempDir dir;
+  File f(dir.file("missing").c_str());
+  EXPECT_FALSE(f.renameTo(File(dir.file("other").c_str())));
+  EXPECT_EQ(narrow(f.getPath()), dir.file("missing"));
+}
+
+TEST(FileTest, DeleteTakesFilesAndEmptyDirectories) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("empty"));
+  dir.write("full/inside", "x");
+  dir.write("plain", "x");
+  EXPECT_FALSE(File(dir.file("missing").c_str()).deleteFile());
+  EXPECT_TRUE(File(dir.file("empty").c_str()).deleteFile());
+  EXPECT_FALSE(File(dir.file("full").c_str()).deleteFile());
+  EXPECT_TRUE(File(dir.file("plain").c_str()).deleteFile());
+  EXPECT_FALSE(std::filesystem::exists(dir.file("empty")));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("full/inside")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("plain")));
+}
+
+// Runs the body with the current directory changed, and changes it back.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& dir) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InDirectory() { std::filesystem::current_path(saved_); }
+
+ private:
+  std::filesystem::path saved_;
+};
+
+TEST(FileTest, AbsoluteAndCanonicalPaths) {
+  TempDir dir;
+  std::string real = std::filesystem::canonical(dir.path()).string();
+  std::filesystem::create_directory(dir.file("sub"));
+  InDirectory here(dir.path());
+  EXPECT_EQ(narrow(File("rel/x").getAbsolutePath()), real + "/rel/x");
+  EXPECT_EQ(narrow(File("/abs/x").getAbsolutePath()), "/abs/x");
+  EXPECT_EQ(narrow(File("sub/../sub/./f.txt").getCanonicalPath()), real + "/sub/f.txt");
+  // The part that does not exist yet is resolved by its text.
+  EXPECT_EQ(narrow(File("new/dir/../f").getCanonicalPath()), real + "/new/f");
+  EXPECT_EQ(narrow(File("").getCanonicalPath()), "");
+}
+
+}  // namespace
