@@ -60,14 +60,20 @@ void TAgentVarnu::addCredentials(String& commandText) {
 }
 
 int TAgentVarnu::runTool(const String& commandText, StringArray& output) {
-  CSynchProcess process(state().toolName.chars(), commandText.chars());
+  CSynchProcess process(state().toolName, commandText);
   int exitCode = process.execApp();
   output = process.getOutput();
   return exitCode;
 }
 
 String TAgentVarnu::maskPassword(const String& commandLine) {
-  return CSynchProcess::maskPassword(commandLine);
+  // As the runner shows it: neither the password nor its length appears.
+  static const String passwordOption(" -p ");
+  int at = commandLine.indexOf(passwordOption);
+  if (at < 0) return commandLine;
+  String shown = commandLine.substring(0, at + passwordOption.length() - 1);
+  shown.append("********");
+  return shown;
 }
 
 String TAgentVarnu::getServerName() {
@@ -146,7 +152,7 @@ TCommandResult TAgentVarnu::execAsynchRequest(const char16_t* commandText) {
   result.returnCode = exitCode;
   if (exitCode != 0) {
     trace.setLevel(Trace::levelFatal) << "agent execution failed with return code " << exitCode << "\n";
-    result.status = TCommandResult::statusError;
+    result.status = statusError;
     return result;
   }
 
@@ -162,7 +168,7 @@ TCommandResult TAgentVarnu::execAsynchRequest(const char16_t* commandText) {
   }
   trace << "execution successful, server is " << server << ", sequence number is " << sequenceNumber
         << "\n";
-  result.status = TCommandResult::statusSuccess;
+  result.status = statusSuccess;
   result.sequenceNumber = sequenceNumber;
   result.serverName = server;
   return result;

@@ -56,47 +56,49 @@ String lowerCased(String text) {
 TCommandResult runUnchecked(Trace& trace, const String& commandText) {
   StringArray output;
   int exitCode = run(trace, commandText, output);
-  return finished(exitCode < 0 ? TCommandResult::statusError : TCommandResult::statusSuccess, exitCode);
+  return finished(exitCode < 0 ? statusError : statusSuccess, exitCode);
 }
 
 }  // namespace
 
 TCommandResult TCommandVarnuLs::doExecute() {
   Trace trace("TCommandVarnuLs::doExecute");
-  String text = objectOnTarget("ls", *cmdLine);
+  const TCmdLine& cmdLine = getCmdLine();
+  String text = objectOnTarget("ls", cmdLine);
   TAgentVarnu::addCredentials(text);
 
   StringArray output;
   int exitCode = run(trace, text, output);
-  if (exitCode < 0) return finished(TCommandResult::statusError, exitCode);
-  if (exitCode > 0) return finished(TCommandResult::statusFailure, exitCode);
+  if (exitCode < 0) return finished(statusError, exitCode);
+  if (exitCode > 0) return finished(statusFailure, exitCode);
 
   varnu::traceOutput(trace, output);
-  if (tooShort(trace, output)) return finished(TCommandResult::statusFailure, exitCode);
-  String object = lowerCased(argument(*cmdLine, 1));
+  if (tooShort(trace, output)) return finished(statusFailure, exitCode);
+  String object = lowerCased(argument(cmdLine, 1));
   for (int i = 0; i < output.length(); ++i) {
     if (isGlobalNameLine(lowerCased(output[i]), object)) {
       trace << "global name found\n";
-      return finished(TCommandResult::statusSuccess, exitCode);
+      return finished(statusSuccess, exitCode);
     }
   }
   trace.setLevel(Trace::levelWarning) << "cannot find global name in the output\n";
-  return finished(TCommandResult::statusFailure, exitCode);
+  return finished(statusFailure, exitCode);
 }
 
 TCommandResult TCommandVarnuLscm::doExecute() {
   Trace trace("TCommandVarnuLscm::doExecute");
-  String text = objectOnTarget("lscm", *cmdLine);
+  const TCmdLine& cmdLine = getCmdLine();
+  String text = objectOnTarget("lscm", cmdLine);
   TAgentVarnu::addCredentials(text);
 
   StringArray output;
   int exitCode = run(trace, text, output);
-  if (exitCode < 0) return finished(TCommandResult::statusError, exitCode);
-  if (exitCode > 0) return finished(TCommandResult::statusFailure, exitCode);
+  if (exitCode < 0) return finished(statusError, exitCode);
+  if (exitCode > 0) return finished(statusFailure, exitCode);
 
   varnu::traceOutput(trace, output);
-  if (tooShort(trace, output)) return finished(TCommandResult::statusFailure, exitCode);
-  String object = lowerCased(argument(*cmdLine, 1));
+  if (tooShort(trace, output)) return finished(statusFailure, exitCode);
+  String object = lowerCased(argument(cmdLine, 1));
   bool nameFound = false;
   bool installed = false;
   // The status line that follows the entry's name tells whether it is
@@ -110,43 +112,46 @@ TCommandResult TCommandVarnuLscm::doExecute() {
       installed = true;
     }
   }
-  if (nameFound && installed) return finished(TCommandResult::statusSuccess, exitCode);
+  if (nameFound && installed) return finished(statusSuccess, exitCode);
   trace.setLevel(Trace::levelError) << "cannot find global name in the output\n";
-  return finished(TCommandResult::statusFailure, exitCode);
+  return finished(statusFailure, exitCode);
 }
 
 TCommandResult TCommandVarnuBld::doExecute() {
   Trace trace("TCommandVarnuBld::doExecute");
+  const TCmdLine& cmdLine = getCmdLine();
   String text("bld ");
-  text.append(argument(*cmdLine, 1));
+  text.append(argument(cmdLine, 1));
   TAgentVarnu::addCredentials(text);
 
   StringArray output;
   int exitCode = run(trace, text, output);
-  if (exitCode < 0) return finished(TCommandResult::statusError, exitCode);
-  if (exitCode > 0) return finished(TCommandResult::statusFailure, exitCode);
+  if (exitCode < 0) return finished(statusError, exitCode);
+  if (exitCode > 0) return finished(statusFailure, exitCode);
 
   // A successful build prints at most its one confirmation line.
   varnu::traceOutput(trace, output);
   if (output.length() >= 2) {
     trace.setLevel(Trace::levelError) << "output is too long\n";
-    return finished(TCommandResult::statusFailure, exitCode);
+    return finished(statusFailure, exitCode);
   }
-  return finished(TCommandResult::statusSuccess, exitCode);
+  return finished(statusSuccess, exitCode);
 }
 
 TCommandResult TCommandVarnuDelCm::doExecute() {
   Trace trace("TCommandVarnuDelCm::doExecute");
-  String text = objectOnTarget("delcm", *cmdLine);
+  const TCmdLine& cmdLine = getCmdLine();
+  String text = objectOnTarget("delcm", cmdLine);
   TAgentVarnu::addCredentials(text);
   return runUnchecked(trace, text);
 }
 
 TCommandResult TCommandVarnuUncat::doExecute() {
   Trace trace("TCommandVarnuUncat::doExecute");
+  const TCmdLine& cmdLine = getCmdLine();
   String text("uncat ");
-  text.append(argument(*cmdLine, 1));
-  if (cmdLine->getArgCount() > 1 && argument(*cmdLine, 2) == String("force")) {
+  text.append(argument(cmdLine, 1));
+  if (cmdLine.getArgCount() > 1 && argument(cmdLine, 2) == String("force")) {
     text.append(u" -d -f");
   }
   TAgentVarnu::addCredentials(text);
@@ -155,9 +160,10 @@ TCommandResult TCommandVarnuUncat::doExecute() {
 
 TCommandResult TCommandVarnuCat::doExecute() {
   Trace trace("TCommandVarnuCat::doExecute");
+  const TCmdLine& cmdLine = getCmdLine();
   String text("cat ");
-  for (int n = 1; n <= cmdLine->getArgCount(); ++n) {
-    text.append(argument(*cmdLine, n)).append(u" ");
+  for (int n = 1; n <= cmdLine.getArgCount(); ++n) {
+    text.append(argument(cmdLine, n)).append(u" ");
   }
   TAgentVarnu::addCredentials(text);
   text.trim();
@@ -167,27 +173,28 @@ TCommandResult TCommandVarnuCat::doExecute() {
 
 TCommandResult TCommandVarnuInst::doExecute() {
   Trace trace("TCommandVarnuInst::doExecute");
+  const TCmdLine& cmdLine = getCmdLine();
   String text("inst ");
-  text.append(argument(*cmdLine, 1));
-  if (cmdLine->getArgCount() > 1 && argument(*cmdLine, 2) == String("force")) {
+  text.append(argument(cmdLine, 1));
+  if (cmdLine.getArgCount() > 1 && argument(cmdLine, 2) == String("force")) {
     text.append(u" -i -f");
   }
 
   StringArray targets;
-  String third = argument(*cmdLine, 3);
-  if (cmdLine->getArgCount() > 2 && third.startsWith(u"@")) {
+  String third = argument(cmdLine, 3);
+  if (cmdLine.getArgCount() > 2 && third.startsWith(u"@")) {
     TProfile profile(third.substring(1));
     targets = profile.getSectionLines("Targets");
-  } else if (cmdLine->getArgCount() > 2) {
-    targets = StringArray(cmdLine->getArgCount() - 2);
-    for (int n = 3; n <= cmdLine->getArgCount(); ++n) {
-      targets[n - 3] = argument(*cmdLine, n);
+  } else if (cmdLine.getArgCount() > 2) {
+    targets = StringArray(cmdLine.getArgCount() - 2);
+    for (int n = 3; n <= cmdLine.getArgCount(); ++n) {
+      targets[n - 3] = argument(cmdLine, n);
     }
   }
 
   String options = makeTargetList(targets);
   if (options.length() == 0) {
-    return finished(TCommandResult::statusError, -1);
+    return finished(statusError, -1);
   }
   text.append(options);
   return TAgentVarnu::execAsynchRequest(text.chars());

@@ -33,21 +33,22 @@ TCommandResult runDelete(Trace& trace, const String& commandText) {
   if (exitCode < 0) {
     trace.setLevel(Trace::levelFatal) << "agent execution failed\n";
   }
-  return varnu::finished(TCommandResult::statusSuccess, exitCode);
+  return varnu::finished(statusSuccess, exitCode);
 }
 
 }  // namespace
 
 TCommandResult TCommandVarnuSend::doExecute() {
   Trace trace("TCommandVarnuSend::doExecute");
+  const TCmdLine& cmdLine = getCmdLine();
   String source = TAgentVarnu::getServerName();
   String target;
-  varnu::traceArguments(trace, *cmdLine);
-  if (cmdLine->getArgCount() > 2) target = argument(*cmdLine, 3);
+  varnu::traceArguments(trace, cmdLine);
+  if (cmdLine.getArgCount() > 2) target = argument(cmdLine, 3);
 
   trace << "Source at beginning: '" << source << "'\n";
-  if (cmdLine->getArgCount() > 3) {
-    source = argument(*cmdLine, 4);
+  if (cmdLine.getArgCount() > 3) {
+    source = argument(cmdLine, 4);
     trace << "Source after argv[3]: '" << source << "'\n";
     dropPlaceholder(source);
   }
@@ -55,10 +56,10 @@ TCommandResult TCommandVarnuSend::doExecute() {
   if (sameSystem(source, target)) return varnu::skipped(trace);
 
   String text("send ");
-  text.append(argument(*cmdLine, 1));
-  if (target.length() > 0) text.append(u" ").append(argument(*cmdLine, 3));
+  text.append(argument(cmdLine, 1));
+  if (target.length() > 0) text.append(u" ").append(argument(cmdLine, 3));
   if (source.length() > 0) text.append(u" -w ").append(source);
-  if (isForce(*cmdLine)) text.append(u" -o");
+  if (isForce(cmdLine)) text.append(u" -o");
   return TAgentVarnu::execAsynchRequest(text.chars());
 }
 
@@ -68,24 +69,25 @@ TCommandResult TCommandVarnuSend::onTerminate(const StringArray& arguments) {
 
 TCommandResult TCommandVarnuSendF::doExecute() {
   Trace trace("TCommandVarnuSendF::doExecute");
+  const TCmdLine& cmdLine = getCmdLine();
   String target = TAgentVarnu::getTargetName();
   String source = TAgentVarnu::getServerName();
   traceSourceAndTarget(trace, source, target);
-  varnu::traceArguments(trace, *cmdLine);
-  if (cmdLine->getArgCount() > 2) target = argument(*cmdLine, 3);
+  varnu::traceArguments(trace, cmdLine);
+  if (cmdLine.getArgCount() > 2) target = argument(cmdLine, 3);
   traceSourceAndTarget(trace, source, target);
   if (sameSystem(source, target)) return varnu::skipped(trace);
 
   // Without a third argument this system was the target of the comparison
   // only; the tool then receives no target.
   String text("sendf ");
-  text.append(argument(*cmdLine, 1));
-  if (target.length() > 0) text.append(u" ").append(argument(*cmdLine, 3));
-  if (isForce(*cmdLine)) text.append(u" -o ");
-  if (cmdLine->getArgCount() > 4) {
+  text.append(argument(cmdLine, 1));
+  if (target.length() > 0) text.append(u" ").append(argument(cmdLine, 3));
+  if (isForce(cmdLine)) text.append(u" -o ");
+  if (cmdLine.getArgCount() > 4) {
     // Keeps argument 4 a word of its own after the target.
-    if (!isForce(*cmdLine)) text.append(u" ");
-    text.append(argument(*cmdLine, 4)).append(u" ").append(argument(*cmdLine, 5));
+    if (!isForce(cmdLine)) text.append(u" ");
+    text.append(argument(cmdLine, 4)).append(u" ").append(argument(cmdLine, 5));
   }
   return TAgentVarnu::execAsynchRequest(text.chars());
 }
@@ -96,28 +98,31 @@ TCommandResult TCommandVarnuSendF::onTerminate(const StringArray& arguments) {
 
 TCommandResult TCommandVarnuDel::doExecute() {
   Trace trace("TCommandVarnuDel::doExecute");
+  const TCmdLine& cmdLine = getCmdLine();
   String text("del ");
-  text.append(argument(*cmdLine, 1));
-  if (cmdLine->getArgCount() > 1) text.append(u" -w ").append(argument(*cmdLine, 2));
+  text.append(argument(cmdLine, 1));
+  if (cmdLine.getArgCount() > 1) text.append(u" -w ").append(argument(cmdLine, 2));
   return runDelete(trace, text);
 }
 
 TCommandResult TCommandVarnuDelF::doExecute() {
   Trace trace("TCommandVarnuDelF::doExecute");
+  const TCmdLine& cmdLine = getCmdLine();
   String text("delf ");
-  text.append(argument(*cmdLine, 1));
-  if (cmdLine->getArgCount() > 1) text.append(u" -w ").append(argument(*cmdLine, 2));
+  text.append(argument(cmdLine, 1));
+  if (cmdLine.getArgCount() > 1) text.append(u" -w ").append(argument(cmdLine, 2));
   return runDelete(trace, text);
 }
 
 TCommandResult TCommandVarnuRetr::doExecute() {
   Trace trace("TCommandVarnuRetr::doExecute");
+  const TCmdLine& cmdLine = getCmdLine();
   String target = TAgentVarnu::getTargetName();
   String source = TAgentVarnu::getServerName();
-  varnu::traceArguments(trace, *cmdLine);
+  varnu::traceArguments(trace, cmdLine);
   trace << "Source at beginning: '" << source << "'\n";
-  if (cmdLine->getArgCount() > 1) {
-    source = argument(*cmdLine, 2);
+  if (cmdLine.getArgCount() > 1) {
+    source = argument(cmdLine, 2);
     trace << "Source after argv[1]: '" << source << "'\n";
     dropPlaceholder(source);
   }
@@ -126,9 +131,9 @@ TCommandResult TCommandVarnuRetr::doExecute() {
 
   // The source goes to the tool as given, "#" included.
   String text("rtrv ");
-  text.append(argument(*cmdLine, 1));
-  if (cmdLine->getArgCount() > 1) text.append(u" ").append(argument(*cmdLine, 2));
-  if (cmdLine->getArgCount() > 2) text.append(u" -w ").append(argument(*cmdLine, 3));
+  text.append(argument(cmdLine, 1));
+  if (cmdLine.getArgCount() > 1) text.append(u" ").append(argument(cmdLine, 2));
+  if (cmdLine.getArgCount() > 2) text.append(u" -w ").append(argument(cmdLine, 3));
   return TAgentVarnu::execAsynchRequest(text.chars());
 }
 
@@ -138,15 +143,16 @@ TCommandResult TCommandVarnuRetr::onTerminate(const StringArray& arguments) {
 
 TCommandResult TCommandVarnuRetrFile::doExecute() {
   Trace trace("TCommandVarnuRetrFile::doExecute");
+  const TCmdLine& cmdLine = getCmdLine();
   String text("rtrvf ");
-  text.append(argument(*cmdLine, 1));
-  if (cmdLine->getArgCount() > 1) text.append(u" ").append(argument(*cmdLine, 2));
-  if (cmdLine->getArgCount() > 2) {
-    text.append(u" -y ").append(argument(*cmdLine, 3));
+  text.append(argument(cmdLine, 1));
+  if (cmdLine.getArgCount() > 1) text.append(u" ").append(argument(cmdLine, 2));
+  if (cmdLine.getArgCount() > 2) {
+    text.append(u" -y ").append(argument(cmdLine, 3));
     // The retrieved file replaces the local one.
-    File(cmdLine->getArg(2)).deleteFile();
+    File(cmdLine.getArg(2)).deleteFile();
   }
-  if (cmdLine->getArgCount() > 3 && argument(*cmdLine, 4) == String("asc")) text.append(u" -tx");
+  if (cmdLine.getArgCount() > 3 && argument(cmdLine, 4) == String("asc")) text.append(u" -tx");
   return TAgentVarnu::execAsynchRequest(text.chars());
 }
 
@@ -156,15 +162,16 @@ TCommandResult TCommandVarnuRetrFile::onTerminate(const StringArray& arguments) 
 
 TCommandResult TCommandVarnuExec::doExecute() {
   Trace trace("TCommandVarnuExec::doExecute");
+  const TCmdLine& cmdLine = getCmdLine();
   String text("exec ");
-  text.append(argument(*cmdLine, 1));
-  if (cmdLine->getArgCount() > 1) text.append(u" -w ").append(argument(*cmdLine, 2));
-  if (cmdLine->getArgCount() > 2) {
+  text.append(argument(cmdLine, 1));
+  if (cmdLine.getArgCount() > 1) text.append(u" -w ").append(argument(cmdLine, 2));
+  if (cmdLine.getArgCount() > 2) {
     // The program's arguments travel as one quoted option value.
     text.append(u" -a \"");
-    for (int n = 3; n <= cmdLine->getArgCount(); ++n) {
+    for (int n = 3; n <= cmdLine.getArgCount(); ++n) {
       if (n > 3) text.append(u" ");
-      text.append(argument(*cmdLine, n));
+      text.append(argument(cmdLine, n));
     }
     text.append(u"\"");
   }

@@ -14,7 +14,7 @@ TCommandResult finished(int status, int exitCode) {
 TCommandResult skipped(Trace& trace) {
   trace.setLevel(Trace::levelWarning) << "same source and target, skipping operation\n";
   TCommandResult result;
-  result.status = TCommandResult::statusOptimizedAway;
+  result.status = statusOptimizedAway;
   return result;
 }
 
