@@ -40,7 +40,7 @@ using TAgentVarnuTest = VarnuSimTest;
 TEST_F(TAgentVarnuTest, ServerNameIsLearnedOnce) {
   EXPECT_EQ(String("VSRV01"), TAgentVarnu::getServerName());
   EXPECT_EQ(String("VSRV01"), TAgentVarnu::getServerName());
-  EXPECT_EQ(std::vector<Argv>{{"svr"}}, callsOf("svr"));
+  EXPECT_EQ((std::vector<Argv>{{"svr"}}), callsOf("svr"));
   EXPECT_TRUE(traced("[I]", "TAgentVarnu::getServerName", "Server name: VSRV01"));
 }
 
@@ -58,7 +58,7 @@ TEST_F(TAgentVarnuTest, ServerNameIsAskedAgainAfterAFailure) {
 TEST_F(TAgentVarnuTest, TargetNameTakesTheLastTargetLine) {
   reply("lstg", "Target:                FIRST\r\nTarget:                SECOND  \r\n");
   EXPECT_EQ(String("SECOND"), TAgentVarnu::getTargetName());
-  EXPECT_EQ(std::vector<Argv>{{"lstg", "-l"}}, callsOf("lstg"));
+  EXPECT_EQ((std::vector<Argv>{{"lstg", "-l"}}), callsOf("lstg"));
 }
 
 TEST_F(TAgentVarnuTest, TargetNameFromTheSimulatedAgent) {

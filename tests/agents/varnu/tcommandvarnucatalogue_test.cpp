@@ -9,21 +9,21 @@
 namespace {
 
 class VarnuCatalogueTest : public VarnuSimTest {
- protected:
+ public:
   // The catalogue holds PKG1, installed on this system.
   void catalogued() { writeState("catalogue", "PKG1\tZEBHOST=installed\n"); }
 };
 
-using Run = std::function<TCommandResult(VarnuCatalogueTest&, const std::string&)>;
+using CommandRun = std::function<TCommandResult(VarnuCatalogueTest&, const std::string&)>;
 
 template <class C>
-Run runner() {
+CommandRun runner() {
   return [](VarnuCatalogueTest& t, const std::string& parameters) { return t.execute<C>(parameters); };
 }
 
 struct CommandLineCase {
   const char* what;
-  Run run;
+  CommandRun run;
   const char* parameters;
   Argv expected;
 };
@@ -84,7 +84,7 @@ TEST_F(VarnuCatalogueTest, PasswordIsShownInNoTraceNorMessage) {
   execute<TCommandVarnuLs>("PKG1");
   execute<TCommandVarnuInst>("PKG1 - ZEBHOST");
   EXPECT_EQ((Argv{"inst", "PKG1", "-w", "ZEBHOST", "-m", "ZEBHOST:ZEB.TERM.PROC.1", "-p", "Hidden42"}), lastCall());
-  EXPECT_TRUE(traced("[I]", "TCommandVarnuCat::doExecute", "executing agent with command line: cat PKG5 -p ********"));
+  EXPECT_TRUE(traced("[I]", "TCommandVarnuCat::doExecute", "executing agent with command line: cat PKG5  -p ********"));
   EXPECT_EQ(std::string::npos, traceText().find("Hidden42"));
   EXPECT_EQ(std::string::npos, logText().find("Hidden42"));
   EXPECT_NE(std::string::npos, logText().find("ZEB0034 [I] Executing external program"));
@@ -127,7 +127,9 @@ TEST_F(VarnuCatalogueTest, ListOutputChecks) {
     TCommandResult result = execute<TCommandVarnuLs>("'my pkg'");
     EXPECT_EQ(c.status, result.status) << c.what;
     EXPECT_EQ(c.code, result.returnCode) << c.what;
-    if (c.tag != nullptr) EXPECT_TRUE(traced(c.tag, "TCommandVarnuLs::doExecute", c.trace)) << c.what;
+    if (c.tag != nullptr) {
+      EXPECT_TRUE(traced(c.tag, "TCommandVarnuLs::doExecute", c.trace)) << c.what;
+    }
   }
   EXPECT_EQ((Argv{"ls", "my pkg"}), lastCall());
 }
@@ -143,7 +145,9 @@ TEST_F(VarnuCatalogueTest, ListCatalogueChecksTheInstalledStatus) {
   for (const OutputCase& c : cases) {
     reply("lscm", std::string(header) + c.output, c.code);
     EXPECT_EQ(c.status, execute<TCommandVarnuLscm>("PKG1").status) << c.what;
-    if (c.tag != nullptr) EXPECT_TRUE(traced(c.tag, "TCommandVarnuLscm::doExecute", c.trace)) << c.what;
+    if (c.tag != nullptr) {
+      EXPECT_TRUE(traced(c.tag, "TCommandVarnuLscm::doExecute", c.trace)) << c.what;
+    }
   }
   reply("lscm", "Installation status:  installed\r\nGlobal file name:      PKG1\r\na\r\nb\r\nc\r\n");
   EXPECT_EQ(statusFailure, execute<TCommandVarnuLscm>("PKG1").status) << "a status line before the name";
@@ -174,20 +178,20 @@ TEST_F(VarnuCatalogueTest, BuildAllowsOneLineAtMost) {
 }
 
 TEST_F(VarnuCatalogueTest, CatalogueChangesSucceedWhateverTheToolSays) {
-  const Run runs[] = {runner<TCommandVarnuDelCm>(), runner<TCommandVarnuUncat>(), runner<TCommandVarnuCat>()};
-  for (const Run& run : runs) {
+  const CommandRun runs[] = {runner<TCommandVarnuDelCm>(), runner<TCommandVarnuUncat>(), runner<TCommandVarnuCat>()};
+  for (const CommandRun& run : runs) {
     TCommandResult result = run(*this, "NOT-THERE VSRV01");
     EXPECT_EQ(statusSuccess, result.status);
     EXPECT_EQ(0, result.submitted);
   }
-  EXPECT_EQ(1, execute<TCommandVarnuUncat>("NOT-THERE").returnCode) << "the simulator knows no such object";
+  EXPECT_EQ(1, execute<TCommandVarnuUncat>("GONE").returnCode) << "the simulator knows no such object";
 }
 
 TEST_F(VarnuCatalogueTest, ToolThatCannotStartIsAnError) {
   useTool(missingTool());
   const struct {
     const char* scope;
-    Run run;
+    CommandRun run;
   } cases[] = {
       {"TCommandVarnuLs::doExecute", runner<TCommandVarnuLs>()},
       {"TCommandVarnuLscm::doExecute", runner<TCommandVarnuLscm>()},

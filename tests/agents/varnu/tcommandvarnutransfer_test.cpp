@@ -11,10 +11,10 @@
 namespace {
 
 using VarnuTransferTest = VarnuSimTest;
-using Run = std::function<TCommandResult(VarnuTransferTest&, const std::string&)>;
+using CommandRun = std::function<TCommandResult(VarnuTransferTest&, const std::string&)>;
 
 template <class C>
-Run runner() {
+CommandRun runner() {
   return [](VarnuTransferTest& t, const std::string& parameters) { return t.execute<C>(parameters, "cmd", 1); };
 }
 
@@ -22,7 +22,7 @@ const char* const termination = "ZEBHOST:ZEB.TERM.PROC.1";
 
 struct CommandLineCase {
   const char* what;
-  Run run;
+  CommandRun run;
   const char* parameters;
   Argv expected;
 };
@@ -83,7 +83,7 @@ TEST_F(VarnuTransferTest, SubmissionsCarryTheCredentialsDeletesDoNot) {
 
 struct SkipCase {
   const char* what;
-  Run run;
+  CommandRun run;
   const char* parameters;
 };
 
@@ -150,7 +150,7 @@ TEST_F(VarnuTransferTest, DeletesNeverFail) {
   useTool(missingTool());
   const struct {
     const char* scope;
-    Run run;
+    CommandRun run;
   } cases[] = {
       {"TCommandVarnuDel::doExecute", runner<TCommandVarnuDel>()},
       {"TCommandVarnuDelF::doExecute", runner<TCommandVarnuDelF>()},
@@ -165,9 +165,9 @@ TEST_F(VarnuTransferTest, DeletesNeverFail) {
 
 TEST_F(VarnuTransferTest, SubmissionFailures) {
   useTool(missingTool());
-  const Run runs[] = {runner<TCommandVarnuSend>(), runner<TCommandVarnuSendF>(), runner<TCommandVarnuRetr>(),
+  const CommandRun runs[] = {runner<TCommandVarnuSend>(), runner<TCommandVarnuSendF>(), runner<TCommandVarnuRetr>(),
                       runner<TCommandVarnuRetrFile>(), runner<TCommandVarnuExec>()};
-  for (const Run& run : runs) {
+  for (const CommandRun& run : runs) {
     TCommandResult result = run(*this, "OBJ");
     EXPECT_EQ(statusError, result.status);
     EXPECT_EQ(1, result.submitted);

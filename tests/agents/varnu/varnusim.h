@@ -22,10 +22,13 @@
 using Argv = std::vector<std::string>;
 
 class VarnuSimTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     state_ = dir_.file("state");
     ::setenv("VARNU_SIM_STATE", state_.c_str(), 1);
+    // The simulator falls back on these for credentials that no option gives.
+    ::unsetenv("WYVUSER");
+    ::unsetenv("WYVPASS");
     useTool(kesp());
     TAgentVarnu::setUser(String());
     TAgentVarnu::setPassword(String());
