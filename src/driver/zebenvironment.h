@@ -9,4 +9,8 @@ class TRequestFileName;
 // KESPBASE and KOVTOOLS. Only the first call of a process does anything.
 void initializeEnvironment(const File& requestDirectory, const TRequestFileName& name);
 
+// Lets the next call act again; for tests that prepare several runs in one
+// process.
+void resetEnvironmentInitialization();
+
 #endif

@@ -1,11 +1,12 @@
 // The foundation's global objects. They live in this one unit so that they
 // are built before main in a fixed order (and torn down at exit in the
 // reverse one): the standard-output stream, the PrintWriter on it and the
-// pointer to that.
+// pointer to that, then the trace facility's two file names.
 #include "rado/jfiledescriptor.h"
 #include "rado/joutputstream.h"
 #include "rado/jprintwriter.h"
 #include "rado/jstring.h"
+#include "rado/trace.h"
 
 namespace {
 
@@ -15,3 +16,6 @@ PrintWriter standardOutputWriter(&standardOutputStream, false);
 }  // namespace
 
 PrintWriter* standardOutput = &standardOutputWriter;
+
+String Trace::tracePathName;
+String Trace::logPathName;

@@ -47,7 +47,12 @@ class Trace {
   static int traceThreshold();
 
  private:
+  // Writes the pending line (see the rules in trace.cpp) and empties it.
   void writeLine(int level);
+
+  static String tracePathName;  // empty: "jtrace.out"
+  static String logPathName;    // empty: "jlog.out"
+  static int threshold;
 
   int radix_;
   int level_;

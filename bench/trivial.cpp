@@ -1,0 +1,2 @@
+// The program every benchmark run starts a thousand times: it does nothing.
+int main() { return 0; }

@@ -1,0 +1,274 @@
+// Measures what zeb costs on top of the programs it runs.
+//
+// Three ways of running the same trivial program a thousand times are timed,
+// each as a process of its own, several times over:
+//   - the floor: a minimal program that starts and waits for each with
+//     posix_spawn;
+//   - a shell loop doing the same;
+//   - zeb executing a request file of as many "lrun" requests, submitted the
+//     way the GUI submits work (a GUI request file, "/REQUEST"), with its trace
+//     and message log written as always.
+// The medians, their ratios, zeb's own cost per request and zeb's peak
+// resident memory are printed.
+//
+//   zeb_bench [--requests N] [--repetitions R] [--zeb PATH] [--program PATH]
+//             [--floor PATH] [--shell PATH] [--keep]
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+  int requests = 1000;
+  int repetitions = 5;
+  std::string zeb = ZEB_BENCH_ZEB;
+  std::string program = ZEB_BENCH_DIR "/zeb_bench_trivial";
+  std::string floor = ZEB_BENCH_DIR "/zeb_bench_floor";
+  std::string shell = "/bin/sh";
+  bool keep = false;
+};
+
+struct Timed {
+  bool ok = false;
+  double seconds = 0;
+  long maxRssKiB = 0;
+};
+
+[[noreturn]] void usage(const char* self) {
+  std::fprintf(stderr,
+               "usage: %s [--requests N] [--repetitions R] [--zeb PATH] [--program PATH]\n"
+               "          [--floor PATH] [--shell PATH] [--keep]\n",
+               self);
+  std::exit(2);
+}
+
+Options parseOptions(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) usage(argv[0]);
+      return argv[++i];
+    };
+    if (a == "--requests") {
+      o.requests = std::atoi(value().c_str());
+    } else if (a == "--repetitions") {
+      o.repetitions = std::atoi(value().c_str());
+    } else if (a == "--zeb") {
+      o.zeb = value();
+    } else if (a == "--program") {
+      o.program = value();
+    } else if (a == "--floor") {
+      o.floor = value();
+    } else if (a == "--shell") {
+      o.shell = value();
+    } else if (a == "--keep") {
+      o.keep = true;
+    } else {
+      usage(argv[0]);
+    }
+  }
+  if (o.requests < 1 || o.repetitions < 1) usage(argv[0]);
+  return o;
+}
+
+// The environment of this process with the variables that would steer a zeb
+// run taken out and the given ones added.
+std::vector<std::string> environmentWith(const std::vector<std::string>& added) {
+  static const char* const dropped[] = {"KOVPATH", "RQDATAFILE", "WYVUSER", "WYVPASS", "NUMREQ"};
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry = *e;
+    std::string name = entry.substr(0, entry.find('='));
+    if (std::find(std::begin(dropped), std::end(dropped), name) == std::end(dropped)) env.push_back(entry);
+  }
+  env.insert(env.end(), added.begin(), added.end());
+  return env;
+}
+
+// Runs a program to its end with its output going to outPath and returns the
+// wall-clock time from start to reaping, and its peak resident size (the
+// largest of it and the children it waited for).
+Timed timeRun(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& outPath) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+
+  Timed t;
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  int failed = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) {
+    std::fprintf(stderr, "cannot start %s: %s\n", args[0], std::strerror(failed));
+    return t;
+  }
+  int status = 0;
+  struct rusage usage;
+  std::memset(&usage, 0, sizeof usage);
+  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  auto end = std::chrono::steady_clock::now();
+  t.seconds = std::chrono::duration<double>(end - start).count();
+  t.maxRssKiB = usage.ru_maxrss;
+  t.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!t.ok) std::fprintf(stderr, "%s ended with status 0x%x (output in %s)\n", args[0], status, outPath.c_str());
+  return t;
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A KOV tree whose rule file turns the GUI request "bench" into the request
+// lines that run the program.
+struct Installation {
+  std::string kov;
+  std::string requests;  // the request directory
+  std::string guiFile;   // what the GUI submits
+  std::string finished;  // the request file once it is ready
+
+  Installation(const std::string& root, const Options& o) {
+    kov = root + "/kov";
+    requests = kov + "/topology/bench/requests";
+    guiFile = requests + "/Vbench";
+    finished = guiFile + "#none#0#ready";
+    fs::create_directories(kov + "/bin");
+    fs::create_directories(requests);
+    writeFile(kov + "/bin/zeb.ini", "[Options]\r\nTracePath=" + kov + "/bin\r\n");
+    std::string program = o.program.find(' ') == std::string::npos ? o.program : "\"" + o.program + "\"";
+    std::string rules = "[bench]\r\n";
+    for (int i = 0; i < o.requests; ++i) rules += "V Q N null       lrun " + program + "\r\n";
+    writeFile(kov + "/bin/request.rul", rules);
+  }
+
+  // Submits the request file, runs zeb on it, checks that every request was
+  // done, and clears the request directory for the next run.
+  Timed runZeb(const Options& o, const std::string& outPath) const {
+    writeFile(guiFile, "bench\r\n");
+    Timed t = timeRun({o.zeb, "/REQUEST", guiFile}, environmentWith({"KOVPATH=" + kov}), outPath);
+    if (t.ok) {
+      std::string text = readFile(finished);
+      int done = 0;
+      for (size_t at = text.find("V Q N done "); at != std::string::npos; at = text.find("V Q N done ", at + 1)) ++done;
+      if (done != o.requests) {
+        std::fprintf(stderr, "zeb finished %d of %d requests (see %s and %s/bin/zeblog.txt)\n", done, o.requests,
+                     finished.c_str(), kov.c_str());
+        t.ok = false;
+      }
+    }
+    std::error_code ec;
+    fs::remove(finished, ec);
+    return t;
+  }
+};
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o = parseOptions(argc, argv);
+  for (const std::string* p : {&o.zeb, &o.program, &o.floor, &o.shell}) {
+    if (::access(p->c_str(), X_OK) != 0) {
+      std::fprintf(stderr, "not an executable program: %s\n", p->c_str());
+      return 2;
+    }
+  }
+
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/zebbench.XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const std::string root = pattern;
+  const std::string outPath = root + "/output.txt";
+  Installation installation(root, o);
+  const std::string count = std::to_string(o.requests);
+  const std::vector<std::string> plainEnv = environmentWith({});
+
+  std::printf("running %d requests, %d repetitions (scratch folder %s)\n", o.requests, o.repetitions, root.c_str());
+  std::fflush(stdout);
+  std::vector<double> floorTimes, shellTimes, zebTimes;
+  long zebMaxRss = 0;
+  bool ok = true;
+  for (int r = 0; r < o.repetitions && ok; ++r) {
+    // The three are interleaved so that a change in the machine's load
+    // touches all of them alike.
+    Timed f = timeRun({o.floor, count, o.program}, plainEnv, outPath);
+    Timed s = timeRun({o.shell, "-c", "i=0; while [ \"$i\" -lt \"$1\" ]; do \"$2\" || exit 1; i=$((i+1)); done", "sh",
+                       count, o.program},
+                      plainEnv, outPath);
+    Timed z = installation.runZeb(o, outPath);
+    ok = f.ok && s.ok && z.ok;
+    floorTimes.push_back(f.seconds);
+    shellTimes.push_back(s.seconds);
+    zebTimes.push_back(z.seconds);
+    zebMaxRss = std::max(zebMaxRss, z.maxRssKiB);
+    std::printf("  repetition %d: floor %.3f s, shell %.3f s, zeb %.3f s\n", r + 1, f.seconds, s.seconds, z.seconds);
+    std::fflush(stdout);
+  }
+  if (!ok) {
+    std::fprintf(stderr, "a run failed; the scratch folder %s is kept\n", root.c_str());
+    return 1;
+  }
+
+  double floorTime = median(floorTimes), shellTime = median(shellTimes), zebTime = median(zebTimes);
+  std::printf("\nmedians of %d repetitions, %d programs each\n", o.repetitions, o.requests);
+  std::printf("  floor (posix_spawn and wait)  %8.3f s\n", floorTime);
+  std::printf("  shell loop (%s)          %8.3f s\n", o.shell.c_str(), shellTime);
+  std::printf("  zeb (request file of lrun)    %8.3f s\n", zebTime);
+  std::printf("  zeb / floor                   %8.2f   (target: 1.50 or less)\n", zebTime / floorTime);
+  std::printf("  zeb / shell                   %8.2f   (target: 1.00 or less)\n", zebTime / shellTime);
+  std::printf("  zeb's own cost per request    %8.0f us\n", (zebTime - floorTime) / o.requests * 1e6);
+  std::printf("  zeb's peak resident memory    %8.1f MiB\n", zebMaxRss / 1024.0);
+
+  if (o.keep) {
+    std::printf("scratch folder kept: %s\n", root.c_str());
+  } else {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  return 0;
+}

@@ -1,0 +1,78 @@
+# Shared by demo/run.sh and demo/termproc.sh: runs zeb once and writes an
+# account of the run. Sourced, not run.
+#
+# Expects KOVPATH (the demo's KOV tree), ZEB_DEMO_ZEB (the zeb program) and
+# ZEB_DEMO_ACCOUNT (the file the accounts are appended to).
+
+# The request files of every request directory ("requests" below each
+# topology folder), one path a line.
+demo_request_files() {
+  local f
+  for f in "$KOVPATH"/topology/*/requests/*#*; do
+    [ -f "$f" ] && printf '%s\n' "$f"
+  done
+}
+
+# The argument list as it may be shown: the value after /P is masked.
+demo_shown_args() {
+  local shown="" masked=0 a
+  for a in "$@"; do
+    if [ $masked = 1 ]; then a="********"; fi
+    masked=0
+    [ "$a" = "/P" ] && masked=1
+    shown="$shown $a"
+  done
+  printf '%s' "$shown"
+}
+
+# demo_run_zeb WHO ARGS...: runs zeb with ARGS, then appends to the account
+# who started it, in which mode, how it ended, the request file's lines and
+# the messages the run wrote. Returns zeb's exit status.
+demo_run_zeb() {
+  local who=$1
+  shift
+  local log="$KOVPATH/bin/zeblog.txt"
+  local before=0
+  [ -f "$log" ] && before=$(wc -c <"$log")
+  local out
+  out=$(mktemp)
+  "$ZEB_DEMO_ZEB" "$@" >"$out" 2>&1
+  local status=$?
+
+  local mode messages outcome
+  if [ "${1:-}" = "/REQUEST" ] || printf '%s\n' "$@" | grep -qx '/REQUEST'; then
+    mode="GUI submission"
+  else
+    mode="termination procedure for server ${1:-?}, originator ${2:-?}, sequence number ${3:-?}, completion code ${6:-?}"
+  fi
+  messages=$(tail -c +"$((before + 1))" "$log" 2>/dev/null | tr -d '\r')
+  case "$messages" in
+    *ZEB0010*) outcome="waits for an asynchronous request" ;;
+    *ZEB0011*) outcome="request file finished: ready" ;;
+    *ZEB0012*) outcome="request file finished: failed" ;;
+    *) outcome="ended without finishing or waiting" ;;
+  esac
+
+  local report
+  report=$(mktemp)
+  {
+    echo
+    echo "---- zeb started by $who: zeb$(demo_shown_args "$@")"
+    echo "     mode: $mode"
+    echo "     exit status $status; $outcome"
+    if [ -s "$out" ]; then
+      echo "     zeb printed:"
+      sed 's/^/       /' "$out"
+    fi
+    demo_request_files | while IFS= read -r f; do
+      echo "     request file ${f##*/}:"
+      tr -d '\r' <"$f" | sed 's/^/       | /'
+    done
+    echo "     message log of this run:"
+    printf '%s\n' "$messages" | sed 's/^/       /'
+    case "$outcome" in request*) echo "==== $outcome" ;; esac
+  } >"$report"
+  cat "$report" >>"$ZEB_DEMO_ACCOUNT"
+  rm -f "$out" "$report"
+  return $status
+}

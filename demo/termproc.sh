@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# The demo's termination procedure: the agent simulators call it in place of
+# zeb when a request has completed. It runs zeb with the agent's arguments,
+# exactly as the agent would, and adds the run to the demo's account.
+. "$(dirname "$0")/report.sh"
+who="the Varnu agent"
+[ "${2:-}" = '$kesp2$' ] && who="the Kesp2 agent"
+demo_run_zeb "$who (its termination procedure)" "$@"

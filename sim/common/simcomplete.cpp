@@ -1,0 +1,290 @@
+#include "common/simcomplete.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "common/simtext.h"
+
+extern char** environ;
+
+namespace sim {
+
+namespace {
+
+// Variables that belong to the run that submitted the request. The agent
+// calls the termination procedure from its own environment, so a completion
+// must not hand them on: the termination run takes the credentials from the
+// request's data file.
+const char* const runVariables[] = {"RQDATAFILE", "NUMREQ", "WYVUSER", "WYVPASS"};
+
+std::string processStartTime(long pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t close = stat.rfind(')');
+  if (close == std::string::npos) return std::string();
+  // Fields after the command name: state is field 3, the start time field 22.
+  std::vector<std::string> fields = splitWords(stat.substr(close + 1));
+  if (fields.size() < 20) return std::string();
+  return fields[0] + " " + fields[19];
+}
+
+// Alive means running or stopped: a zombie has ended, and a process with
+// another start time is a new one under a reused number.
+bool processAlive(long pid, const std::string& startTime) {
+  if (pid <= 1) return false;
+  std::string now = processStartTime(pid);
+  if (now.empty()) return false;
+  char state = now[0];
+  if (state == 'Z' || state == 'X' || state == 'x') return false;
+  std::string started = now.substr(now.find(' ') + 1);
+  return startTime.empty() || started == startTime;
+}
+
+std::string resolveTermproc(const State& state, const std::string& name) {
+  std::string program;
+  if (state.lookup("termprocs", name, program) && !program.empty()) return program;
+  const char* fallback = std::getenv(state.setup().termprocEnvVar.c_str());
+  if (fallback != nullptr && fallback[0] != 0) return fallback;
+  return SIM_DEFAULT_TERMPROC;
+}
+
+int completionCode(const State& state, const Agent& agent, const Request& request) {
+  std::string text;
+  long code = 0;
+  if (state.lookup("failcodes", request.object, text) && parseNumber(text, code)) return static_cast<int>(code);
+  return agent.outcome ? agent.outcome(state, request) : codeSuccess;
+}
+
+enum class Completion { done, notQueued, notStarted };
+
+// Takes the request out of the queue, applies its effects and calls the
+// termination procedure, waiting for it. The lock is not held while the
+// procedure runs: it calls the agent's tools itself.
+Completion complete(const State& state, const Agent& agent, long sequence, bool haveCode, long givenCode,
+                    std::string& report) {
+  Request request;
+  int code = 0;
+  std::string program;
+  {
+    State::Lock lock(state);
+    if (sequence == 0) {
+      std::vector<long> queued = queuedSequences(state);
+      if (queued.empty()) {
+        report = "no request is queued";
+        return Completion::notQueued;
+      }
+      sequence = queued.front();
+    }
+    if (!loadRequest(state, sequence, request)) {
+      report = "request " + std::to_string(sequence) + " is not queued";
+      return Completion::notQueued;
+    }
+    code = haveCode ? static_cast<int>(givenCode) : completionCode(state, agent, request);
+    if (code == codeSuccess && agent.applySuccess) agent.applySuccess(state, request);
+    removeRequest(state, sequence);
+    program = resolveTermproc(state, request.termproc);
+  }
+
+  std::vector<std::string> args{program,
+                                request.server,
+                                request.originator,
+                                std::to_string(request.sequence),
+                                request.operation.empty() ? std::string("-") : request.operation,
+                                "0",
+                                std::to_string(code),
+                                "0"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) {
+    bool skip = false;
+    for (const char* name : runVariables) {
+      size_t n = std::strlen(name);
+      if (std::strncmp(*e, name, n) == 0 && (*e)[n] == '=') skip = true;
+    }
+    if (!skip) envp.push_back(*e);
+  }
+  envp.push_back(nullptr);
+
+  pid_t pid = 0;
+  int failed = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
+  std::vector<std::string> logged{std::to_string(request.sequence), std::to_string(code)};
+  if (failed != 0) {
+    State::Lock lock(state);
+    saveRequest(state, request);  // back into the queue, to be completed again
+    logged.push_back("not started");
+    logged.insert(logged.end(), args.begin(), args.end());
+    state.appendLine("completions.log", joinFields(logged));
+    report = "cannot start termination procedure " + program + ": " + std::strerror(failed) +
+             "; request " + std::to_string(request.sequence) + " stays queued";
+    return Completion::notStarted;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  std::string outcome = WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
+                                          : "signal " + std::to_string(WTERMSIG(status));
+  {
+    State::Lock lock(state);
+    logged.push_back(outcome);
+    logged.insert(logged.end(), args.begin(), args.end());
+    state.appendLine("completions.log", joinFields(logged));
+  }
+  report = "request " + std::to_string(request.sequence) + " completed with code " + std::to_string(code) +
+           ", termination procedure " + outcome;
+  return Completion::done;
+}
+
+int awaitAndComplete(const State& state, const Agent& agent, long sequence, long pid, const std::string& start) {
+  long limit = 3600;
+  {
+    State::Lock lock(state);
+    long configured = 0;
+    if (parseNumber(state.config("auto_wait_seconds"), configured) && configured >= 0) limit = configured;
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
+  while (processAlive(pid, start)) {
+    // The submitter never ended: leave the request queued for a manual completion.
+    if (std::chrono::steady_clock::now() > deadline) return 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::string report;
+  return complete(state, agent, sequence, false, 0, report) == Completion::done ? 0 : 1;
+}
+
+int usage(const State& state) {
+  std::cerr << state.setup().tool << " simctl: usage: simctl path | queue | mode [manual|auto] | set KEY VALUE"
+            << " | complete [SEQUENCE] [--code CODE]\n";
+  return 2;
+}
+
+}  // namespace
+
+bool openState(State& state, int argc, char** argv) {
+  bool completer = argc >= 3 && std::strcmp(argv[1], "simctl") == 0 && std::strcmp(argv[2], "await") == 0;
+  std::string error;
+  if (state.open(error, !completer)) return true;
+  std::cerr << state.setup().tool << ": " << error << "\n";
+  return false;
+}
+
+long queueRequest(const State& state, Request& request) {
+  request.sequence = state.takeSequenceNumber();
+  saveRequest(state, request);
+  return request.sequence;
+}
+
+bool automaticMode(const State& state) { return state.config("mode", "manual") == "auto"; }
+
+void startAutoCompletion(const State& state, long sequence) {
+  long parent = static_cast<long>(::getppid());
+  std::string start = processStartTime(parent);
+  start = start.empty() ? std::string("0") : start.substr(start.find(' ') + 1);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t child = ::fork();
+  if (child < 0) return;
+  if (child == 0) {
+    // A new session, and a second fork so that the completer is no session
+    // leader and belongs to nobody who waits for it.
+    ::setsid();
+    if (::fork() != 0) ::_exit(0);
+    int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+    }
+    if (::close_range(3, ~0U, 0) != 0) {
+      for (int fd = 3; fd < 4096; ++fd) ::close(fd);
+    }
+    ::setenv(state.setup().envVar.c_str(), state.dir().c_str(), 1);
+    std::string seq = std::to_string(sequence);
+    std::string pid = std::to_string(parent);
+    std::string tool = state.setup().tool;
+    char simctl[] = "simctl";
+    char await[] = "await";
+    char* argv[] = {tool.data(), simctl, await, seq.data(), pid.data(), start.data(), nullptr};
+    ::execv("/proc/self/exe", argv);
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+int runControl(const State& state, const Agent& agent, const std::vector<std::string>& args) {
+  if (args.empty()) return usage(state);
+  const std::string& verb = args[0];
+  if (verb == "path" && args.size() == 1) {
+    std::cout << state.dir() << "\n";
+    return 0;
+  }
+  if (verb == "queue" && args.size() == 1) {
+    State::Lock lock(state);
+    for (long sequence : queuedSequences(state)) {
+      Request request;
+      if (loadRequest(state, sequence, request)) {
+        std::cout << joinFields({std::to_string(sequence), request.operation, request.object}) << "\n";
+      }
+    }
+    return 0;
+  }
+  if (verb == "mode" && args.size() <= 2) {
+    State::Lock lock(state);
+    if (args.size() == 1) {
+      std::cout << state.config("mode", "manual") << "\n";
+      return 0;
+    }
+    if (args[1] != "manual" && args[1] != "auto") return usage(state);
+    return state.setConfig("mode", args[1]) ? 0 : 1;
+  }
+  if (verb == "set" && args.size() == 3) {
+    State::Lock lock(state);
+    return state.setConfig(args[1], args[2]) ? 0 : 1;
+  }
+  if (verb == "complete") {
+    long sequence = 0;
+    long code = 0;
+    bool haveCode = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+      if (args[i] == "--code" && i + 1 < args.size() && parseNumber(args[i + 1], code)) {
+        haveCode = true;
+        ++i;
+      } else if (sequence == 0 && parseNumber(args[i], sequence) && sequence > 0) {
+      } else {
+        return usage(state);
+      }
+    }
+    std::string report;
+    Completion result = complete(state, agent, sequence, haveCode, code, report);
+    if (result == Completion::done) {
+      std::cout << report << "\n";
+      return 0;
+    }
+    std::cerr << state.setup().tool << " simctl: " << report << "\n";
+    return result == Completion::notQueued ? 1 : 3;
+  }
+  if (verb == "await" && args.size() == 4) {
+    long sequence = 0;
+    long pid = 0;
+    if (!parseNumber(args[1], sequence) || !parseNumber(args[2], pid)) return usage(state);
+    return awaitAndComplete(state, agent, sequence, pid, args[3] == "0" ? std::string() : args[3]);
+  }
+  return usage(state);
+}
+
+}  // namespace sim

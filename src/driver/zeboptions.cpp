@@ -1,0 +1,72 @@
+#include "driver/zeboptions.h"
+
+#include "agents/varnu/tagentvarnu.h"
+#include "driver/zebrunstate.h"
+#include "rado/jarray.h"
+#include "rado/jfile.h"
+#include "rado/platform_env.h"
+#include "rado/trace.h"
+
+namespace {
+
+// Puts NAME=value into the environment; the platform keeps its own copy.
+void putAssignment(const char* name, const String& value) {
+  String assignment(name);
+  assignment.append(u'=').append(value);
+  platform::putEnvironment(assignment.toMultiByte());
+}
+
+int returnWith(Trace& trace, int result) {
+  trace.setLevel(Trace::defaultLevel) << "== RETURN: " << result << Trace::endl;
+  return result;
+}
+
+}  // namespace
+
+int parseCommandLine(const StringArray& arguments) {
+  Trace trace("::parseCommandLine");
+  int count = arguments.length();
+  if (count <= 1) return returnWith(trace, 0);
+
+  for (int i = 1; i < count; ++i) {
+    const String& argument = arguments[i];
+    bool hasValue = i + 1 < count;
+    if (argument.compareTo(u"/U") == 0) {
+      if (!hasValue) {
+        trace.setLevel(Trace::levelFatal) << "missing user name\n";
+        return returnWith(trace, -1);
+      }
+      const String& user = arguments[++i];
+      TAgentVarnu::setUser(user);
+      putAssignment("WYVUSER", user);
+    } else if (argument.compareTo(u"/P") == 0) {
+      if (!hasValue) {
+        trace.setLevel(Trace::levelFatal) << "missing user password\n";
+        return returnWith(trace, -1);
+      }
+      const String& password = arguments[++i];
+      TAgentVarnu::setPassword(password);
+      putAssignment("WYVPASS", password);
+    } else if (argument.compareTo(u"/REQUEST") == 0) {
+      trace << "found " << "/REQUEST" << " option\n";
+      RunState::guiSubmission = 1;
+      if (!hasValue) {
+        trace.setLevel(Trace::levelFatal) << "missing request file name\n";
+        logMessage("ZEB0002 [F] The /REQUEST option on the command line is not followed by the name of the request file");
+        return returnWith(trace, -1);
+      }
+      RunState::submittedRequestFile = arguments[++i];
+      trace << "request file name is '" << RunState::submittedRequestFile << "'\n";
+      File requestFile(RunState::submittedRequestFile, static_cast<const char16_t*>(nullptr));
+      if (!requestFile.canRead()) {
+        trace.setLevel(Trace::levelFatal) << "request file seems not readable\n";
+        logMessage("ZEB0001 [F] The request file specified by the /REQUEST option on the command line ('%s') is not readable",
+                   RunState::submittedRequestFile.toMultiByte());
+        return returnWith(trace, -1);
+      }
+    } else if (argument.compareTo(u"/SYNCH") == 0) {
+      trace << "synchronous mode enabled (by " << "/SYNCH" << " option)\n";
+    }
+  }
+  return returnWith(trace, 0);
+}

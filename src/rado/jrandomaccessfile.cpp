@@ -1,0 +1,151 @@
+#include "rado/jrandomaccessfile.h"
+
+#include <climits>
+#include <cstring>
+
+#include "rado/jfile.h"
+#include "rado/platform_fd.h"
+
+namespace {
+
+const int maxLineBytes = 1023;
+
+int openFlagsFor(const char16_t* mode) {
+  bool reading = false;
+  bool writing = false;
+  for (const char16_t* m = mode; m != nullptr && *m != 0; ++m) {
+    if (*m == u'r') reading = true;
+    if (*m == u'w') writing = true;
+  }
+  if (reading && writing) return platform::openRead | platform::openWrite | platform::openCreate;
+  if (writing) return platform::openWrite | platform::openCreate | platform::openTruncate;
+  return platform::openRead;
+}
+
+int openFile(const File& file, const char16_t* mode) {
+  String path = file.getPath();
+  return platform::openFile(path.toMultiByte(), openFlagsFor(mode));
+}
+
+// Positions are 32-bit here; a file position beyond that range is an error.
+int toPosition(long long position) {
+  return position < 0 || position > INT_MAX ? -1 : static_cast<int>(position);
+}
+
+bool insideArray(const ByteArray& b, int off, int len) {
+  return off >= 0 && len >= 0 && static_cast<long long>(off) + len <= b.size();
+}
+
+}  // namespace
+
+RandomAccessFile::RandomAccessFile(const File& file, const char16_t* mode)
+    : fd_(openFile(file, mode)) {}
+
+RandomAccessFile::~RandomAccessFile() = default;
+
+const Class* RandomAccessFile::getClass() const { RADO_CLASS_RECORD("RandomAccessFile"); }
+
+// Reads a block and gives back, by seeking, whatever follows the line: the
+// results and the position afterwards are those of reading one byte at a time.
+String RandomAccessFile::readLine() {
+  long long start = platform::seekFd(fd_.handle(), 0, platform::seekCurrent);
+  if (start < 0) return readLineByteByByte();
+  char line[maxLineBytes + 1];
+  int n = platform::readFd(fd_.handle(), line, maxLineBytes);
+  if (n <= 0) return String();
+  int used = n;
+  const void* feed = std::memchr(line, '\n', static_cast<size_t>(n));
+  if (feed != nullptr) used = static_cast<int>(static_cast<const char*>(feed) - line) + 1;
+  if (used < n) platform::seekFd(fd_.handle(), start + used, platform::seekSet);
+  line[used] = 0;
+  return String(line);
+}
+
+// For descriptors that cannot seek: nothing may be read beyond the line.
+String RandomAccessFile::readLineByteByByte() {
+  char line[maxLineBytes + 1];
+  int count = 0;
+  int c = read();
+  while (c >= 0) {
+    line[count++] = static_cast<char>(c);
+    if (count == maxLineBytes || c == '\n') break;
+    c = read();
+  }
+  line[count] = 0;
+  return String(line);
+}
+
+void RandomAccessFile::writeBytes(const String& s) {
+  for (int i = 0; i < s.length(); ++i) write(static_cast<int>(s.charAt(i)));
+}
+
+int RandomAccessFile::read(ByteArray& b, int off, int len) {
+  if (!insideArray(b, off, len)) return -1;
+  return read(b.bytes() + off, len);
+}
+
+int RandomAccessFile::read(ByteArray& b) { return read(b, 0, b.size()); }
+
+int RandomAccessFile::read(uint8_t* buffer, int len) {
+  return platform::readFd(fd_.handle(), buffer, len);
+}
+
+int RandomAccessFile::read() {
+  uint8_t byte;
+  return read(&byte, 1) == 1 ? byte : -1;
+}
+
+void RandomAccessFile::readFully(ByteArray& b, int off, int len) {
+  if (!insideArray(b, off, len)) return;
+  readFully(b.bytes() + off, len);
+}
+
+void RandomAccessFile::readFully(ByteArray& b) { readFully(b, 0, b.size()); }
+
+void RandomAccessFile::readFully(uint8_t* buffer, int len) {
+  int done = 0;
+  while (done < len) {
+    int n = read(buffer + done, len - done);
+    if (n <= 0) return;  // the file ended or failed first
+    done += n;
+  }
+}
+
+int RandomAccessFile::skipBytes(int n) {
+  if (n <= 0) return 0;
+  int from = getFilePointer();
+  if (from < 0) return 0;
+  long long target = static_cast<long long>(from) + n;
+  if (target > INT_MAX) return 0;
+  seek(static_cast<int>(target));
+  int to = getFilePointer();
+  return to < 0 ? 0 : to - from;
+}
+
+void RandomAccessFile::write(const ByteArray& b, int off, int len) {
+  if (!insideArray(b, off, len)) return;
+  write(b.bytes() + off, len);
+}
+
+void RandomAccessFile::write(const ByteArray& b) { write(b.bytes(), b.size()); }
+
+void RandomAccessFile::write(const uint8_t* buffer, int len) {
+  platform::writeFd(fd_.handle(), buffer, len);
+}
+
+void RandomAccessFile::write(int b) {
+  uint8_t byte = static_cast<uint8_t>(b & 0xFF);
+  write(&byte, 1);
+}
+
+int RandomAccessFile::getFilePointer() {
+  return toPosition(platform::seekFd(fd_.handle(), 0, platform::seekCurrent));
+}
+
+int RandomAccessFile::seek(int pos) {
+  return toPosition(platform::seekFd(fd_.handle(), pos, platform::seekSet));
+}
+
+int RandomAccessFile::length() { return toPosition(platform::sizeOfFd(fd_.handle())); }
+
+void RandomAccessFile::close() {}

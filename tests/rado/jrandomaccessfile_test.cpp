@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "rado/jarray.h"
+#include "rado/jfile.h"
+#include "rado/jrandomaccessfile.h"
+#include "support/printers.h"
+#include "support/tempdir.h"
+
+namespace {
+
+File fileAt(const std::string& path) { return File(path.c_str(), nullptr); }
+
+String narrow(const std::string& bytes) {
+  String s;
+  for (unsigned char c : bytes) s.append(static_cast<char16_t>(c));
+  return s;
+}
+
+TEST(RandomAccessFileTest, OpenModes) {
+  struct Case {
+    const char16_t* mode;
+    bool exists;
+    bool opens;
+    bool fileAfter;
+    const char* contentsAfter;
+  };
+  const Case cases[] = {
+      {u"rw", false, true, true, ""},
+      {u"rw", true, true, true, "old"},
+      {u"r", false, false, false, ""},
+      {u"r", true, true, true, "old"},
+      {u"w", false, true, true, ""},
+      {u"w", true, true, true, ""},
+      {u"", false, false, false, ""},
+      {u"", true, true, true, "old"},
+      {u"xwyrz", true, true, true, "old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("exists=") + (c.exists ? "yes" : "no") + " mode=" +
+                 String(c.mode).toMultiByte());
+    TempDir dir;
+    std::string path = dir.file("f.txt");
+    if (c.exists) dir.write("f.txt", "old");
+    {
+      RandomAccessFile raf(fileAt(path), c.mode);
+      EXPECT_EQ(raf.getFD().valid(), c.opens);
+    }
+    struct stat st;
+    EXPECT_EQ(::stat(path.c_str(), &st) == 0, c.fileAfter);
+    if (c.fileAfter) {
+      EXPECT_EQ(TempDir::read(path), c.contentsAfter);
+    }
+  }
+}
+
+// The request file stays open while commands run: no child may inherit it.
+TEST(RandomAccessFileTest, DescriptorIsCloseOnExec) {
+  TempDir dir;
+  RandomAccessFile raf(fileAt(dir.file("f.txt")), u"rw");
+  ASSERT_TRUE(raf.getFD().valid());
+  EXPECT_NE(::fcntl(raf.getFD().handle(), F_GETFD) & FD_CLOEXEC, 0);
+}
+
+TEST(RandomAccessFileTest, ReadOnlyModeWritesNothing) {
+  TempDir dir;
+  std::string path = dir.write("f.txt", "abc");
+  RandomAccessFile raf(fileAt(path), u"r");
+  raf.writeBytes(u"xyz");
+  raf.write('q');
+  EXPECT_EQ(raf.readLine(), String(u"abc"));
+  EXPECT_EQ(TempDir::read(path), "abc");
+}
+
+TEST(RandomAccessFileTest, DirectoryDoesNotOpen) {
+  TempDir dir;
+  for (const char16_t* mode : {u"r", u"rw"}) {
+    RandomAccessFile raf(fileAt(dir.path()), mode);
+    EXPECT_FALSE(raf.getFD().valid());
+  }
+}
+
+TEST(RandomAccessFileTest, FailedOpenGivesNeutralResults) {
+  TempDir dir;
+  RandomAccessFile raf(fileAt(dir.file("missing")), u"r");
+  ByteArray b(4);
+  EXPECT_EQ(raf.readLine(), String());
+  EXPECT_EQ(raf.read(), -1);
+  EXPECT_EQ(raf.read(b), -1);
+  EXPECT_EQ(raf.getFilePointer(), -1);
+  EXPECT_EQ(raf.seek(0), -1);
+  EXPECT_EQ(raf.length(), -1);
+  EXPECT_EQ(raf.skipBytes(3), 0);
+  raf.writeBytes(u"abc");
+  raf.readFully(b);
+}
+
+TEST(RandomAccessFileTest, ReadLine) {
+  struct Expected {
+    String line;
+    int position;
+  };
+  struct Case {
+    const char* name;
+    std::string contents;
+    std::vector<Expected> lines;  // followed by the empty String at the end
+  };
+  const std::string x1023(1023, 'x');
+  const Case cases[] = {
+      {"empty file", "", {}},
+      {"line end kept", std::string("ab\r\nc"), {{u"ab\r\n", 4}, {u"c", 5}}},
+      {"empty lines", "\n\r\n", {{u"\n", 1}, {u"\r\n", 3}}},
+      {"2000 bytes without line end",
+       std::string(2000, 'x'),
+       {{narrow(x1023), 1023}, {narrow(std::string(977, 'x')), 2000}}},
+      {"line feed as byte 1023",
+       std::string(1022, 'x') + "\ny",
+       {{narrow(std::string(1022, 'x') + "\n"), 1023}, {u"y", 1024}}},
+      {"line feed as byte 1024", x1023 + "\n", {{narrow(x1023), 1023}, {u"\n", 1024}}},
+      {"0 byte ends the text", std::string("a\0b\nc", 5), {{u"a", 4}, {u"c", 5}}},
+      {"high bytes", "\xE9\xFF\n", {{u"\u00E9\u00FF\n", 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string path = dir.write("f.txt", c.contents);
+    RandomAccessFile raf(fileAt(path), u"r");
+    for (const Expected& e : c.lines) {
+      EXPECT_EQ(raf.readLine(), e.line);
+      EXPECT_EQ(raf.getFilePointer(), e.position);
+    }
+    EXPECT_EQ(raf.readLine(), String());
+    EXPECT_EQ(raf.getFilePointer(), static_cast<int>(c.contents.size()));
+  }
+}
+
+// The line reader leaves the position right behind the line, so a write
+// after it lands at the start of the next line.
+TEST(RandomAccessFileTest, WriteAfterReadLineStartsAtTheNextLine) {
+  TempDir dir;
+  std::string path = dir.write("f.txt", "aaa\nbbb\nccc\n");
+  RandomAccessFile raf(fileAt(path), u"rw");
+  EXPECT_EQ(raf.readLine(), String(u"aaa\n"));
+  raf.writeBytes(u"BBB");
+  EXPECT_EQ(raf.readLine(), String(u"\n"));
+  EXPECT_EQ(raf.readLine(), String(u"ccc\n"));
+  EXPECT_EQ(TempDir::read(path), "aaa\nBBB\nccc\n");
+}
+
+TEST(RandomAccessFileTest, InPlaceLineReplacementKeepsTheRest) {
+  TempDir dir;
+  const std::string before = "first line\r\nV N N null 0     lrun x\r\nlast line without end";
+  std::string path = dir.write("f.txt", before);
+  RandomAccessFile raf(fileAt(path), u"rw");
+  raf.readLine();
+  int start = raf.getFilePointer();
+  String line = raf.readLine();
+  ASSERT_EQ(line, String(u"V N N null 0     lrun x\r\n"));
+  String replacement = u"V N N wait 0     lrun x";
+  EXPECT_EQ(raf.seek(start), start);
+  raf.write(reinterpret_cast<const uint8_t*>(replacement.toMultiByte()), replacement.length());
+  EXPECT_EQ(raf.length(), static_cast<int>(before.size()));
+  std::string expected = before;
+  expected.replace(static_cast<size_t>(start), 4 + 6, "V N N wait");
+  EXPECT_EQ(TempDir::read(path), expected);
+}
+
+TEST(RandomAccessFileTest, Positioning) {
+  TempDir dir;
+  std::string path = dir.write("f.txt", "0123456789abcdefghij");
+  RandomAccessFile raf(fileAt(path), u"r");
+  EXPECT_EQ(raf.length(), 20);
+  EXPECT_EQ(raf.seek(5), 5);
+  EXPECT_EQ(raf.skipBytes(0), 0);
+  EXPECT_EQ(raf.skipBytes(-3), 0);
+  EXPECT_EQ(raf.getFilePointer(), 5);
+  EXPECT_EQ(raf.skipBytes(10), 10);
+  EXPECT_EQ(raf.getFilePointer(), 15);
+  EXPECT_EQ(raf.read(), 'f');
+  EXPECT_EQ(raf.seek(-1), -1);
+  EXPECT_EQ(raf.getFilePointer(), 16);
+  // Beyond the end is a position like any other; nothing can be read there.
+  EXPECT_EQ(raf.skipBytes(100), 100);
+  EXPECT_EQ(raf.read(), -1);
+  EXPECT_EQ(raf.length(), 20);
+}
+
+TEST(RandomAccessFileTest, ByteReadsAndWrites) {
+  TempDir dir;
+  std::string path = dir.file("f.bin");
+  RandomAccessFile raf(fileAt(path), u"rw");
+  ByteArray six(6);
+  for (int i = 0; i < 6; ++i) *six.at(i) = static_cast<uint8_t>('a' + i);
+
+  raf.write(six, 2, 5);  // beyond the array: nothing
+  raf.write(six, -1, 2);
+  EXPECT_EQ(raf.length(), 0);
+  raf.write(six, 1, 3);
+  raf.write(0x1FF);  // low 8 bits only
+  raf.writeBytes(u"x\u0141y");
+  raf.write(six);
+  EXPECT_EQ(TempDir::read(path), "bcd\xFFxAyabcdef");
+
+  EXPECT_EQ(raf.seek(0), 0);
+  ByteArray four(4);
+  EXPECT_EQ(raf.read(four, 1, 4), -1);
+  EXPECT_EQ(raf.read(four, -1, 2), -1);
+  EXPECT_EQ(raf.getFilePointer(), 0);
+  EXPECT_EQ(raf.read(four, 1, 3), 3);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(four.at(1)), 3), "bcd");
+  EXPECT_EQ(raf.read(), 0xFF);
+  EXPECT_EQ(raf.read(four), 4);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(four.bytes()), 4), "xAya");
+  EXPECT_EQ(raf.read(four.bytes(), 0), 0);
+}
+
+TEST(RandomAccessFileTest, ReadFullyStopsAtTheEnd) {
+  TempDir dir;
+  std::string path = dir.write("f.bin", "abc");
+  RandomAccessFile raf(fileAt(path), u"r");
+  ByteArray b(5);
+  std::memset(b.bytes(), '-', 5);
+  raf.readFully(b);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(b.bytes()), 5), "abc--");
+  EXPECT_EQ(raf.getFilePointer(), 3);
+}
+
+// A descriptor that cannot seek is read one byte at a time, so nothing after
+// the line is lost.
+TEST(RandomAccessFileTest, ReadLineOnAPipeLosesNothing) {
+  TempDir dir;
+  std::string path = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  RandomAccessFile raf(fileAt(path), u"rw");  // read-write: the open does not wait
+  ASSERT_TRUE(raf.getFD().valid());
+  raf.writeBytes(u"ab\ncd\n");
+  EXPECT_EQ(raf.readLine(), String(u"ab\n"));
+  EXPECT_EQ(raf.readLine(), String(u"cd\n"));
+}
+
+}  // namespace

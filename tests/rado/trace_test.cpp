@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <vector>
+
+#include "rado/jstring.h"
+#include "rado/trace.h"
+#include "support/printers.h"
+#include "support/tempdir.h"
+
+namespace {
+
+// Points the trace and the log into a fresh directory and puts the
+// process-wide settings back afterwards.
+class TraceTest : public ::testing::Test {
+ protected:
+  TraceTest()
+      : savedTrace_(Trace::tracePath()), savedLog_(Trace::logPath()), savedThreshold_(Trace::traceThreshold()) {
+    tracePath = dir.file("trace.txt");
+    logPath = dir.file("log.txt");
+    Trace::setTracePath(String(tracePath.c_str()));
+    Trace::setLogPath(String(logPath.c_str()));
+    Trace::setTraceThreshold(1);
+  }
+  ~TraceTest() override {
+    Trace::setTracePath(savedTrace_);
+    Trace::setLogPath(savedLog_);
+    Trace::setTraceThreshold(savedThreshold_);
+  }
+
+  // The lines of a file without their time stamps; every line must start
+  // with one and end with CR LF.
+  static std::vector<std::string> linesOf(const std::string& path) {
+    std::string all = TempDir::read(path);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < all.size()) {
+      size_t end = all.find("\r\n", start);
+      EXPECT_NE(end, std::string::npos) << "line without CR LF: " << all.substr(start);
+      if (end == std::string::npos) break;
+      std::string line = all.substr(start, end - start);
+      EXPECT_TRUE(isStamped(line)) << line;
+      lines.push_back(line.size() >= 20 ? line.substr(20) : line);
+      start = end + 2;
+    }
+    return lines;
+  }
+  // "MM/DD/YYYY HH:MM:SS " in front.
+  static bool isStamped(const std::string& line) {
+    const std::string pattern = "99/99/9999 99:99:99 ";
+    if (line.size() < pattern.size()) return false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+      bool ok = pattern[i] == '9' ? std::isdigit(static_cast<unsigned char>(line[i])) != 0 : line[i] == pattern[i];
+      if (!ok) return false;
+    }
+    return true;
+  }
+  std::vector<std::string> traceLines() const { return linesOf(tracePath); }
+  std::vector<std::string> logLines() const { return linesOf(logPath); }
+
+  TempDir dir;
+  std::string tracePath;
+  std::string logPath;
+
+ private:
+  String savedTrace_;
+  String savedLog_;
+  int savedThreshold_;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(TraceTest, LineCarriesStampTagScopeAndText) {
+  {
+    Trace trace("TRequestFile::readRequest");
+    trace << "request path: " << String("/kov/requests") << "\n";
+  }
+  EXPECT_EQ(traceLines(), Lines({"[I] TRequestFile::readRequest()  request path: /kov/requests"}));
+
+  // The stamp is the local time of the write.
+  std::string all = TempDir::read(tracePath);
+  std::time_t now = std::time(nullptr);
+  struct tm local;
+  ::localtime_r(&now, &local);
+  char year[8];
+  std::strftime(year, sizeof year, "%Y", &local);
+  EXPECT_EQ(all.substr(6, 4), year);
+}
+
+TEST_F(TraceTest, EnterAndExitOnlyAtThresholdZero) {
+  { Trace trace("::doExecute"); }
+  EXPECT_FALSE(std::filesystem::exists(tracePath));
+
+  Trace::setTraceThreshold(0);
+  {
+    Trace trace("::doExecute");
+    trace << "working\n";
+  }
+  EXPECT_EQ(traceLines(), Lines({"[I] ::doExecute()  >> ENTER", "[I] ::doExecute()  working",
+                                 "[V] ::doExecute()  << EXIT"}));
+}
+
+TEST_F(TraceTest, NameWithParenthesisAndNamelessScopes) {
+  Trace::setTraceThreshold(0);
+  { Trace trace("TFoo::bar(int)"); }
+  {
+    Trace nameless(nullptr);
+    nameless << "plain\n";
+  }
+  {
+    Trace empty("");
+    empty << "also plain\n";
+  }
+  EXPECT_EQ(traceLines(), Lines({"[I] TFoo::bar(int)  >> ENTER", "[V] TFoo::bar(int)  << EXIT", "[I] plain",
+                                 "[I] also plain"}));
+}
+
+TEST_F(TraceTest, NarrowLineFeedsEndTheLineOnce) {
+  {
+    Trace trace(nullptr);
+    trace << "a\nb\n";
+    trace << "one" << "\n\n";
+    trace << "\n";  // nothing pending: no line
+  }
+  EXPECT_EQ(traceLines(), Lines({"[I] ab", "[I] one"}));
+}
+
+TEST_F(TraceTest, StringLineFeedDoesNotEndTheLine) {
+  Trace trace(nullptr);
+  trace << String("x\ny") << String("z");
+  EXPECT_FALSE(std::filesystem::exists(tracePath));
+  trace << "\n";
+  EXPECT_EQ(traceLines(), Lines({"[I] xyz"}));
+}
+
+TEST_F(TraceTest, NumbersFollowTheRadix) {
+  {
+    Trace trace(nullptr);
+    trace << -5 << " " << Trace::hex << -5 << " " << 255 << Trace::endl;
+    trace << Trace::bin << 5 << " " << Trace::oct << 8 << " " << Trace::dec << -7 << "\n";
+    trace.manipulate(Trace::hex).manipulate(99) << 31 << "\n";
+    // A new line starts in radix 10 again.
+    trace << 31 << "\n";
+  }
+  EXPECT_EQ(traceLines(), Lines({"[I] -5 fffffffb ff", "[I] 101 10 -7", "[I] 1f", "[I] 31"}));
+}
+
+TEST_F(TraceTest, LevelsAndThreshold) {
+  Trace::setTraceThreshold(0);
+  {
+    Trace trace(nullptr);
+    for (int level = 0; level <= 5; ++level) trace.setLevel(level) << "level " << level << "\n";
+    trace.setLevel(Trace::levelError) << "ends with the scope";
+  }
+  EXPECT_EQ(traceLines(), Lines({"[V] level 0", "[I] level 1", "[W] level 2", "[E] level 3", "[F] level 4",
+                                 "[L] level 5", "[E] ends with the scope"}));
+
+  std::filesystem::remove(tracePath);
+  EXPECT_EQ(Trace::setTraceThreshold(3), 0);
+  {
+    Trace trace(nullptr);
+    for (int level = 0; level <= 5; ++level) trace.setLevel(level) << "level " << level << "\n";
+  }
+  EXPECT_EQ(traceLines(), Lines({"[E] level 3", "[F] level 4", "[L] level 5"}));
+  EXPECT_FALSE(std::filesystem::exists(logPath));
+}
+
+TEST_F(TraceTest, ResultLineConvention) {
+  {
+    Trace trace("TRequest::parse");
+    trace.setLevel(Trace::defaultLevel) << "== RETURN: " << 4 << Trace::endl;
+  }
+  EXPECT_EQ(traceLines(), Lines({"[I] TRequest::parse()  == RETURN: 4"}));
+}
+
+TEST_F(TraceTest, LogMessageWritesOneUntaggedLogLine) {
+  logMessage("ZEB0011 [I] Request file has been successfully executed");
+  logMessage("ZEB0015 [I] Sending notification packet to GUI at '%s', port %d", "gui01", 4000);
+  logMessage("ZEB0026 [I] Request execution terminated, now performing associated action ('skip %c')", '3');
+  logMessage("two\nparts");
+  EXPECT_EQ(logLines(), Lines({"ZEB0011 [I] Request file has been successfully executed",
+                               "ZEB0015 [I] Sending notification packet to GUI at 'gui01', port 4000",
+                               "ZEB0026 [I] Request execution terminated, now performing associated action ('skip 3')",
+                               "twoparts"}));
+  EXPECT_FALSE(std::filesystem::exists(tracePath));
+}
+
+TEST_F(TraceTest, LongMessageIsCutAt1023Bytes) {
+  std::string longText(5000, 'm');
+  logMessage("ZEB0034 [I] Executing external program '%s'", longText.c_str());
+  std::string expected = "ZEB0034 [I] Executing external program '" + longText;
+  expected.resize(1023);
+  EXPECT_EQ(logLines(), Lines({expected}));
+}
+
+TEST_F(TraceTest, LinesAppendAndNoFileStaysOpen) {
+  dir.write("trace.txt", "earlier\r\n");
+  {
+    Trace trace(nullptr);
+    trace << "first\n";
+    // The file is closed between lines: it can be replaced under the trace.
+    std::filesystem::remove(tracePath);
+    trace << "second\n";
+  }
+  EXPECT_EQ(traceLines(), Lines({"[I] second"}));
+}
+
+TEST_F(TraceTest, MissingDirectoryLosesLinesQuietly) {
+  Trace::setTracePath(String(dir.file("missing/trace.txt").c_str()));
+  Trace::setLogPath(String(dir.file("missing/log.txt").c_str()));
+  {
+    Trace trace("::main");
+    trace.setLevel(Trace::levelFatal) << "lost\n";
+    logMessage("ZEB0005 [I] ***** The program is starting *****");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+}
+
+TEST_F(TraceTest, DefaultFilesInTheCurrentDirectory) {
+  auto saved = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  Trace::setTracePath(String());
+  Trace::setLogPath(String());
+  {
+    Trace trace(nullptr);
+    trace << "to the default\n";
+    logMessage("ZEB0017 [F] Cannot read the KOVPATH environment variable");
+  }
+  std::filesystem::current_path(saved);
+  EXPECT_EQ(linesOf(dir.file("jtrace.out")), Lines({"[I] to the default"}));
+  EXPECT_EQ(linesOf(dir.file("jlog.out")), Lines({"ZEB0017 [F] Cannot read the KOVPATH environment variable"}));
+  EXPECT_EQ(Trace::tracePath(), String("jtrace.out"));
+  EXPECT_EQ(Trace::logPath(), String("jlog.out"));
+}
+
+// Sets a file's last-access time.
+void touchAccess(const std::string& path, long long seconds) {
+  struct timespec times[2];
+  times[0].tv_sec = static_cast<time_t>(seconds);
+  times[0].tv_nsec = 0;
+  times[1].tv_sec = 0;
+  times[1].tv_nsec = UTIME_OMIT;
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+TEST_F(TraceTest, SelectLogFilesAlternatesByUseAndSize) {
+  const long long beyond2038 = 0x90000000LL;  // negative as a signed 32-bit number
+  struct Case {
+    const char* what;
+    long long size1;  // -1: the file does not exist
+    long long time1;
+    long long size2;
+    long long time2;
+    const char* chosen;
+    bool otherDeleted;
+  };
+  const Case cases[] = {
+      {"neither exists", -1, 0, -1, 0, "zebtrace1.txt", false},
+      {"first used last, below the limit", 131071, 2000, 10, 1000, "zebtrace1.txt", false},
+      {"first used last, at the limit", 131072, 2000, 10, 1000, "zebtrace2.txt", true},
+      {"second used last", 10, 1000, 10, 2000, "zebtrace2.txt", false},
+      {"second used last, at the limit", 10, 1000, 200000, 2000, "zebtrace1.txt", true},
+      {"same second", 10, 1000, 10, 1000, "zebtrace1.txt", false},
+      {"only the second exists", -1, 0, 10, 1000, "zebtrace2.txt", false},
+      {"times compared unsigned", 10, 1000, 10, beyond2038, "zebtrace2.txt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir traceDir;
+    std::string f1 = traceDir.file("zebtrace1.txt");
+    std::string f2 = traceDir.file("zebtrace2.txt");
+    if (c.size1 >= 0) {
+      traceDir.write("zebtrace1.txt", std::string(static_cast<size_t>(c.size1), 'x'));
+      touchAccess(f1, c.time1);
+    }
+    if (c.size2 >= 0) {
+      traceDir.write("zebtrace2.txt", std::string(static_cast<size_t>(c.size2), 'y'));
+      touchAccess(f2, c.time2);
+    }
+    std::string chosen = traceDir.file(c.chosen);
+    std::string other = chosen == f1 ? f2 : f1;
+    Trace::setTraceThreshold(1);
+
+    selectLogFiles(String((traceDir.path() + "/").c_str()));
+    EXPECT_EQ(Trace::tracePath(), String(chosen.c_str()));
+    EXPECT_EQ(Trace::logPath(), String(traceDir.file("zeblog.txt").c_str()));
+    EXPECT_EQ(Trace::traceThreshold(), 0);
+    if (c.otherDeleted) {
+      EXPECT_FALSE(std::filesystem::exists(chosen));
+    }
+
+    uintmax_t before = std::filesystem::exists(chosen) ? std::filesystem::file_size(chosen) : 0;
+    bool otherExisted = std::filesystem::exists(other);
+    uintmax_t otherSize = otherExisted ? std::filesystem::file_size(other) : 0;
+    {
+      Trace trace(nullptr);
+      trace.setLevel(Trace::levelVerbose) << "verbose now traced\n";
+    }
+    EXPECT_GT(std::filesystem::file_size(chosen), before);
+    EXPECT_EQ(std::filesystem::exists(other), otherExisted);
+    if (otherExisted) {
+      EXPECT_EQ(std::filesystem::file_size(other), otherSize);
+    }
+  }
+}
+
+TEST_F(TraceTest, SelectLogFilesInAMissingDirectoryHarmsNothing) {
+  selectLogFiles(String(dir.file("nowhere").c_str()));
+  EXPECT_EQ(Trace::tracePath(), String(dir.file("nowhere/zebtrace1.txt").c_str()));
+  {
+    Trace trace("::main");
+    trace << "lost\n";
+  }
+  logMessage("ZEB0005 [I] ***** The program is starting *****");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+#ifndef ZEB_TESTS_SIM_SIMTEST_H
+#define ZEB_TESTS_SIM_SIMTEST_H
+
+// Helpers for tests that run the agent simulators (and other built programs)
+// as real processes.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace simtest {
+
+inline std::string simProgram(const std::string& name) { return std::string(ZEB_BINARY_DIR) + "/sim/bin/" + name; }
+inline std::string testProgram(const std::string& name) { return std::string(ZEB_BINARY_DIR) + "/testbin/" + name; }
+
+struct Run {
+  int status = -1;  // exit status; 128 + N after signal N; -1 when not started
+  std::string out;
+  std::string err;
+};
+
+// The current environment changed by the given entries: "NAME=value" sets,
+// a bare "NAME" removes.
+inline std::vector<std::string> environmentWith(const std::vector<std::string>& changes) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry = *e;
+    std::string name = entry.substr(0, entry.find('='));
+    bool changed = false;
+    for (const std::string& c : changes) {
+      if (c.substr(0, c.find('=')) == name) changed = true;
+    }
+    if (!changed) env.push_back(entry);
+  }
+  for (const std::string& c : changes) {
+    if (c.find('=') != std::string::npos) env.push_back(c);
+  }
+  return env;
+}
+
+inline std::string readAll(std::FILE* file) {
+  std::string text;
+  std::rewind(file);
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  return text;
+}
+
+// Runs argv[0] (a path) to its end with the environment changes, standard
+// input at end of file, and keeps its exit status and both outputs.
+inline Run run(const std::vector<std::string>& argv, const std::vector<std::string>& changes = {}) {
+  Run result;
+  std::vector<std::string> env = environmentWith(changes);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fileno(out), 1);
+  posix_spawn_file_actions_adddup2(&actions, fileno(err), 2);
+  pid_t pid = 0;
+  int failed = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed == 0) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  result.out = readAll(out);
+  result.err = readAll(err);
+  std::fclose(out);
+  std::fclose(err);
+  return result;
+}
+
+// Starts argv[0] without waiting; output goes to the file named by outPath.
+// Returns the process id (or -1); reap it with finish().
+inline pid_t start(const std::vector<std::string>& argv, const std::string& outPath,
+                   const std::vector<std::string>& changes = {}) {
+  std::vector<std::string> env = environmentWith(changes);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  int failed = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return failed == 0 ? pid : -1;
+}
+
+inline int finish(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+inline std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) result.push_back(line);
+  return result;
+}
+
+// One record line of the simulators' logs (and of record_args): fields
+// joined by tabs, \\ \t \n \r escaped.
+inline std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> result(1);
+  for (size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (c == '\t') {
+      result.emplace_back();
+    } else if (c == '\\' && i + 1 < line.size()) {
+      char n = line[++i];
+      result.back() += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+    } else {
+      result.back() += c;
+    }
+  }
+  return result;
+}
+
+// Every record of a log file, as argument vectors.
+inline std::vector<std::vector<std::string>> records(const std::string& path) {
+  std::vector<std::vector<std::string>> result;
+  for (const std::string& line : lines(readFile(path))) result.push_back(fields(line));
+  return result;
+}
+
+// Polls until the condition holds, for at most the given time; a guard
+// against hanging, not a measure of speed.
+inline bool eventually(const std::function<bool()>& condition, int seconds = 30) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+}  // namespace simtest
+
+#endif
