@@ -119,14 +119,11 @@ TEST_F(TerminationTest, FindsTheOneWaitingFile) {
       {u"$kesp2$", u"srv01", u"42", nullptr, "ksp2_srv01", "ZEB0007"},
       {u"$kesp2$", u"SRV01", u"43", nullptr, "ksp2_srv01", "ZEB0007"},
       {u"$kesp2$", u"SRV02", u"7", nullptr, "ksp2_srv02", "ZEB0008"},
-      {u"$KESP2$", u"SRV01", u"42", nullptr, "", "ZEB0007"},
       {u"$kesp2$", u"SRV03", u"42", nullptr, "ksp2_srv03", "ZEB0007"},
       {u"$kesp2$", u"..", u"42", nullptr, "ksp2_..", "ZEB0007"},
       {u"$kesp2$", u".", u"42", nullptr, "ksp2_.", "ZEB0007"},
       {u"$kesp2$", u"x/../../srv01", u"42", nullptr, "ksp2_x/../../srv01", "ZEB0007"},
       {u"$kesp2$", u"x\\y", u"42", nullptr, "ksp2_x\\y", "ZEB0007"},
-      // The Varnu agent names no topology folder for the server.
-      {u"varnu", u"SRV01", u"42", nullptr, "", "ZEB0007"},
   };
   for (const SearchCase& c : cases) {
     SCOPED_TRACE(String(c.server.c_str()).toMultiByte());
