@@ -26,3 +26,5 @@ String TAgentVarnu::getToolName() { return state().toolName; }
 String TAgentVarnu::getUser() { return state().user; }
 String TAgentVarnu::getPassword() { return state().password; }
 String TAgentVarnu::getTermProcName() { return state().termProcName; }
+
+String TAgentVarnu::getTopologyName(const char16_t*) { return String(); }

@@ -17,6 +17,11 @@ class TAgentVarnu {
   static String getUser();
   static String getPassword();
   static String getTermProcName();
+
+  // The name of the folder below "topology" that holds the target's waiting
+  // request files: its domain address, "_", its target address. Not asked
+  // of the tool yet: empty for now, so no waiting file is found.
+  static String getTopologyName(const char16_t* target);
 };
 
 #endif
