@@ -2,6 +2,13 @@
 
 #include <new>
 
+#include "agents/kesp2/tcommandkesp2bld.h"
+#include "agents/kesp2/tcommandkesp2exec.h"
+#include "agents/kesp2/tcommandkesp2inst.h"
+#include "agents/kesp2/tcommandkesp2ls.h"
+#include "agents/kesp2/tcommandkesp2lscm.h"
+#include "agents/kesp2/tcommandkesp2rrun.h"
+#include "agents/kesp2/tcommandkesp2unimplemented.h"
 #include "commands/tcommand.h"
 #include "commands/tcommandlocalcopy.h"
 #include "commands/tcommandlocaldelete.h"
@@ -30,21 +37,21 @@ struct FactoryEntry {
 // the code; a commented class name in its place is a command still to come.
 // Every command class takes (parameters, name, asynchronous).
 const FactoryEntry factoryTable[] = {
-    {commandLscm, /* TCommandKesp2Lscm */ nullptr, /* TCommandVarnuLscm */ nullptr, "lscm", 0},
-    {commandLs, /* TCommandKesp2Ls */ nullptr, /* TCommandVarnuLs */ nullptr, "ls", 0},
-    {commandBld, /* TCommandKesp2Bld */ nullptr, /* TCommandVarnuBld */ nullptr, "build", 0},
-    {commandSend, /* TCommandKesp2RetrFile */ nullptr, /* TCommandVarnuSend */ nullptr, "send", 1},
+    {commandLscm, &make<TCommandKesp2Lscm>, /* TCommandVarnuLscm */ nullptr, "lscm", 0},
+    {commandLs, &make<TCommandKesp2Ls>, /* TCommandVarnuLs */ nullptr, "ls", 0},
+    {commandBld, &make<TCommandKesp2Bld>, /* TCommandVarnuBld */ nullptr, "build", 0},
+    {commandSend, &make<TCommandKesp2RetrFile>, /* TCommandVarnuSend */ nullptr, "send", 1},
     {commandSndf, nullptr, /* TCommandVarnuSendF */ nullptr, "sndf", 1},
     {commandDel, nullptr, /* TCommandVarnuDel */ nullptr, "del", 0},
     {commandDelf, nullptr, /* TCommandVarnuDelF */ nullptr, "delf", 0},
-    {commandRetr, /* TCommandKesp2RetrFile */ nullptr, /* TCommandVarnuRetr */ nullptr, "retrieve", 1},
-    {commandInst, /* TCommandKesp2Inst */ nullptr, /* TCommandVarnuInst */ nullptr, "install", 1},
-    {commandExec, /* TCommandKesp2Exec */ nullptr, /* TCommandVarnuExec */ nullptr, "exec", 1},
+    {commandRetr, &make<TCommandKesp2RetrFile>, /* TCommandVarnuRetr */ nullptr, "retrieve", 1},
+    {commandInst, &make<TCommandKesp2Inst>, /* TCommandVarnuInst */ nullptr, "install", 1},
+    {commandExec, &make<TCommandKesp2Exec>, /* TCommandVarnuExec */ nullptr, "exec", 1},
     {commandDlcm, nullptr, /* TCommandVarnuDelCm */ nullptr, "delcm", 0},
-    {commandUcat, /* TCommandKesp2Uncat */ nullptr, /* TCommandVarnuUncat */ nullptr, "uncat", 0},
-    {commandCat, /* TCommandKesp2Cat */ nullptr, /* TCommandVarnuCat */ nullptr, "cat", 0},
-    {commandRtrf, /* TCommandKesp2RetrFile */ nullptr, /* TCommandVarnuRetrFile */ nullptr, "retrievefile", 1},
-    {commandRrun, /* TCommandKesp2RRun */ nullptr, nullptr, "rrun", 0},
+    {commandUcat, &make<TCommandKesp2Uncat>, /* TCommandVarnuUncat */ nullptr, "uncat", 0},
+    {commandCat, &make<TCommandKesp2Cat>, /* TCommandVarnuCat */ nullptr, "cat", 0},
+    {commandRtrf, &make<TCommandKesp2RetrFile>, /* TCommandVarnuRetrFile */ nullptr, "retrievefile", 1},
+    {commandRrun, &make<TCommandKesp2RRun>, nullptr, "rrun", 0},
     {commandLrun, &make<TCommandLocalRun>, &make<TCommandLocalRun>, "lrun", 0},
     {commandLdel, &make<TCommandLocalDelete>, &make<TCommandLocalDelete>, "ldel", 0},
     {commandLcpy, &make<TCommandLocalCopy>, &make<TCommandLocalCopy>, "lcpy", 0},
