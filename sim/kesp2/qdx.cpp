@@ -21,6 +21,9 @@ constexpr int exitUsage = 2;
 constexpr size_t labelWidth = 19;
 // The listing's status column: "I" installed, "C" catalogued only.
 constexpr size_t statusColumn = 33;
+// The tools are console programs of the agent's platform: their lines end in
+// CR LF, and ZEB splits their output only there.
+constexpr const char* eol = "\r\n";
 
 int usage(const std::string& why) {
   std::cerr << "qdx.exe: " << why << "\n"
@@ -89,20 +92,20 @@ int parseBuild(const std::vector<std::string>& words, BuildCall& call) {
 void list(const sim::State& state, ListCall call, std::ostringstream& out) {
   if (!call.haveTarget) call.target = state.config("target");
   sim::Catalogue catalogue(state);
-  out << "QDX0100I Catalogue listing\n";
-  out << sim::column("Catalogue name:", labelWidth) << call.name << "\n";
-  out << sim::column("Target:", labelWidth) << call.target << "\n";
+  out << "QDX0100I Catalogue listing" << eol;
+  out << sim::column("Catalogue name:", labelWidth) << call.name << eol;
+  out << sim::column("Target:", labelWidth) << call.target << eol;
   if (!catalogue.has(call.name)) {
-    out << "QDX0104W No entry found\n";
+    out << "QDX0104W No entry found" << eol;
     return;
   }
-  out << sim::column("Type:", labelWidth) << "package\n";
-  out << sim::column("Version:", labelWidth) << "1.0\n";
-  out << sim::column("Entries:", labelWidth) << "1\n";
-  out << sim::column("Name", statusColumn) << "S Target\n";
-  out << std::string(statusColumn - 1, '-') << " - " << std::string(16, '-') << "\n";
+  out << sim::column("Type:", labelWidth) << "package" << eol;
+  out << sim::column("Version:", labelWidth) << "1.0" << eol;
+  out << sim::column("Entries:", labelWidth) << "1" << eol;
+  out << sim::column("Name", statusColumn) << "S Target" << eol;
+  out << std::string(statusColumn - 1, '-') << " - " << std::string(16, '-') << eol;
   char status = catalogue.status(call.name, call.target) == "installed" ? 'I' : 'C';
-  out << sim::column(call.name.substr(0, statusColumn - 1), statusColumn) << status << " " << call.target << "\n";
+  out << sim::column(call.name.substr(0, statusColumn - 1), statusColumn) << status << " " << call.target << eol;
 }
 
 // A package listed in "packages", or an existing file, is built and
@@ -115,7 +118,7 @@ void build(const sim::State& state, const BuildCall& call, std::ostringstream& o
   }
   std::error_code ec;
   if (!known && !std::filesystem::is_regular_file(call.package, ec)) {
-    out << "QVR0404E Package " << call.package << " not found\n";
+    out << "QVR0404E Package " << call.package << " not found" << eol;
     return;
   }
   sim::Catalogue catalogue(state);
@@ -123,7 +126,7 @@ void build(const sim::State& state, const BuildCall& call, std::ostringstream& o
   catalogue.save();
   out << "QDX0200I Package " << call.package << " built as " << call.fsName;
   if (call.haveServer) out << " for server " << call.server;
-  out << "\n";
+  out << eol;
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ namespace {
 
 constexpr int exitUsage = 2;
 constexpr size_t valueColumn = 20;
+// Answer lines end in CR LF, as the agent's console programs write them.
+constexpr const char* eol = "\r\n";
 
 int usage(const std::string& why) {
   std::cerr << "qdxproxy.exe: " << why << "\n"
@@ -87,9 +89,9 @@ int main(int argc, char** argv) {
       if (request.operation == "install") request.targets.push_back(words.size() > 3 ? words[3] : state.config("target"));
       request.arguments.assign(argv + 1, argv + argc);
       long sequence = sim::queueRequest(state, request);
-      out << "QDXP0010I Request added to the queue\n";
-      out << sim::column("Server:", valueColumn) << request.server << "\n";
-      out << sim::column("Sequence number:", valueColumn) << sequence << "\n";
+      out << "QDXP0010I Request added to the queue" << eol;
+      out << sim::column("Server:", valueColumn) << request.server << eol;
+      out << sim::column("Sequence number:", valueColumn) << sequence << eol;
       if (sim::automaticMode(state)) autoSequence = sequence;
     }
   }
