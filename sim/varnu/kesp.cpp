@@ -500,7 +500,12 @@ int run(int argc, char** argv) {
         else if (name == "del") doDel(call);
         else if (name == "delf") doDelf(call);
         else if (name == "addgp") doAddgp(call);
-        output = call.out.str();
+        // The agent's tool ends its lines with CR LF, and ZEB splits its
+        // output there.
+        for (char c : call.out.str()) {
+          if (c == '\n') output += '\r';
+          output += c;
+        }
         status = call.status;
         autoSequence = call.autoSequence;
       }

@@ -36,6 +36,13 @@ TCommandResult TCommandLocalCopy::doExecute() {
     trace.setLevel(Trace::levelError) << "cannot open source file '" << source << "'\n";
     return result;
   }
+  // Creating the target empties it: a copy onto the source itself would
+  // destroy the very data it is about to read.
+  String sourcePath = File(source).getCanonicalPath();
+  if (targetFile.exists() && sourcePath.length() > 0 && sourcePath == targetFile.getCanonicalPath()) {
+    trace.setLevel(Trace::levelError) << "source and target are the same file '" << source << "'\n";
+    return result;
+  }
   FileOutputStream out(targetFile, false);
   if (!out.getFD().valid()) {
     trace.setLevel(Trace::levelError) << "cannot create target file '" << target << "'\n";

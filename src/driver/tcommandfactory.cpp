@@ -9,6 +9,8 @@
 #include "agents/kesp2/tcommandkesp2lscm.h"
 #include "agents/kesp2/tcommandkesp2rrun.h"
 #include "agents/kesp2/tcommandkesp2unimplemented.h"
+#include "agents/varnu/tcommandvarnucatalogue.h"
+#include "agents/varnu/tcommandvarnutransfer.h"
 #include "commands/tcommand.h"
 #include "commands/tcommandlocalcopy.h"
 #include "commands/tcommandlocaldelete.h"
@@ -34,23 +36,22 @@ struct FactoryEntry {
 };
 
 // One row per command code. A null maker means the family has no command for
-// the code; a commented class name in its place is a command still to come.
-// Every command class takes (parameters, name, asynchronous).
+// the code. Every command class takes (parameters, name, asynchronous).
 const FactoryEntry factoryTable[] = {
-    {commandLscm, &make<TCommandKesp2Lscm>, /* TCommandVarnuLscm */ nullptr, "lscm", 0},
-    {commandLs, &make<TCommandKesp2Ls>, /* TCommandVarnuLs */ nullptr, "ls", 0},
-    {commandBld, &make<TCommandKesp2Bld>, /* TCommandVarnuBld */ nullptr, "build", 0},
-    {commandSend, &make<TCommandKesp2RetrFile>, /* TCommandVarnuSend */ nullptr, "send", 1},
-    {commandSndf, nullptr, /* TCommandVarnuSendF */ nullptr, "sndf", 1},
-    {commandDel, nullptr, /* TCommandVarnuDel */ nullptr, "del", 0},
-    {commandDelf, nullptr, /* TCommandVarnuDelF */ nullptr, "delf", 0},
-    {commandRetr, &make<TCommandKesp2RetrFile>, /* TCommandVarnuRetr */ nullptr, "retrieve", 1},
-    {commandInst, &make<TCommandKesp2Inst>, /* TCommandVarnuInst */ nullptr, "install", 1},
-    {commandExec, &make<TCommandKesp2Exec>, /* TCommandVarnuExec */ nullptr, "exec", 1},
-    {commandDlcm, nullptr, /* TCommandVarnuDelCm */ nullptr, "delcm", 0},
-    {commandUcat, &make<TCommandKesp2Uncat>, /* TCommandVarnuUncat */ nullptr, "uncat", 0},
-    {commandCat, &make<TCommandKesp2Cat>, /* TCommandVarnuCat */ nullptr, "cat", 0},
-    {commandRtrf, &make<TCommandKesp2RetrFile>, /* TCommandVarnuRetrFile */ nullptr, "retrievefile", 1},
+    {commandLscm, &make<TCommandKesp2Lscm>, &make<TCommandVarnuLscm>, "lscm", 0},
+    {commandLs, &make<TCommandKesp2Ls>, &make<TCommandVarnuLs>, "ls", 0},
+    {commandBld, &make<TCommandKesp2Bld>, &make<TCommandVarnuBld>, "build", 0},
+    {commandSend, &make<TCommandKesp2RetrFile>, &make<TCommandVarnuSend>, "send", 1},
+    {commandSndf, nullptr, &make<TCommandVarnuSendF>, "sndf", 1},
+    {commandDel, nullptr, &make<TCommandVarnuDel>, "del", 0},
+    {commandDelf, nullptr, &make<TCommandVarnuDelF>, "delf", 0},
+    {commandRetr, &make<TCommandKesp2RetrFile>, &make<TCommandVarnuRetr>, "retrieve", 1},
+    {commandInst, &make<TCommandKesp2Inst>, &make<TCommandVarnuInst>, "install", 1},
+    {commandExec, &make<TCommandKesp2Exec>, &make<TCommandVarnuExec>, "exec", 1},
+    {commandDlcm, nullptr, &make<TCommandVarnuDelCm>, "delcm", 0},
+    {commandUcat, &make<TCommandKesp2Uncat>, &make<TCommandVarnuUncat>, "uncat", 0},
+    {commandCat, &make<TCommandKesp2Cat>, &make<TCommandVarnuCat>, "cat", 0},
+    {commandRtrf, &make<TCommandKesp2RetrFile>, &make<TCommandVarnuRetrFile>, "retrievefile", 1},
     {commandRrun, &make<TCommandKesp2RRun>, nullptr, "rrun", 0},
     {commandLrun, &make<TCommandLocalRun>, &make<TCommandLocalRun>, "lrun", 0},
     {commandLdel, &make<TCommandLocalDelete>, &make<TCommandLocalDelete>, "ldel", 0},

@@ -1,12 +1,12 @@
 #include "driver/zebtermination.h"
 
 #include "agents/varnu/tagentvarnu.h"
+#include "driver/trequestfilename.h"
 #include "driver/zebrunstate.h"
 #include "rado/jarray.h"
 #include "rado/jinteger.h"
 #include "rado/platform_env.h"
 #include "rado/trace.h"
-#include "driver/trequestfilename.h"
 
 WildcardFilter::WildcardFilter(const String& mask) : mask_(mask) {}
 
@@ -81,14 +81,10 @@ int findWaitingRequestFile(Trace& trace, const StringArray& arguments,
 
   trace << "server: " << server << ", originator: " << originator << ", code: " << sequenceNumber
         << "\n";
-  {
-    String narrowServer(server);
-    String narrowOriginator(originator);
-    logMessage(
-        "ZEB0019 [I] The program has been called as the agent termination procedure, request "
-        "server is %s, originator is %s and sequence number is %d",
-        narrowServer.toMultiByte(), narrowOriginator.toMultiByte(), sequenceNumber);
-  }
+  logMessage(
+      "ZEB0019 [I] The program has been called as the agent termination procedure, request "
+      "server is %s, originator is %s and sequence number is %d",
+      server.toMultiByte(), originator.toMultiByte(), sequenceNumber);
 
   // Programs that the commands start learn the sequence number from NUMREQ;
   // an argument too long for it removes the variable instead.

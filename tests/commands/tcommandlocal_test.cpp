@@ -179,6 +179,8 @@ TEST(TCommandLocalCopyTest, FailuresAreReportedAndLeaveTheTargetAlone) {
        "[E] TCommandLocalCopy::doExecute()  cannot create target file '" + dir.file("a directory") + "'\r\n"},
       {source + " " + target + "/below", "cannot create target file"},  // a file is in the way
       {source + " /dev/full", "[E] TCommandLocalCopy::doExecute()  cannot write target file '/dev/full'\r\n"},
+      // The same file under two names: copying would empty it.
+      {source + " " + dir.path() + "/./source", "source and target are the same file '" + source + "'"},
       // Memory at address 0 cannot be read: the first block fails.
       {"/proc/self/mem " + dir.file("from-mem"), "cannot read source file '/proc/self/mem'"},
   };

@@ -41,10 +41,11 @@ inline std::string lines(const std::vector<std::string>& items) {
   return text;
 }
 
-// The message log's lines without their time stamps ("12/31/2001 23:59:59 ").
-inline std::vector<std::string> messages(const std::string& logPath) {
+// The lines of a message log's text without their time stamps
+// ("12/31/2001 23:59:59 ").
+inline std::vector<std::string> messages(const std::string& logText) {
   std::vector<std::string> result;
-  std::istringstream in(TempDir::read(logPath));
+  std::istringstream in(logText);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -53,11 +54,11 @@ inline std::vector<std::string> messages(const std::string& logPath) {
   return result;
 }
 
-// The identifiers of the numbered messages in the log, in order; a line
-// without identifier counts as its whole text.
-inline std::vector<std::string> messageIds(const std::string& logPath) {
+// The identifiers of the numbered messages in a message log's text, in
+// order; a line without identifier counts as its whole text.
+inline std::vector<std::string> messageIds(const std::string& logText) {
   std::vector<std::string> ids;
-  for (const std::string& line : messages(logPath)) {
+  for (const std::string& line : messages(logText)) {
     bool numbered = line.size() >= 7 && line.compare(0, 3, "ZEB") == 0;
     ids.push_back(numbered ? line.substr(0, 7) : line);
   }

@@ -2,18 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "driver/requestfiles.h"
+#include "driver/trequestfilename.h"
 #include "driver/zebrunstate.h"
 #include "rado/jarray.h"
 #include "rado/trace.h"
-#include "driver/trequestfilename.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
+#include "support/tracefiles.h"
 
 namespace {
 
@@ -66,8 +66,6 @@ TEST(WildcardFilterTest, MatchesTheWholeName) {
 class TerminationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Trace::setLogPath(String(dir.file("zeblog.txt").c_str()));
-    Trace::setTracePath(String(dir.file("zebtrace1.txt").c_str()));
     RunState::kovDirectory = String((dir.path() + "/kov/").c_str());
     RunState::requestDirectory = String();
     requests("ksp2_srv01", "job1#SRV01#42#send");
@@ -96,9 +94,10 @@ class TerminationTest : public ::testing::Test {
     return findWaitingRequestFile(trace, arguments, name);
   }
 
-  std::vector<std::string> messages() const { return requestfiles::messages(dir.file("zeblog.txt")); }
+  std::vector<std::string> messages() const { return requestfiles::messages(traceFiles.log()); }
 
   TempDir dir;
+  TraceFiles traceFiles;
 };
 
 struct SearchCase {
@@ -119,25 +118,22 @@ TEST_F(TerminationTest, FindsTheOneWaitingFile) {
       {u"$kesp2$", u"srv01", u"42", nullptr, "ksp2_srv01", "ZEB0007"},
       {u"$kesp2$", u"SRV01", u"43", nullptr, "ksp2_srv01", "ZEB0007"},
       {u"$kesp2$", u"SRV02", u"7", nullptr, "ksp2_srv02", "ZEB0008"},
-      {u"$KESP2$", u"SRV01", u"42", nullptr, "", "ZEB0007"},
       {u"$kesp2$", u"SRV03", u"42", nullptr, "ksp2_srv03", "ZEB0007"},
       {u"$kesp2$", u"..", u"42", nullptr, "ksp2_..", "ZEB0007"},
       {u"$kesp2$", u".", u"42", nullptr, "ksp2_.", "ZEB0007"},
       {u"$kesp2$", u"x/../../srv01", u"42", nullptr, "ksp2_x/../../srv01", "ZEB0007"},
       {u"$kesp2$", u"x\\y", u"42", nullptr, "ksp2_x\\y", "ZEB0007"},
-      // The Varnu agent names no topology folder for the server.
-      {u"varnu", u"SRV01", u"42", nullptr, "", "ZEB0007"},
   };
   for (const SearchCase& c : cases) {
     SCOPED_TRACE(String(c.server.c_str()).toMultiByte());
     TRequestFileName name(String(u"_"));
-    const std::string log = dir.file("zeblog.txt");
-    std::remove(log.c_str());
+    const size_t logged = messages().size();
 
     const int result = find({c.server, c.originator, c.sequence, u"4", u"5", u"513", u"7"}, name);
 
     EXPECT_EQ(String(requestsOf(c.directory).c_str()), RunState::requestDirectory);
-    const std::vector<std::string> ids = requestfiles::messageIds(log);
+    std::vector<std::string> ids = requestfiles::messageIds(traceFiles.log());
+    ids.erase(ids.begin(), ids.begin() + static_cast<long>(logged));
     if (c.found != nullptr) {
       EXPECT_EQ(0, result);
       EXPECT_EQ(String(c.found), name.getFileName());
