@@ -52,9 +52,9 @@ class OutputLines : public OutputStream {
   std::u16string pending;
 };
 
-// The command line as the trace and the message log show it: the password
-// that follows " -p " is never written, nor is its length.
-String shownCommandLine(const String& commandLine) {
+}  // namespace
+
+String CSynchProcess::shownCommandLine(const String& commandLine) {
   static const String passwordOption(" -p ");
   int at = commandLine.indexOf(passwordOption);
   if (at < 0) return commandLine;
@@ -62,8 +62,6 @@ String shownCommandLine(const String& commandLine) {
   shown.append("********");
   return shown;
 }
-
-}  // namespace
 
 CSynchProcess::CSynchProcess(const String& program, const String& arguments)
     : program(program), arguments(arguments), output(new StringArray(0)) {

@@ -32,6 +32,12 @@ class CSynchProcess : public Object {
   // Owned by the runner; valid until the next execApp.
   virtual const StringArray& getOutput() const;
 
+  // The command line as the trace and the message log show it: everything
+  // after the first " -p " (the agent password, always the last option) is
+  // replaced by eight asterisks, so neither the password nor its length
+  // appears.
+  static String shownCommandLine(const String& commandLine);
+
  private:
   String program;
   String arguments;

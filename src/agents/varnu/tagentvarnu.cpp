@@ -67,13 +67,7 @@ int TAgentVarnu::runTool(const String& commandText, StringArray& output) {
 }
 
 String TAgentVarnu::maskPassword(const String& commandLine) {
-  // As the runner shows it: neither the password nor its length appears.
-  static const String passwordOption(" -p ");
-  int at = commandLine.indexOf(passwordOption);
-  if (at < 0) return commandLine;
-  String shown = commandLine.substring(0, at + passwordOption.length() - 1);
-  shown.append("********");
-  return shown;
+  return CSynchProcess::shownCommandLine(commandLine);
 }
 
 String TAgentVarnu::getServerName() {
