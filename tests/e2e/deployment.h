@@ -204,8 +204,9 @@ inline std::string notification() {
   return payload;
 }
 
-// What a request line holds after a run: its state word and, when it has
-// one, its sequence number.
+// What a request line holds after a run: its state word and its sequence
+// number field. A field left blank by the rule file reads as 0, so a line
+// that zeb has rewritten shows "0" there unless an agent gave it a number.
 struct LineState {
   const char* state;
   const char* number;

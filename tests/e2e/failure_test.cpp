@@ -13,13 +13,14 @@ namespace e2e {
 namespace {
 
 // The states after the submission, with the waiting request failed and the
-// rest skipped.
+// rest skipped (a line zeb has rewritten carries a number, 0 when it had
+// none).
 std::vector<LineState> failedAtWait(const std::vector<LineState>& afterSubmission) {
   std::vector<LineState> states = afterSubmission;
   bool failed = false;
   for (LineState& s : states) {
     if (failed) {
-      s.state = "skip";
+      s = {"skip", "0"};
     } else if (std::string(s.state) == "wait") {
       s.state = "fail";
       failed = true;
@@ -85,7 +86,7 @@ TEST(LocalCommand, ThatCannotStartFailsTheFile) {
                          "V Q N null       lrun " + hold + "\r\n" +
                          "V N N null       ldel " + keep + "\r\n";
   EXPECT_EQ(d.read(varnu, "Vlocal#none#0#failed"),
-            withStates(expanded, {{"done", ""}, {"fail", ""}, {"skip", ""}, {"skip", ""}}));
+            withStates(expanded, {{"done", "0"}, {"fail", "0"}, {"skip", "0"}, {"skip", "0"}}));
   EXPECT_TRUE(exists(keep)) << "the skipped clean-up did not run";
   EXPECT_EQ(d.datagrams(), std::vector<std::string>{notification()});
   EXPECT_NE(d.messageLog().find("ZEB0023 [F] There was an error executing the request command"), std::string::npos);

@@ -54,9 +54,9 @@ inline Flow varnuRollout() {
               "V Q N null       inst editor-2.1 force WKS017\r\n"
               "V Q N null       lscm editor-2.1 WKS017\r\n",
               {"Vroll#VSRV01#41#send", "Vroll#VSRV01#42#install", "Vroll#VSRV01#42#ready"},
-              {{{"done", ""}, {"wait", "41"}, {"null", ""}, {"null", ""}},
-               {{"done", ""}, {"done", "41"}, {"wait", "42"}, {"null", ""}},
-               {{"done", ""}, {"done", "41"}, {"done", "42"}, {"done", ""}}}};
+              {{{"done", "0"}, {"wait", "41"}, {"null", ""}, {"null", ""}},
+               {{"done", "0"}, {"done", "41"}, {"wait", "42"}, {"null", ""}},
+               {{"done", "0"}, {"done", "41"}, {"done", "42"}, {"done", "0"}}}};
 }
 
 inline Flow kesp2Rollout() {
@@ -70,9 +70,9 @@ inline Flow kesp2Rollout() {
               "K Q N null       exec viewer-3.0.setup /quiet\r\n"
               "K Q N null       ls.. viewer-3.0\r\n",
               {"Kroll#KSRV01#41#install", "Kroll#KSRV01#42#exec", "Kroll#KSRV01#42#ready"},
-              {{{"done", ""}, {"wait", "41"}, {"null", ""}, {"null", ""}, {"null", ""}},
-               {{"done", ""}, {"done", "41"}, {"done", ""}, {"wait", "42"}, {"null", ""}},
-               {{"done", ""}, {"done", "41"}, {"done", ""}, {"done", "42"}, {"done", ""}}}};
+              {{{"done", "0"}, {"wait", "41"}, {"null", ""}, {"null", ""}, {"null", ""}},
+               {{"done", "0"}, {"done", "41"}, {"done", "0"}, {"wait", "42"}, {"null", ""}},
+               {{"done", "0"}, {"done", "41"}, {"done", "0"}, {"done", "42"}, {"done", "0"}}}};
 }
 
 // The deployment ready for the roll-out flows: the rule file, the agents'

@@ -42,7 +42,7 @@ TEST(KilledRun, LeavesTheRunningRequestWaiting) {
                          "V Q 2 null       lrun " + hold + "\r\n" +
                          "V N N null       ldel " + pidFile + "\r\n";
   EXPECT_EQ(d.read(varnu, "Vhold#none#0#parsing"),
-            withStates(expanded, {{"done", ""}, {"wait", ""}, {"null", ""}, {"null", ""}}));
+            withStates(expanded, {{"done", "0"}, {"wait", "0"}, {"null", ""}, {"null", ""}}));
   EXPECT_TRUE(d.datagrams().empty());
 }
 

@@ -84,8 +84,15 @@ TEST(AutomaticAgents, FinishBothFilesByThemselves) {
   for (const Flow& flow : flows) {
     SCOPED_TRACE(flow.family->name);
     const std::string& ready = flow.names.back();
-    ASSERT_TRUE(eventually([&] { return d.requestFiles(*flow.family) == std::vector<std::string>{ready}; }, 120))
-        << "request files: " << ::testing::PrintToString(d.requestFiles(*flow.family));
+    auto finished = [&] {
+      for (const std::string& name : d.requestFiles(*flow.family)) {
+        if (name.size() > 6 && (name.substr(name.size() - 6) == "#ready" || name.find("#failed") != std::string::npos))
+          return true;
+      }
+      return false;
+    };
+    ASSERT_TRUE(eventually(finished, 120)) << ::testing::PrintToString(d.requestFiles(*flow.family));
+    ASSERT_EQ(d.requestFiles(*flow.family), std::vector<std::string>{ready}) << d.messageLog();
     EXPECT_EQ(d.read(*flow.family, ready), withStates(flow.expanded, flow.states.back()));
     // Both termination runs have ended, and ended well.
     std::string log = d.state(*flow.family) + "/completions.log";
