@@ -173,6 +173,14 @@ int usage(const State& state) {
 
 }  // namespace
 
+bool openState(State& state, int argc, char** argv) {
+  bool completer = argc >= 3 && std::strcmp(argv[1], "simctl") == 0 && std::strcmp(argv[2], "await") == 0;
+  std::string error;
+  if (state.open(error, !completer)) return true;
+  std::cerr << state.setup().tool << ": " << error << "\n";
+  return false;
+}
+
 long queueRequest(const State& state, Request& request) {
   request.sequence = state.takeSequenceNumber();
   saveRequest(state, request);

@@ -24,6 +24,11 @@ struct Agent {
   std::function<void(const State&, const Request&)> applySuccess;
 };
 
+// Opens the state for a run of a tool. The detached completer ("simctl
+// await") only finds an existing one: it must not make a directory again
+// that its test has removed meanwhile. Reports a failure on standard error.
+bool openState(State& state, int argc, char** argv);
+
 // Queues the request under the next sequence number (caller holds the lock).
 long queueRequest(const State& state, Request& request);
 

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -174,24 +175,31 @@ bool parseWords(Call& call, const std::vector<std::string>& words) {
   return true;
 }
 
-// A configured user or password must be given, and given right, except by
-// the sub-commands that are open to all; those check what they are given.
+// A configured user or password must be given, and given right: as "-u" /
+// "-p", or else in WYVUSER / WYVPASS, where ZEB's runs hand them to the
+// tools they start. The sub-commands open to all check only what they are
+// given.
 bool checkCredentials(Call& call) {
   struct Check {
     const char* option;
+    const char* variable;
     const char* key;
-    const char* what;
   };
-  for (const Check& c : {Check{"-u", "user", "user"}, Check{"-p", "password", "password"}}) {
+  for (const Check& c : {Check{"-u", "WYVUSER", "user"}, Check{"-p", "WYVPASS", "password"}}) {
     std::string expected = call.state.config(c.key);
     if (expected.empty()) continue;
-    if (!call.has(c.option)) {
+    std::string given;
+    if (call.has(c.option)) {
+      given = call.value(c.option);
+    } else if (const char* value = std::getenv(c.variable)) {
+      given = value;
+    } else {
       if (call.sub.openToAll) continue;
-      call.fail(exitCredentials, std::string("authentication failed: no ") + c.what + " given");
+      call.fail(exitCredentials, std::string("authentication failed: no ") + c.key + " given");
       return false;
     }
-    if (call.value(c.option) != expected) {
-      call.fail(exitCredentials, std::string("authentication failed: wrong ") + c.what);
+    if (given != expected) {
+      call.fail(exitCredentials, std::string("authentication failed: wrong ") + c.key);
       return false;
     }
   }
@@ -449,14 +457,7 @@ void applySuccess(const sim::State& state, const sim::Request& request) {
 
 int run(int argc, char** argv) {
   sim::State state(stateSetup());
-  std::string error;
-  // The detached completer finds the state or gives up: it must not make a
-  // directory again that its test has removed meanwhile.
-  bool completer = argc >= 3 && std::string(argv[1]) == "simctl" && std::string(argv[2]) == "await";
-  if (!state.open(error, !completer)) {
-    std::cerr << "kesp: " << error << "\n";
-    return exitFailed;
-  }
+  if (!sim::openState(state, argc, argv)) return exitFailed;
   sim::Agent agent{outcome, applySuccess};
   if (argc >= 2 && std::string(argv[1]) == "simctl") {
     return sim::runControl(state, agent, std::vector<std::string>(argv + 2, argv + argc));
@@ -499,7 +500,12 @@ int run(int argc, char** argv) {
         else if (name == "del") doDel(call);
         else if (name == "delf") doDelf(call);
         else if (name == "addgp") doAddgp(call);
-        output = call.out.str();
+        // The agent's tool ends its lines with CR LF, and ZEB splits its
+        // output there.
+        for (char c : call.out.str()) {
+          if (c == '\n') output += '\r';
+          output += c;
+        }
         status = call.status;
         autoSequence = call.autoSequence;
       }

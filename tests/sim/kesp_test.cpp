@@ -29,7 +29,8 @@ class KespTest : public ::testing::Test {
 
   simtest::Run kesp(Args args, const Args& env = {}) const {
     args.insert(args.begin(), simtest::simProgram("kesp"));
-    Args changes{"VARNU_SIM_STATE=" + state(), "RECORD_ARGS_FILE=" + dir.file("terminations")};
+    Args changes{"VARNU_SIM_STATE=" + state(), "RECORD_ARGS_FILE=" + dir.file("terminations"), "WYVUSER",
+                 "WYVPASS"};
     changes.insert(changes.end(), env.begin(), env.end());
     return simtest::run(args, changes);
   }
@@ -140,8 +141,14 @@ TEST_F(KespTest, CredentialsAreCheckedWhenConfigured) {
   struct Case {
     Args args;
     int status;
+    Args env = {};
   } cases[] = {
       {{"ls", "PKG1", "-u", "admin", "-p", "s3cret"}, 0},
+      // What ZEB's run hands on in the environment stands in for options.
+      {{"ls", "PKG1"}, 0, {"WYVUSER=admin", "WYVPASS=s3cret"}},
+      {{"ls", "PKG1", "-u", "admin"}, 0, {"WYVPASS=s3cret"}},
+      {{"ls", "PKG1"}, 3, {"WYVUSER=admin", "WYVPASS=wrong"}},
+      {{"ls", "PKG1", "-p", "wrong"}, 3, {"WYVUSER=admin", "WYVPASS=s3cret"}},
       {{"ls", "PKG1"}, 3},
       {{"ls", "PKG1", "-p", "s3cret"}, 3},
       {{"ls", "PKG1", "-u", "admin"}, 3},
@@ -157,8 +164,8 @@ TEST_F(KespTest, CredentialsAreCheckedWhenConfigured) {
       {{"svr", "-p", "wrong"}, 3},
   };
   for (const Case& c : cases) {
-    simtest::Run r = kesp(c.args);
-    EXPECT_EQ(r.status, c.status) << ::testing::PrintToString(c.args) << r.err;
+    simtest::Run r = kesp(c.args, c.env);
+    EXPECT_EQ(r.status, c.status) << ::testing::PrintToString(c.args) << ::testing::PrintToString(c.env) << r.err;
     EXPECT_EQ(r.err.find("s3cret"), std::string::npos);
     if (c.status == 3) {
       EXPECT_NE(r.err, "");

@@ -1,5 +1,9 @@
 #include "agents/varnu/tagentvarnu.h"
 
+#include "commands/csynchprocess.h"
+#include "rado/jinteger.h"
+#include "rado/trace.h"
+
 namespace {
 
 // Built on first use, so that no order of static construction matters.
@@ -8,11 +12,30 @@ struct VarnuState {
   String termProcName{"ZEB.TERM.PROC.1"};
   String user;
   String password;
+  String serverName;
+  String targetName;
+  String topologyName;
 };
 
 VarnuState& state() {
   static VarnuState s;
   return s;
+}
+
+// Value columns of the tool's output lines.
+const int serverColumn = 20;
+const int addressColumn = 23;
+
+// The text of the line from the column to its end; empty when the line is
+// not that long.
+String fromColumn(const String& line, int column) {
+  if (line.length() <= column) return String();
+  return line.substring(column);
+}
+
+String trimmed(String text) {
+  text.trim();
+  return text;
 }
 
 }  // namespace
@@ -26,3 +49,133 @@ String TAgentVarnu::getToolName() { return state().toolName; }
 String TAgentVarnu::getUser() { return state().user; }
 String TAgentVarnu::getPassword() { return state().password; }
 String TAgentVarnu::getTermProcName() { return state().termProcName; }
+
+void TAgentVarnu::addCredentials(String& commandText) {
+  if (state().user.length() > 0) {
+    commandText.append(" -u ").append(state().user);
+  }
+  if (state().password.length() > 0) {
+    commandText.append(" -p ").append(state().password);
+  }
+}
+
+int TAgentVarnu::runTool(const String& commandText, StringArray& output) {
+  CSynchProcess process(state().toolName, commandText);
+  int exitCode = process.execApp();
+  output = process.getOutput();
+  return exitCode;
+}
+
+String TAgentVarnu::maskPassword(const String& commandLine) {
+  // As the runner shows it: neither the password nor its length appears.
+  static const String passwordOption(" -p ");
+  int at = commandLine.indexOf(passwordOption);
+  if (at < 0) return commandLine;
+  String shown = commandLine.substring(0, at + passwordOption.length() - 1);
+  shown.append("********");
+  return shown;
+}
+
+String TAgentVarnu::getServerName() {
+  VarnuState& s = state();
+  if (s.serverName.length() == 0) {
+    Trace trace("TAgentVarnu::getServerName");
+    StringArray output;
+    int exitCode = runTool(String("svr"), output);
+    static const char16_t prefix[] = u"Connected to server ";
+    if (exitCode == 0 && output.length() > 0 && output[0].startsWith(prefix)) {
+      // The name is followed by one character (a full stop) that is not part of it.
+      String name = fromColumn(output[0], serverColumn);
+      if (name.length() > 0) name.removeAt(name.length() - 1);
+      s.serverName = name;
+      trace << "Server name: " << s.serverName << "\n";
+    }
+  }
+  return s.serverName;
+}
+
+String TAgentVarnu::getTargetName() {
+  VarnuState& s = state();
+  if (s.targetName.length() == 0) {
+    Trace trace("TAgentVarnu::getTargetName");
+    StringArray output;
+    if (runTool(String("lstg -l"), output) == 0) {
+      for (int i = 0; i < output.length(); ++i) {
+        if (output[i].startsWith(u"Target:")) {
+          s.targetName = trimmed(fromColumn(output[i], addressColumn));
+        }
+      }
+      trace << "Target name: " << s.targetName << "\n";
+    }
+  }
+  return s.targetName;
+}
+
+String TAgentVarnu::getTopologyName(const char16_t* targetName) {
+  Trace trace("TAgentVarnu::getTopologyName");
+  VarnuState& s = state();
+  String commandText("lstg -l");
+  if (targetName != nullptr) {
+    commandText.append(u" ").append(targetName);
+  }
+  addCredentials(commandText);
+
+  StringArray output;
+  if (runTool(commandText, output) == 0 && output.length() > 0) {
+    String address;
+    String domain;
+    for (int i = 0; i < output.length(); ++i) {
+      if (output[i].startsWith(u"Target address:")) {
+        address = trimmed(fromColumn(output[i], addressColumn));
+      } else if (output[i].startsWith(u"Domain address:")) {
+        domain = trimmed(fromColumn(output[i], addressColumn));
+      }
+    }
+    s.topologyName = domain;
+    s.topologyName.append(u"_").append(address);
+    trace << "Topology name: " << s.topologyName << "\n";
+  }
+  return s.topologyName;
+}
+
+TCommandResult TAgentVarnu::execAsynchRequest(const char16_t* commandText) {
+  Trace trace("TAgentVarnu::execAsynchRequest");
+  TCommandResult result;
+
+  String text(commandText);
+  text.append(u" -m ").append(getTargetName()).append(u":").append(state().termProcName);
+  addCredentials(text);
+
+  StringArray output;
+  int exitCode = runTool(text, output);
+  result.submitted = 1;
+  result.returnCode = exitCode;
+  if (exitCode != 0) {
+    trace.setLevel(Trace::levelFatal) << "agent execution failed with return code " << exitCode << "\n";
+    result.status = statusError;
+    return result;
+  }
+
+  String server;
+  int sequenceNumber = 0;
+  for (int i = 0; i < output.length(); ++i) {
+    String line = trimmed(output[i]);
+    if (line.startsWith(u"Server:")) {
+      server = trimmed(fromColumn(line, serverColumn));
+    } else if (line.startsWith(u"Sequence number:")) {
+      sequenceNumber = Integer::parseInt(trimmed(fromColumn(line, serverColumn)), 10);
+    }
+  }
+  trace << "execution successful, server is " << server << ", sequence number is " << sequenceNumber
+        << "\n";
+  result.status = statusSuccess;
+  result.sequenceNumber = sequenceNumber;
+  result.serverName = server;
+  return result;
+}
+
+void TAgentVarnu::forgetLearnedNames() {
+  state().serverName = String();
+  state().targetName = String();
+  state().topologyName = String();
+}

@@ -1,9 +1,16 @@
 #ifndef AGENTS_VARNU_TAGENTVARNU_H
 #define AGENTS_VARNU_TAGENTVARNU_H
 
+#include "commands/tcommand.h"
+#include "rado/jarray.h"
 #include "rado/jstring.h"
 
 // Class-wide state and tool calls of the Varnu agent. No instance is made.
+//
+// Every call of the agent's tool runs "<toolName> <command text>" and reads
+// its exit code (-1 when the tool could not be started) and its standard
+// output lines. Credentials go last on the command line, the password after
+// " -p ", so that a traced command line can be masked from there on.
 class TAgentVarnu {
  public:
   TAgentVarnu() = delete;
@@ -17,6 +24,35 @@ class TAgentVarnu {
   static String getUser();
   static String getPassword();
   static String getTermProcName();
+
+  // Appends " -u <user>" and then " -p <password>", each only when set.
+  static void addCredentials(String& commandText);
+
+  // The agent server's name, learned from "svr" once per run; empty while
+  // the tool does not tell it (the next call asks again).
+  static String getServerName();
+  // This system's target name, learned from "lstg -l" once per run.
+  static String getTargetName();
+  // "<domain address>_<target address>" of the given target (this system
+  // when null) from "lstg -l"; the previous value when the tool fails.
+  static String getTopologyName(const char16_t* targetName);
+
+  // Submits an asynchronous request: appends the termination target
+  // (" -m <target name>:<termination procedure>") and the credentials, runs
+  // the tool, and reads the server and sequence number it assigned.
+  static TCommandResult execAsynchRequest(const char16_t* commandText);
+
+  // Runs the tool with the command text; its output lines, without trailing
+  // blanks, go to output. Returns the exit code, -1 when not started.
+  static int runTool(const String& commandText, StringArray& output);
+
+  // The command line as it may be traced or logged: everything after the
+  // first " -p " is hidden.
+  static String maskPassword(const String& commandLine);
+
+  // Forgets the names learned from the tool, so that the next call asks it
+  // again. For a fresh start in tests.
+  static void forgetLearnedNames();
 };
 
 #endif

@@ -1,0 +1,36 @@
+#include "agents/varnu/tvarnucommandsupport.h"
+
+namespace varnu {
+
+String argument(const TCmdLine& cmdLine, int n) { return cmdLine.getQuotedArg(n - 1); }
+
+TCommandResult finished(int status, int exitCode) {
+  TCommandResult result;
+  result.status = status;
+  result.returnCode = exitCode;
+  return result;
+}
+
+TCommandResult skipped(Trace& trace) {
+  trace.setLevel(Trace::levelWarning) << "same source and target, skipping operation\n";
+  TCommandResult result;
+  result.status = statusOptimizedAway;
+  return result;
+}
+
+void traceArguments(Trace& trace, const TCmdLine& cmdLine) {
+  trace << "Arg count: " << cmdLine.getArgCount() << "\n";
+  for (int i = 0; i < cmdLine.getArgCount(); ++i) {
+    trace << "Argv#" << i << " = '" << cmdLine.getQuotedArg(i) << "'\n";
+  }
+}
+
+void traceOutput(Trace& trace, const StringArray& output) {
+  trace << "execution successful, parsing output...\n";
+  trace.setLevel(Trace::levelVerbose) << "output length is " << output.length() << " line(s)\n";
+  for (int i = 0; i < output.length(); ++i) {
+    trace.setLevel(Trace::levelVerbose) << output[i] << "\n";
+  }
+}
+
+}  // namespace varnu

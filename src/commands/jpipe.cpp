@@ -1,0 +1,64 @@
+#include "commands/jpipe.h"
+
+Pipe::Pipe() : readEnd(platform::noHandle), writeEnd(platform::noHandle) {
+  platform::createPipe(&readEnd, &writeEnd);
+}
+
+Pipe::~Pipe() {
+  closeRead();
+  closeWrite();
+}
+
+platform::PipeHandle Pipe::releaseRead() {
+  platform::PipeHandle h = readEnd;
+  readEnd = platform::noHandle;
+  return h;
+}
+
+platform::PipeHandle Pipe::releaseWrite() {
+  platform::PipeHandle h = writeEnd;
+  writeEnd = platform::noHandle;
+  return h;
+}
+
+void Pipe::closeRead() { platform::closePipe(releaseRead()); }
+
+void Pipe::closeWrite() { platform::closePipe(releaseWrite()); }
+
+PipeInputStream::PipeInputStream(platform::PipeHandle handle) : handle(handle) {}
+
+PipeInputStream::~PipeInputStream() { close(); }
+
+int PipeInputStream::read(uint8_t* buffer, int len) {
+  if (len < 1) return 0;
+  int n = platform::readPipe(handle, buffer, len);
+  return n > 0 ? n : -1;
+}
+
+int PipeInputStream::read() {
+  uint8_t b;
+  return read(&b, 1) == 1 ? b : -1;
+}
+
+void PipeInputStream::close() {
+  platform::closePipe(handle);
+  handle = platform::noHandle;
+}
+
+PipeOutputStream::PipeOutputStream(platform::PipeHandle handle) : handle(handle) {}
+
+PipeOutputStream::~PipeOutputStream() { close(); }
+
+void PipeOutputStream::write(const uint8_t* buffer, int len) {
+  if (len > 0) platform::writePipe(handle, buffer, len);
+}
+
+void PipeOutputStream::write(int b) {
+  uint8_t byte = static_cast<uint8_t>(b);
+  write(&byte, 1);
+}
+
+void PipeOutputStream::close() {
+  platform::closePipe(handle);
+  handle = platform::noHandle;
+}

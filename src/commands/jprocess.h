@@ -1,0 +1,60 @@
+#ifndef COMMANDS_JPROCESS_H
+#define COMMANDS_JPROCESS_H
+
+#include "commands/jpipe.h"
+#include "commands/platform_process.h"
+#include "rado/jstring.h"
+
+class OutputStream;
+
+// A started child process whose standard input, output and error are pipes
+// held by this program. Made by Runtime::exec.
+class Process {
+ public:
+  // Starts program with arguments (empty: none), in the current directory,
+  // with this program's environment or, when environmentBlock is not null,
+  // that block's entries. Check isStarted () afterwards.
+  Process(const String& program, const String& arguments, const char* environmentBlock);
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  // Closes the streams and the handles. A child that has not been waited for
+  // keeps running.
+  virtual ~Process();
+
+  // Ends the child at once.
+  virtual void destroy();
+  // The exit code once the child has ended: its exit status 0-255, or -N
+  // when signal N ended it. -1 while it runs or when the code cannot be had.
+  virtual int exitValue();
+  // Waits without a time limit for the child to end; its exitValue (). -1 at
+  // once when the process was not started.
+  virtual int waitFor();
+  // Writes to the child's standard input.
+  virtual PipeOutputStream* getOutputStream();
+  // Reads the child's standard output; the end comes once the child (and
+  // whatever it left behind holding the pipe) has ended.
+  virtual PipeInputStream* getInputStream();
+  // Reads the child's standard error.
+  virtual PipeInputStream* getErrorStream();
+
+  // Copies what the child writes on its standard output to output, and
+  // reads and throws away what it writes on its standard error, so that
+  // neither can block it. Returns once the child has ended and what it wrote
+  // has been read, even when a process it left behind still holds the pipes.
+  void drainOutput(OutputStream& output);
+
+  bool isStarted() const { return handle != platform::noHandle; }
+
+ private:
+  PipeOutputStream* outputStream;
+  PipeInputStream* inputStream;
+  PipeInputStream* errorStream;
+  platform::ProcessHandle handle;
+  Pipe standardInput;
+  Pipe standardOutput;
+  Pipe standardError;
+  bool ended;
+  int exitCode;
+};
+
+#endif

@@ -1,0 +1,35 @@
+#ifndef COMMANDS_JRUNTIME_H
+#define COMMANDS_JRUNTIME_H
+
+#include "rado/jarray.h"
+#include "rado/jstring.h"
+
+class Process;
+
+// The entry point for starting programs; one instance per process.
+class Runtime {
+ public:
+  // The instance, made on first use and destroyed at program exit.
+  static Runtime* getRuntime();
+
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+  virtual ~Runtime();
+
+  // Ends the program with status.
+  virtual void exit(int status);
+  // Each form starts a command, "program arguments", and returns the new
+  // process (the caller owns it), or null when no program could be started.
+  // A command given as an array is its elements joined by blanks; an
+  // environment given as an array is its "NAME=value" elements; a null
+  // environment block means this program's environment.
+  virtual Process* exec(const StringArray& command, const StringArray& environment);
+  virtual Process* exec(const StringArray& command, const char* environmentBlock);
+  virtual Process* exec(const String& command, const StringArray& environment);
+  virtual Process* exec(const String& command, const char* environmentBlock);
+
+ private:
+  Runtime() = default;
+};
+
+#endif

@@ -1,0 +1,86 @@
+#ifndef COMMANDS_PLATFORM_PROCESS_H
+#define COMMANDS_PLATFORM_PROCESS_H
+
+#include <cstdint>
+
+// Process service: anonymous pipes and child processes, behind Runtime,
+// Process and the pipe streams. No shell is ever involved in starting a
+// program.
+namespace platform {
+
+// Operating-system handles, held in an integer wide enough for any platform's
+// kind; -1 marks a handle that is closed or was never made.
+typedef intptr_t PipeHandle;
+typedef intptr_t ProcessHandle;
+const intptr_t noHandle = -1;
+
+// Makes an anonymous pipe. Neither end reaches a child unless it is handed to
+// startProcess as one of the child's standard handles. When the pipe cannot be
+// made, both ends are -1 and the result is false.
+bool createPipe(PipeHandle* readEnd, PipeHandle* writeEnd);
+
+// One read: the number of bytes read, 0 once every writer has closed the
+// pipe, -1 on error.
+int readPipe(PipeHandle handle, void* buffer, int count);
+
+// Writes all bytes; the count, or -1 on error. A reader that has gone is an
+// error here, never a signal that ends the program.
+int writePipe(PipeHandle handle, const void* buffer, int count);
+
+void closePipe(PipeHandle handle);
+
+// Starts a command line: the program, a blank, the arguments. The line is
+// split into arguments as the Windows C run time splits it (blanks and tabs
+// separate; a double quote toggles quoting; backslashes are literal except in
+// front of a double quote, where 2n give n and 2n+1 give n and a literal
+// quote). A program without a path separator is searched through PATH.
+//
+// The child's standard input, output and error are the given pipe ends (-1:
+// the null device) and no other handle of this program reaches it. It runs in
+// the current directory, with this program's environment or, when
+// environmentBlock is not null, with the block's "NAME=value" entries (each
+// ends with a 0 byte; one more 0 byte ends the block).
+//
+// Returns the process, or -1 when it cannot be started.
+ProcessHandle startProcess(const char* commandLine, const char* environmentBlock,
+                           PipeHandle standardInput, PipeHandle standardOutput,
+                           PipeHandle standardError);
+
+// Receives what a child writes on its standard output.
+class OutputReceiver {
+ public:
+  virtual void receive(const char* bytes, int count) = 0;
+
+ protected:
+  ~OutputReceiver() = default;
+};
+
+// Hands what arrives on output to receiver, and reads and throws away what
+// arrives on errors, so that no amount of output on either stream can block
+// the child. Returns once the process has ended and what was in the pipes at
+// that moment has been read, even when a process that the child left behind
+// still holds them open; or earlier, once every writer has closed both pipes.
+// Either pipe may be -1. The process is not collected.
+void drainProcessOutput(ProcessHandle process, PipeHandle output, PipeHandle errors,
+                        OutputReceiver& receiver);
+
+enum ProcessState {
+  processRunning,  // not ended yet (only when not waiting)
+  processEnded,    // ended; *exitCode holds its exit code
+  processUnknown,  // the state cannot be obtained
+};
+
+// Collects the end of the process: with wait, waits for it without a time
+// limit. The exit code is the exit status 0-255, or -N when signal N ended
+// the process. A process is collected once; its handle is spent afterwards.
+ProcessState collectProcess(ProcessHandle process, bool wait, int* exitCode);
+
+// Ends the process at once.
+void terminateProcess(ProcessHandle process);
+
+// Gives up a process that has not been collected; it keeps running.
+void releaseProcess(ProcessHandle process);
+
+}  // namespace platform
+
+#endif

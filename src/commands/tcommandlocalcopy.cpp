@@ -1,0 +1,68 @@
+#include "commands/tcommandlocalcopy.h"
+
+#include <cstdint>
+
+#include "rado/jfile.h"
+#include "rado/jinputstream.h"
+#include "rado/joutputstream.h"
+#include "rado/platform_fd.h"
+#include "rado/trace.h"
+
+namespace {
+
+const int blockSize = 2048;
+
+}  // namespace
+
+TCommandResult TCommandLocalCopy::doExecute() {
+  Trace trace("TCommandLocalCopy::doExecute");
+  TCommandResult result;
+  const TCmdLine& args = getCmdLine();
+  if (args.getArgCount() != 2) {
+    trace.setLevel(Trace::levelError) << "invalid number of arguments\n";
+    result.status = statusError;
+    return result;
+  }
+  const String& source = args.getArg(0);
+  const String& target = args.getArg(1);
+  File targetFile(target);
+  String parent = targetFile.getParent();
+  if (parent.length() > 0) File(parent).mkdirs();  // may exist already
+  trace << "Copying '" << source << "' to '" << target << "'\n";
+
+  result.status = statusFailure;
+  FileInputStream in{File(source)};
+  if (!in.getFD().valid()) {
+    trace.setLevel(Trace::levelError) << "cannot open source file '" << source << "'\n";
+    return result;
+  }
+  // Creating the target empties it: a copy onto the source itself would
+  // destroy the very data it is about to read.
+  String sourcePath = File(source).getCanonicalPath();
+  if (targetFile.exists() && sourcePath.length() > 0 && sourcePath == targetFile.getCanonicalPath()) {
+    trace.setLevel(Trace::levelError) << "source and target are the same file '" << source << "'\n";
+    return result;
+  }
+  FileOutputStream out(targetFile, false);
+  if (!out.getFD().valid()) {
+    trace.setLevel(Trace::levelError) << "cannot create target file '" << target << "'\n";
+    return result;
+  }
+  uint8_t block[blockSize];
+  for (;;) {
+    int n = in.read(block, blockSize);
+    if (n == 0) break;
+    if (n < 0) {
+      trace.setLevel(Trace::levelError) << "cannot read source file '" << source << "'\n";
+      return result;
+    }
+    // The stream does not report write errors; the descriptor does.
+    if (platform::writeFd(out.getFD().handle(), block, n) != n) {
+      trace.setLevel(Trace::levelError) << "cannot write target file '" << target << "'\n";
+      return result;
+    }
+  }
+  result.returnCode = 0;
+  result.status = statusSuccess;
+  return result;
+}

@@ -1,0 +1,104 @@
+#include "driver/zebenvironment.h"
+
+#include "driver/trequestfilename.h"
+#include "driver/zebrunstate.h"
+#include "prep/tprofile.h"
+#include "rado/jarray.h"
+#include "rado/jfile.h"
+#include "rado/platform_env.h"
+#include "rado/trace.h"
+
+namespace {
+
+int initialized = 0;
+
+const char* const kEnvSection = "env";
+
+// The "env" line as it may be shown: a WYVPASS entry keeps its secret.
+String shownEntry(const String& line) {
+  int eq = line.indexOf(u'=', 0);
+  if (eq > 0 && line.substring(0, eq - 1).equalsIgnoreCase(String("WYVPASS"))) {
+    return line.substring(0, eq).append("********");
+  }
+  return line;
+}
+
+// Records a credential from the environment in the data file's "env"
+// section unless the file already has it. Returns true when it was added.
+bool recordCredential(TProfile& profile, const char* name) {
+  const char* value = platform::getEnvironment(name);
+  if (value == nullptr || profile.hasKey(kEnvSection, name)) return false;
+  profile.setString(kEnvSection, name, value);
+  return true;
+}
+
+}  // namespace
+
+void resetEnvironmentInitialization() { initialized = 0; }
+
+void initializeEnvironment(const File& requestDirectory, const TRequestFileName& name) {
+  Trace trace("::initializeEnvironment");
+  if (initialized) {
+    trace << "already initialized, skipping call...\n";
+    return;
+  }
+  initialized = 1;
+
+  File tempDirectory(requestDirectory, u"temp");
+  File dataFile(tempDirectory, name.getBase());
+  trace << "checking for request data file '" << dataFile.getPath() << "'\n";
+
+  bool dataFileExisted = dataFile.exists();
+  if (dataFileExisted) {
+    trace << "request data file found\n";
+    String assignment("RQDATAFILE=");
+    assignment.append(dataFile.getPath());
+    trace << "adding request data file name '" << assignment << "' to local environment\n";
+    platform::putEnvironment(assignment.toMultiByte());
+
+    TProfile profile(dataFile);
+    StringArray lines = profile.getSectionLines(kEnvSection);
+    for (int i = 0; i < lines.length(); ++i) {
+      trace << "adding request data file entry '" << shownEntry(lines[i]) << "' to local environment\n";
+      platform::putEnvironment(lines[i].toMultiByte());
+    }
+  } else {
+    trace << "request file does not have an associated data file\n";
+  }
+
+  {
+    // The data file carries the agent password: it is created private and a
+    // save never loosens the mode of an existing file.
+    TProfile profile(dataFile, TProfile::accessOwnerOnly);
+    bool addedUser = recordCredential(profile, "WYVUSER");
+    bool addedPassword = recordCredential(profile, "WYVPASS");
+    if (addedUser || addedPassword) {
+      profile.save();
+      // A data file made here must be deleted with the request file too.
+      if (!dataFileExisted && dataFile.exists()) {
+        String assignment("RQDATAFILE=");
+        assignment.append(dataFile.getPath());
+        trace << "adding request data file name '" << assignment << "' to local environment\n";
+        platform::putEnvironment(assignment.toMultiByte());
+      }
+    }
+  }
+
+  if (platform::getEnvironment("KESPBASE") == nullptr) {
+    const char* assignment = "KESPBASE=/usr/lpp/kespagent";
+    trace << "adding KESPBASE variable for Unix: '" << assignment << "'\n";
+    platform::putEnvironment(assignment);
+  }
+  if (platform::getEnvironment("KOVTOOLS") == nullptr) {
+    String assignment("KOVTOOLS=");
+    assignment.append(RunState::kovDirectory).append("tools").append(File::separator).append("win");
+    trace << "adding KOVTOOLS variable: '" << assignment << "'\n";
+    platform::putEnvironment(assignment.toMultiByte());
+  }
+  const char* kespBase = platform::getEnvironment("KESPBASE");
+  if (kespBase != nullptr) {
+    trace << "get KESPBASE yields '" << kespBase << "'\n";
+  } else {
+    trace.setLevel(Trace::levelError) << "cannot retrieve KESPBASE\n";
+  }
+}

@@ -1,0 +1,186 @@
+#include "driver/zebexecute.h"
+
+#include "commands/tcommand.h"
+#include "driver/tcommandfactory.h"
+#include "driver/trequestfilename.h"
+#include "driver/zebenvironment.h"
+#include "driver/zebrunstate.h"
+#include "rado/jarray.h"
+#include "rado/jcharacter.h"
+#include "rado/jfile.h"
+#include "rado/trace.h"
+#include "rado/trequest.h"
+#include "rado/trequestfile.h"
+
+namespace {
+
+// Applies a request's action character after its command has run: records
+// the request's new state and marks the requests that the action skips.
+// Returns the outcome that the action gives the file.
+int performAction(Trace& trace, TRequestFile& requestFile, TRequest& request, char16_t action,
+                  bool writeBack) {
+  const char narrow = static_cast<char>(action);
+  trace << "done action is '" << String(&action, 1) << "'\n";
+  if (action >= u'1' && action <= u'9') {
+    logMessage(
+        "ZEB0026 [I] Request execution terminated, now performing associated action ('skip %c')",
+        narrow);
+    trace << "action: set 'done', skip specified number of requests, continue\n";
+    request.setState(stateDone);
+    requestFile.writeRequest(request);
+    requestFile.nextRequest();
+    requestFile.markSkipped(Character::digit(action, 10));
+    return outcomeRunning;
+  }
+  if (action == u'N') {
+    logMessage("ZEB0024 [I] Request execution terminated, now performing associated action ('next')");
+    trace << "action: set 'done', move to next\n";
+    request.setState(stateDone);
+    requestFile.writeRequest(request);
+    requestFile.nextRequest();
+    return outcomeRunning;
+  }
+  if (action == u'Q') {
+    logMessage("ZEB0025 [I] Request execution terminated, now performing associated action ('quit')");
+    trace << "action: set 'fail', skip remainder, fail request file\n";
+    request.setState(stateFail);
+    // After a failed read the record is not that of the current line, which
+    // must not be overwritten with it.
+    if (writeBack) requestFile.writeRequest(request);
+    requestFile.nextRequest();
+    requestFile.markSkipped(-1);
+    return outcomeFailed;
+  }
+  logMessage("ZEB0027 [F] The action '%c' associated to the current request is not valid", narrow);
+  trace.setLevel(Trace::levelFatal) << "unknown action: " << static_cast<int>(action) << "\n";
+  return outcomeFailed;
+}
+
+}  // namespace
+
+int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray& arguments) {
+  return doExecute(requestFileName, firstRun, arguments, &getCommandFromRequest);
+}
+
+int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray& arguments,
+              CommandFactory factory) {
+  Trace trace("::doExecute");
+  const File requestDirectory(RunState::requestDirectory);
+  TRequestFile requestFile(File(requestDirectory, requestFileName.getFileName()));
+  TRequest request;
+  int outcome = outcomeRunning;
+
+  if (firstRun == 0) {
+    trace << "skipping already processed commands\n";
+    requestFile.skipDone();
+  }
+  bool resuming = firstRun == 0;
+
+  while (outcome == outcomeRunning) {
+    TCommand* command = nullptr;
+    bool actionDue = false;
+    char16_t action = 0;
+    bool requestRead = false;
+
+    trace << "fetching request from database\n";
+    if (!requestFile.readRequest(request)) {
+      trace.setLevel(Trace::levelWarning) << "failed to read request\n";
+      if (resuming) {
+        trace.setLevel(Trace::levelFatal) << "cannot retrieve request to match termination procedure\n";
+        logMessage("ZEB0021 [F] The request file could not be read");
+        actionDue = true;
+        action = u'Q';
+      } else if (requestFile.isAtEnd()) {
+        trace << "end of request file\n";
+        logMessage("ZEB0033 [I] There are no more requests to process (end of request file)");
+        outcome = outcomeCompleted;
+      } else {
+        trace.setLevel(Trace::levelFatal) << "error retrieving next request from request file\n";
+        logMessage("ZEB0021 [F] The request file could not be read");
+        actionDue = true;
+        action = u'Q';
+      }
+    } else {
+      requestRead = true;
+      const String line = request.toLine();
+      logMessage("ZEB0022 [I] Now processing the request '%s'", line.toMultiByte());
+      trace << "got request: '" << line << "'\n";
+      command = factory(request);
+      if (command == nullptr) {
+        trace.setLevel(Trace::levelFatal) << "unable to get command from request\n";
+        outcome = outcomeFailed;
+        break;
+      }
+
+      bool synchronous = command->isAsynchronous() == 0;
+      TCommandResult result;
+      if (!resuming) {
+        trace << "request must be executed\n";
+        trace << "about to execute command: " << command->getName() << "\n";
+        request.setState(stateWait);
+        requestFile.writeRequest(request);
+        initializeEnvironment(requestDirectory, requestFileName);
+        result = command->doExecute();
+      } else {
+        trace << "calling termination method to complete asynchronous request\n";
+        result = command->onTerminate(arguments);
+      }
+
+      if (result.status == statusOptimizedAway) {
+        result.status = statusSuccess;
+        synchronous = true;
+        trace << "command was optimized away, forcing 'success' action\n";
+      }
+      switch (result.status) {
+        case statusError:
+          trace.setLevel(Trace::levelFatal) << "error executing command, forcing 'Quit' action\n";
+          logMessage("ZEB0023 [F] There was an error executing the request command");
+          actionDue = true;
+          action = u'Q';
+          break;
+        case statusSuccess:
+          trace << "command executed successfully, returned status is *success*\n";
+          if (!synchronous && !resuming) {
+            trace << "command is asynchronous, leaving 'wait' status until termination procedure call\n";
+            request.setSequenceNumber(result.sequenceNumber);
+            requestFile.writeRequest(request);
+            outcome = outcomeWaiting;
+            requestFileName.setServerName(result.serverName);
+            requestFileName.setSequenceNumber(result.sequenceNumber);
+            requestFileName.setPhase(command->getName());
+          } else {
+            trace << "command is synchronous, success action will be processed\n";
+            logMessage(
+                "ZEB0028 [I] Execution of synchronous command was successful, the associated "
+                "'success' action will be performed");
+            actionDue = true;
+            action = request.getSuccessAction();
+          }
+          break;
+        case statusFailure:
+          trace << "command executed successfully, returned status is *failure*\n";
+          logMessage(
+              "ZEB0030 [I] Command execution was successful but returned a non-success code, the "
+              "associated 'failure' action will be performed");
+          actionDue = true;
+          action = request.getFailureAction();
+          break;
+        default:
+          trace.setLevel(Trace::levelFatal) << "internal error: unexpected result code\n";
+          logMessage("ZEB0031 [F] Invalid status after command execution");
+          actionDue = true;
+          action = u'Q';
+          break;
+      }
+    }
+
+    if (actionDue) {
+      outcome = performAction(trace, requestFile, request, action, requestRead);
+    }
+    delete command;
+    resuming = false;
+  }
+
+  trace.setLevel(Trace::defaultLevel) << "== RETURN: " << outcome << Trace::endl;
+  return outcome;
+}

@@ -1,0 +1,33 @@
+#ifndef DRIVER_ZEBEXECUTE_H
+#define DRIVER_ZEBEXECUTE_H
+
+class StringArray;
+class TCommand;
+class TRequest;
+class TRequestFileName;
+
+// What a run of the request file came to.
+enum ExecuteOutcome {
+  outcomeRunning = 0,    // internal: the loop goes on
+  outcomeWaiting = 1,    // an asynchronous request was handed to an agent
+  outcomeCompleted = 2,  // the end of the file was reached
+  outcomeFailed = 3,     // the file failed
+};
+
+// Makes the command of a request; the caller deletes it. Null when the
+// request names no command of its family.
+typedef TCommand* (*CommandFactory)(const TRequest& request);
+
+// Runs the request file RunState::requestDirectory/requestFileName. With
+// firstRun 0 the file waits for an asynchronous request: the requests already
+// processed are passed over and the waiting one is completed through its
+// command's onTerminate(arguments) before the loop goes on. When the run ends
+// waiting again, requestFileName takes the server, the sequence number and
+// the command's name. Returns an ExecuteOutcome other than outcomeRunning.
+int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray& arguments);
+
+// The same with commands made by factory instead of getCommandFromRequest.
+int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray& arguments,
+              CommandFactory factory);
+
+#endif

@@ -1,0 +1,148 @@
+#include "driver/zebmain.h"
+
+#include "driver/tcommandfactory.h"
+#include "driver/trequestfilename.h"
+#include "driver/zebenvironment.h"
+#include "driver/zebexecute.h"
+#include "driver/zebnotify.h"
+#include "driver/zeboptions.h"
+#include "driver/zebrunstate.h"
+#include "driver/zebsettings.h"
+#include "driver/zebtermination.h"
+#include "prep/zebexpand.h"
+#include "rado/jarray.h"
+#include "rado/jfile.h"
+#include "rado/platform_env.h"
+#include "rado/trace.h"
+
+namespace {
+
+// The whole command line at level 0; the value after "/P" is a password and
+// shows as asterisks.
+void echoArguments(Trace& trace, const StringArray& arguments) {
+  trace.setLevel(Trace::levelVerbose) << "argc = " << arguments.length() << "\n";
+  for (int i = 0; i < arguments.length(); ++i) {
+    trace.setLevel(Trace::levelVerbose) << "argv #" << i << " = '";
+    if (i > 0 && arguments[i - 1] == String(u"/P")) {
+      trace << "********";
+    } else {
+      trace << arguments[i];
+    }
+    trace << "'\n";
+  }
+}
+
+// Expands the file that the GUI submitted into the request file and removes
+// the submitted one. Returns 0, or -1 when the expansion failed.
+int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName) {
+  const String& submitted = RunState::submittedRequestFile;
+  trace << "called by GUI to process a new request file\n";
+  logMessage("ZEB0020 [I] The program has been called to process the request file '%s'",
+             submitted.toMultiByte());
+
+  const File submittedFile(submitted);
+  RunState::requestDirectory = submittedFile.getParent();
+  trace << "request path: " << RunState::requestDirectory << "\n";
+
+  requestFileName.parse(submittedFile.getName());
+  requestFileName.setPhase(String(u"parsing"));
+
+  initializeEnvironment(File(RunState::requestDirectory), requestFileName);
+
+  const String expandedName = requestFileName.getFileName();
+  if (expandGuiRequest(submitted.chars(), RunState::ruleFile.chars(),
+                       RunState::requestDirectory.chars(), expandedName.chars()) != 0) {
+    trace.setLevel(Trace::levelFatal) << "error expanding request file\n";
+    logMessage("ZEB0006 [F] The ZEB request file could not be generated");
+    return -1;
+  }
+  logMessage("ZEB0032 [I] The submitted request file '%s' was expanded into the file '%s'",
+             submitted.toMultiByte(), expandedName.toMultiByte());
+  submittedFile.deleteFile();
+  return 0;
+}
+
+}  // namespace
+
+int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firstRun,
+                       const StringArray& arguments, CommandFactory factory) {
+  File requestFile(File(RunState::requestDirectory), requestFileName.getFileName());
+  const String oldPath = requestFile.getPath();
+  logMessage("ZEB0018 [I] The program is about to process the request file '%s'",
+             oldPath.toMultiByte());
+  trace << "request file name is '" << oldPath << "'\n";
+
+  const int outcome = doExecute(requestFileName, firstRun, arguments, factory);
+  switch (outcome) {
+    case outcomeWaiting:
+      trace << "waiting for asynchronous request\n";
+      logMessage(
+          "ZEB0010 [I] Last operation is asynchronous, the program will now exit and start again "
+          "when the request completes");
+      // A plain line in the message log, without identifier.
+      trace.setLevel(Trace::levelLog)
+          << "execution temporarily suspended while waiting for asynchronous request to complete\n";
+      break;
+    case outcomeCompleted:
+      trace << "request file successfully completed\n";
+      logMessage("ZEB0011 [I] Request file has been successfully executed");
+      requestFileName.setPhase(String(u"ready"));
+      break;
+    case outcomeFailed:
+      trace << "request file execution failed\n";
+      logMessage("ZEB0012 [I] Request file execution failed");
+      requestFileName.setPhase(String(u"failed"));
+      break;
+    default:
+      trace.setLevel(Trace::levelFatal) << "unexpected state upon exit from main loop\n";
+      logMessage("ZEB0013 [F] Invalid status after request execution");
+      return -1;
+  }
+
+  const String newName = requestFileName.getFileName();
+  trace << "file '" << oldPath << "' is being renamed to '" << newName << "'\n";
+  logMessage("ZEB0014 [I] Renaming request file from '%s' to '%s'", oldPath.toMultiByte(),
+             newName.toMultiByte());
+  requestFile.renameTo(File(File(RunState::requestDirectory), newName));
+
+  if (outcome == outcomeCompleted || outcome == outcomeFailed) {
+    const char* dataFile = platform::getEnvironment("RQDATAFILE");
+    if (dataFile != nullptr) File(dataFile).deleteFile();
+    notifyGui();
+  }
+  return 0;
+}
+
+int zebMain(int argc, char** argv) {
+  readSettings();
+  selectLogFiles(RunState::tracePath);
+  Trace trace("::main");
+
+  if (argc <= 1) {
+    notifyGui();
+    return 0;
+  }
+
+  StringArray arguments(argc);
+  for (int i = 0; i < argc; ++i) arguments[i] = String(argv[i]);
+  echoArguments(trace, arguments);
+
+  if (parseCommandLine(arguments) != 0) {
+    trace.setLevel(Trace::levelFatal) << "error in command line arguments\n";
+    logMessage(
+        "ZEB0004 [F] The program is exiting because it has encountered errors while parsing the "
+        "command line parameters");
+    return -1;
+  }
+  logMessage("ZEB0005 [I] ***** The program is starting *****");
+
+  TRequestFileName requestFileName(String(u"_"));
+  if (RunState::guiSubmission) {
+    if (prepareSubmittedFile(trace, requestFileName) != 0) return -1;
+  } else {
+    trace << "called by agent as termination procedure\n";
+    if (findWaitingRequestFile(trace, arguments, requestFileName) != 0) return -1;
+  }
+  return executeRequestFile(trace, requestFileName, RunState::guiSubmission, arguments,
+                            &getCommandFromRequest);
+}

@@ -1,0 +1,221 @@
+#include "prep/tprofile.h"
+
+#include <string>
+
+#include "rado/jinteger.h"
+#include "rado/jrandomaccessfile.h"
+#include "rado/platform_fd.h"
+
+// ---------------------------------------------------------------- TProfileEntry
+
+TProfileEntry::TProfileEntry(const String& key, const String& value) : key_(key), value_(value) {}
+
+// ---------------------------------------------------------------- TProfileSection
+
+TProfileSection::TProfileSection(const String& name) : name_(name), entries_(64, 0) {}
+
+TProfileSection::~TProfileSection() {
+  for (int i = 0; i < entries_.size(); ++i) delete getEntryAt(i);
+}
+
+TProfileEntry* TProfileSection::getEntryAt(int index) const {
+  return static_cast<TProfileEntry*>(entries_.elementAt(index));
+}
+
+int TProfileSection::indexOfKey(const String& key) const {
+  for (int i = 0; i < entries_.size(); ++i) {
+    if (getEntryAt(i)->getKey().equalsIgnoreCase(key)) return i;
+  }
+  return -1;
+}
+
+void TProfileSection::addEntry(TProfileEntry* entry) { entries_.addElement(entry); }
+
+void TProfileSection::removeEntryAt(int index) {
+  TProfileEntry* entry = getEntryAt(index);
+  if (entry == nullptr) return;
+  entries_.removeElementAt(index);
+  delete entry;
+}
+
+// ---------------------------------------------------------------- TProfile
+
+TProfile::TProfile(const File& file, Access access)
+    : file_(file), access_(access), sections_(64, 0), modified_(0) {
+  load();
+}
+
+TProfile::TProfile(const String& path, Access access)
+    : file_(path), access_(access), sections_(64, 0), modified_(0) {
+  load();
+}
+
+TProfile::~TProfile() {
+  save();
+  for (int i = 0; i < sections_.size(); ++i) delete getSectionAt(i);
+}
+
+TProfileSection* TProfile::getSectionAt(int index) const {
+  return static_cast<TProfileSection*>(sections_.elementAt(index));
+}
+
+// Reads the file line by line. The line reader gives at most 1023 bytes at a
+// time, so a longer line arrives as several lines; an empty result is the end
+// of the file, and so is a line that starts with a NUL byte.
+void TProfile::load() {
+  RandomAccessFile in(file_, u"r");
+  if (!in.getFD().valid()) return;
+
+  TProfileSection* current = nullptr;
+  for (;;) {
+    String line = in.readLine();
+    if (line.length() == 0) break;
+    line.trim();
+    if (line.length() == 0 || line.charAt(0) == u';') continue;
+
+    if (line.charAt(0) == u'[' && line.charAt(line.length() - 1) == u']' && line.length() >= 2) {
+      if (current != nullptr) sections_.addElement(current);
+      current = new TProfileSection(line.length() > 2 ? line.substring(1, line.length() - 2) : String());
+      continue;
+    }
+    if (current == nullptr) continue;  // before the first header
+
+    int equals = line.indexOf(u'=');
+    if (equals >= 1) {
+      String key = line.substring(0, equals - 1);
+      String value = equals + 1 < line.length() ? line.substring(equals + 1) : String();
+      current->addEntry(new TProfileEntry(key.trim(), value.trim()));
+    } else {
+      current->addEntry(new TProfileEntry(String(), line));
+    }
+  }
+  if (current != nullptr) sections_.addElement(current);
+}
+
+TProfileSection* TProfile::findSection(const char* section) const {
+  String name(section);
+  for (int i = 0; i < sections_.size(); ++i) {
+    TProfileSection* candidate = getSectionAt(i);
+    if (candidate->getName().equalsIgnoreCase(name)) return candidate;
+  }
+  return nullptr;
+}
+
+TProfileEntry* TProfile::findEntry(const char* section, const char* key) const {
+  TProfileSection* found = findSection(section);
+  if (found == nullptr) return nullptr;
+  return found->getEntryAt(found->indexOfKey(String(key)));
+}
+
+int TProfile::getInt(const char* section, const char* key, int defaultValue) const {
+  TProfileEntry* entry = findEntry(section, key);
+  if (entry == nullptr) return defaultValue;
+  return Integer::parseInt(entry->getValue(), 10);
+}
+
+String TProfile::getString(const char* section, const char* key, const char* defaultValue) const {
+  TProfileEntry* entry = findEntry(section, key);
+  if (entry == nullptr) return String(defaultValue);
+  return entry->getValue();
+}
+
+StringArray TProfile::getSectionLines(const char* section) const {
+  TProfileSection* found = findSection(section);
+  if (found == nullptr) return StringArray(0);
+  StringArray lines(found->getEntryCount());
+  for (int i = 0; i < found->getEntryCount(); ++i) {
+    TProfileEntry* entry = found->getEntryAt(i);
+    String& line = lines[i];
+    if (entry->getKey().length() > 0) {
+      line = entry->getKey();
+      line.append(u'=').append(entry->getValue());
+    } else {
+      line = entry->getValue();
+    }
+  }
+  return lines;
+}
+
+int TProfile::setString(const char* section, const char* key, const char* value) {
+  modified_ = 1;
+  TProfileSection* found = findSection(section);
+  if (found == nullptr) {
+    found = new TProfileSection(String(section));
+    sections_.addElement(found);
+  }
+  TProfileEntry* entry = found->getEntryAt(found->indexOfKey(String(key)));
+  if (entry != nullptr) {
+    entry->setValue(String(value));
+  } else {
+    found->addEntry(new TProfileEntry(String(key), String(value)));
+  }
+  return 0;
+}
+
+int TProfile::hasKey(const char* section, const char* key) const {
+  return findEntry(section, key) != nullptr ? 1 : 0;
+}
+
+int TProfile::setInt(const char* section, const char* key, int value) {
+  String text = Integer::toString(value, 10);
+  return setString(section, key, text.toMultiByte());
+}
+
+int TProfile::removeKey(const char* section, const char* key) {
+  TProfileSection* found = findSection(section);
+  if (found == nullptr) return -1;
+  int index = found->indexOfKey(String(key));
+  if (index < 0) return -1;
+  found->removeEntryAt(index);
+  modified_ = 1;
+  return 0;
+}
+
+namespace {
+
+// Each character becomes one byte, its low 8 bits.
+void appendBytes(std::string& out, const String& text) {
+  for (int i = 0; i < text.length(); ++i) out.push_back(static_cast<char>(text.charAt(i) & 0xFF));
+}
+
+}  // namespace
+
+// Makes sure the file exists with mode 0600 before it is written. A file
+// that exists already keeps its mode: opening it changes no permission.
+void TProfile::createOwnerOnly() const {
+  String path = file_.getPath();
+  int fd = platform::openFile(path.toMultiByte(),
+                              platform::openWrite | platform::openCreate | platform::openPrivate);
+  if (fd >= 0) platform::closeFd(fd);
+}
+
+// Writes every section and entry held in memory, nothing else: comments,
+// blank lines and the original spacing are gone after a save. Opening an
+// existing file keeps its permissions, so a file made private stays private.
+int TProfile::save() {
+  if (modified_ == 0) return 0;
+  if (sections_.size() > 0) {
+    std::string bytes;
+    for (int i = 0; i < sections_.size(); ++i) {
+      TProfileSection* section = getSectionAt(i);
+      bytes.push_back('[');
+      appendBytes(bytes, section->getName());
+      bytes.append("]\r\n");
+      for (int j = 0; j < section->getEntryCount(); ++j) {
+        TProfileEntry* entry = section->getEntryAt(j);
+        if (entry->getKey().length() > 0) {
+          appendBytes(bytes, entry->getKey());
+          bytes.append(" = ");
+        }
+        appendBytes(bytes, entry->getValue());
+        bytes.append("\r\n");
+      }
+      bytes.append("\r\n");
+    }
+    if (access_ == accessOwnerOnly) createOwnerOnly();
+    RandomAccessFile out(file_, u"w");
+    out.write(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+  }
+  modified_ = 0;
+  return 1;
+}

@@ -1,0 +1,211 @@
+#include "prep/zebexpand.h"
+
+#include <cstring>
+
+#include "commands/tcmdline.h"
+#include "prep/tprofile.h"
+#include "rado/jfile.h"
+#include "rado/joutputstream.h"
+#include "rado/jrandomaccessfile.h"
+#include "rado/jstring.h"
+#include "rado/platform_env.h"
+#include "rado/trace.h"
+
+namespace {
+
+// Columns 0 to 23 hold the fixed fields of a request line; only a template
+// reaching past them has parameters, and so placeholders, to fill.
+const int fixedColumns = 23;
+
+// "%" followed by one of these stands for the argument at its position.
+const char16_t argumentCharacters[] = u"0123456789abcdefghijklmnopqrstuvwxyz";
+const int argumentCharacterCount = 36;
+
+int traceReturn(Trace& trace, int result) {
+  trace.setLevel(Trace::defaultLevel) << "== RETURN: " << result << Trace::endl;
+  return result;
+}
+
+bool isRequestDelimiter(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+bool isNameCharacter(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+}
+
+// Fills the placeholders of one template line in five passes. Every search
+// starts again at the beginning of the line, so inserted text is searched
+// too; an occurrence at position 0 (the agent column) counts as none. A line
+// that keeps growing, or keeps being replaced, is given up.
+class PlaceholderFiller {
+ public:
+  PlaceholderFiller(Trace& trace, const String& parameters) : trace_(trace), parameters_(parameters) {}
+
+  // False when the line ran past the bounds.
+  bool fill(String& line, const String& source) {
+    replacements_ = 0;
+    int p;
+
+    // Any run of backslashes ends as one.
+    while ((p = line.indexOf(String(u"\\\\"))) > 0) line.removeAt(p);
+
+    // "%" before a backslash goes.
+    while ((p = line.indexOf(String(u"%\\"))) > 0) line.removeAt(p);
+
+    // "%%NAME": the environment variable NAME, a run of at least two letters
+    // or digits. A shorter name ends the pass and stays as written.
+    while ((p = line.indexOf(String(u"%%"))) > 0) {
+      int end = p + 2;
+      while (end < line.length() && isNameCharacter(line.charAt(end))) ++end;
+      if (end - (p + 2) < 2) break;
+      String name = line.substring(p + 2, end - 1);
+      line.remove(p, end - 1);
+      const char* value = platform::getEnvironment(name.toMultiByte());
+      if (value != nullptr) {
+        line.insert(p, String(value));
+      } else {
+        trace_.setLevel(Trace::levelError) << "cannot find environment variable " << name << "\n";
+      }
+      if (!withinBounds(line, source)) return false;
+    }
+
+    // The first "%all": the whole parameter text.
+    if ((p = line.indexOf(String(u"%all"))) > 0) {
+      line.remove(p, p + 3);
+      line.insert(p, parameters_);
+      if (!withinBounds(line, source)) return false;
+    }
+
+    // "%0" to "%9" and "%a" to "%z": the arguments 0 to 35, quoted when they
+    // hold a blank; a missing argument leaves nothing.
+    TCmdLine arguments(parameters_);
+    for (int i = 0; i < argumentCharacterCount; ++i) {
+      const char16_t placeholder[] = {u'%', argumentCharacters[i], 0};
+      while ((p = line.indexOf(String(placeholder))) > 0) {
+        line.remove(p, p + 1);
+        if (i < arguments.getArgCount()) line.insert(p, arguments.getQuotedArg(i));
+        if (!withinBounds(line, source)) return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  bool withinBounds(const String& line, const String& source) {
+    ++replacements_;
+    if (line.length() <= maxExpandedLineLength && replacements_ <= maxExpansionReplacements) return true;
+    trace_.setLevel(Trace::levelFatal)
+        << "placeholders of template '" << source << "' keep expanding (" << replacements_
+        << " replacements, " << line.length()
+        << " characters): a variable or an argument refers to itself; expansion stopped\n";
+    return false;
+  }
+
+  Trace& trace_;
+  const String& parameters_;
+  int replacements_ = 0;
+};
+
+}  // namespace
+
+void writeLine(OutputStream& out, const String& text, int newline) {
+  const char* narrow = text.toMultiByte();
+  out.write(reinterpret_cast<const uint8_t*>(narrow), static_cast<int>(std::strlen(narrow)));
+  if (newline != 0) out.write(reinterpret_cast<const uint8_t*>("\r\n"), 2);
+}
+
+int expandRequest(char16_t agent, const TProfile& rules, const String& request, const File& output) {
+  Trace trace("::expandRequest");
+
+  // The keyword is the first word; the parameters begin one delimiter after it.
+  int start = 0;
+  while (start < request.length() && isRequestDelimiter(request.charAt(start))) ++start;
+  if (start == request.length()) {
+    trace.setLevel(Trace::levelWarning) << "not enough tokens...\n";
+    return traceReturn(trace, -1);
+  }
+  trace << "request: " << request << "\n";
+  int end = start;
+  while (end < request.length() && !isRequestDelimiter(request.charAt(end))) ++end;
+  String keyword = request.substring(start, end - 1);
+  StringArray templates = rules.getSectionLines(keyword.toMultiByte());
+
+  String parameters = end + 1 < request.length() ? request.substring(end + 1) : String();
+  trace << "params: " << parameters << "\n";
+  parameters.trim();
+
+  FileOutputStream out(output, true);
+  if (!out.getFD().valid()) {
+    trace.setLevel(Trace::levelFatal) << "cannot open request file '" << output.getPath()
+                                      << "' for writing\n";
+    return traceReturn(trace, -1);
+  }
+  String comment(u"; ");
+  comment.append(request);
+  writeLine(out, comment, 1);
+
+  PlaceholderFiller filler(trace, parameters);
+  for (int i = 0; i < templates.length(); ++i) {
+    String line = templates[i];
+    if (agent != 0 && line.length() > 0) line.setCharAt(0, agent);
+    if (line.length() > fixedColumns && !filler.fill(line, templates[i])) {
+      return traceReturn(trace, -1);
+    }
+    line.trim();
+    writeLine(out, line, 1);
+  }
+  return traceReturn(trace, 0);
+}
+
+int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePath,
+                     const char16_t* outputDirectory, const char16_t* outputName) {
+  Trace trace("::expandGuiRequest");
+  trace << "expanding '" << String(guiRequestPath) << "' into '" << String(outputName)
+        << "' by rule file '" << String(ruleFilePath) << "'\n";
+
+  File guiFile(guiRequestPath);
+  if (!guiFile.exists()) {
+    trace.setLevel(Trace::levelFatal) << "cannot find request file from GUI\n";
+    return traceReturn(trace, -1);
+  }
+  File ruleFile(ruleFilePath);
+  if (!ruleFile.exists()) {
+    trace.setLevel(Trace::levelFatal) << "cannot find rule file for expanding GUI requests\n";
+    return traceReturn(trace, -1);
+  }
+
+  File output(outputDirectory, outputName);
+  output.deleteFile();
+  TProfile rules(ruleFile);
+
+  RandomAccessFile in(guiFile, u"r");
+  if (!in.getFD().valid()) {
+    trace.setLevel(Trace::levelFatal) << "cannot open GUI request file\n";
+    return traceReturn(trace, -1);
+  }
+  // The GUI names its file after the agent: its first letter goes into
+  // column 0 of every request line.
+  String guiName = guiFile.getName();
+  char16_t agent = guiName.length() > 0 ? guiName.charAt(0) : 0;
+
+  for (;;) {
+    String line = in.readLine();
+    if (line.length() == 0) break;
+    line.trim();
+    if (line.length() == 0) continue;
+    if (line.charAt(0) == u';') {
+      FileOutputStream out(output, true);
+      if (!out.getFD().valid()) {
+        trace.setLevel(Trace::levelFatal) << "cannot open request file '" << output.getPath()
+                                          << "' for writing\n";
+        return traceReturn(trace, -1);
+      }
+      writeLine(out, line, 1);
+      continue;
+    }
+    if (expandRequest(agent, rules, line, output) != 0) {
+      trace.setLevel(Trace::levelFatal) << "trouble expanding request\n";
+      return traceReturn(trace, -1);
+    }
+  }
+  return traceReturn(trace, 0);
+}

@@ -1,0 +1,36 @@
+#ifndef PREP_ZEBEXPAND_H
+#define PREP_ZEBEXPAND_H
+
+class File;
+class OutputStream;
+class String;
+class TProfile;
+
+// Expands the GUI request file into the request file outputDirectory/
+// outputName: comments are copied, and each GUI request becomes a comment
+// line followed by the request lines of its keyword's section in the rule
+// file. The output is deleted first, then appended to line by line. Returns
+// 0 when the whole GUI file was expanded, -1 otherwise (what was written
+// before a failure stays in the output).
+int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePath,
+                     const char16_t* outputDirectory, const char16_t* outputName);
+
+// Writes the text's narrow form, then CR LF when newline is non-zero.
+void writeLine(OutputStream& out, const String& text, int newline);
+
+// Appends to output the comment line of one GUI request (trimmed, its first
+// word the keyword) and the request lines made from the templates of the
+// keyword's section in rules: column 0 becomes the agent letter (unless it is
+// 0), and templates that reach the parameter columns get their placeholders
+// filled from the environment and the request's parameters. Returns 0 when
+// the lines were written; -1 when the request has no word, the output cannot
+// be opened, or a placeholder keeps expanding without end.
+int expandRequest(char16_t agent, const TProfile& rules, const String& request, const File& output);
+
+// A template line whose placeholders grow it beyond this many characters, or
+// need more than maxExpansionReplacements replacements, is given up: such a
+// line refers to itself through a variable or an argument.
+const int maxExpandedLineLength = 65536;
+const int maxExpansionReplacements = 4096;
+
+#endif

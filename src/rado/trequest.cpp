@@ -1,0 +1,85 @@
+#include "rado/trequest.h"
+
+#include <initializer_list>
+
+#include "rado/jinteger.h"
+#include "rado/trace.h"
+
+namespace {
+
+// Indexed by code.
+const char16_t* const stateWords[] = {u"null", u"done", u"fail", u"skip", u"wait"};
+const char16_t* const commandWords[] = {
+    u"null", u"lscm", u"ls..", u"bld.", u"send", u"sndf", u"del.", u"delf", u"retr", u"inst",
+    u"exec", u"dlcm", u"ucat", u"cat.", u"rtrf", u"rrun", u"lrun", u"ldel", u"lcpy"};
+
+const int minimumLineLength = 20;
+const int numberWidth = 5;
+
+template <int N>
+int codeOf(const char16_t* const (&words)[N], const String& word) {
+  for (int code = 0; code < N; ++code) {
+    if (word.compareTo(words[code]) == 0) return code;
+  }
+  return 0;
+}
+
+template <int N>
+String wordOf(const char16_t* const (&words)[N], int code) {
+  return code >= 0 && code < N ? String(words[code]) : String();
+}
+
+}  // namespace
+
+TRequest::TRequest()
+    : agent_(u' '),
+      failureAction_(u' '),
+      successAction_(u' '),
+      state_(stateFail),
+      sequenceNumber_(-1),
+      command_(commandNull) {}
+
+TRequest::~TRequest() = default;
+
+int TRequest::assignLine(const String& line) {
+  Trace trace("TRequest::assignLine");
+  String text = line;
+  text.trim();
+  trace << "line is '" << text << "'\n";
+  if (text.length() < minimumLineLength) return 0;
+  agent_ = text.charAt(0);
+  failureAction_ = text.charAt(2);
+  successAction_ = text.charAt(4);
+  state_ = stateCode(text.substring(6, 9));
+  sequenceNumber_ = Integer::parseInt(text.substring(11, 15), 10);
+  command_ = commandCode(text.substring(17, 20));
+  parameters_ = text.substring(22);
+  return 1;
+}
+
+String TRequest::toLine() const {
+  String line;
+  for (char16_t ch : {agent_, failureAction_, successAction_}) {
+    if (ch != 0) line.append(ch);
+    line.append(u' ');
+  }
+  line.append(stateWord(state_)).append(u' ');
+  String number = String::valueOf(sequenceNumber_);
+  while (number.length() < numberWidth) number.append(u' ');
+  line.append(number).append(u' ');
+  line.append(commandWord(command_)).append(u' ');
+  line.append(parameters_);
+  return line.trim();
+}
+
+bool TRequest::isProcessed() const {
+  return state_ == stateDone || state_ == stateFail || state_ == stateSkip;
+}
+
+int TRequest::stateCode(const String& word) { return codeOf(stateWords, word); }
+
+String TRequest::stateWord(int code) { return wordOf(stateWords, code); }
+
+int TRequest::commandCode(const String& word) { return codeOf(commandWords, word); }
+
+String TRequest::commandWord(int code) { return wordOf(commandWords, code); }

@@ -1,0 +1,116 @@
+#include "rado/trequestfile.h"
+
+#include <cstring>
+
+#include "rado/jfile.h"
+#include "rado/jrandomaccessfile.h"
+#include "rado/radoassert.h"
+#include "rado/trace.h"
+#include "rado/trequest.h"
+
+TRequestFile::TRequestFile(const File& requestFile)
+    : file_(new RandomAccessFile(requestFile, u"rw")), linePosition_(0), atEnd_(0) {
+  Trace trace("TRequestFile::TRequestFile");
+  atEnd_ = file_->getFD().valid() ? 0 : 1;
+  advance(false);
+  trace << "file name is " << requestFile.getPath() << "\n";
+}
+
+TRequestFile::~TRequestFile() {
+  Trace trace("TRequestFile::~TRequestFile");
+  delete file_;
+}
+
+int TRequestFile::advance(bool skipCurrent) {
+  file_->seek(linePosition_);
+  if (skipCurrent) file_->readLine();
+  while (!atEnd_) {
+    linePosition_ = file_->getFilePointer();
+    String line = file_->readLine();
+    if (line.length() == 0) {
+      atEnd_ = 1;
+    } else {
+      line.trim();
+      if (line.length() > 0 && line.charAt(0) != u';') break;
+    }
+  }
+  return atEnd_;
+}
+
+int TRequestFile::nextRequest() { return advance(true); }
+
+int TRequestFile::readRequest(TRequest& request) {
+  Trace trace("TRequestFile::readRequest");
+  if (atEnd_) return 0;
+  file_->seek(linePosition_);
+  return request.assignLine(file_->readLine());
+}
+
+int TRequestFile::writeRequest(const TRequest& request) {
+  Trace trace("TRequestFile::writeRequest");
+  if (atEnd_) return 0;
+  file_->seek(linePosition_);
+  String stored = file_->readLine();
+  String newLine = request.toLine();
+  stored.trimRight();
+  if (newLine.length() != stored.length()) {
+    trace.setLevel(Trace::levelWarning) << "request line not rewritten, its length would change from "
+                                        << stored.length() << " to " << newLine.length() << "\n";
+    return 0;
+  }
+  const char* bytes = newLine.toMultiByte();
+  // Every character came from one byte of the file, so each gives one back.
+  if (newLine.length() != static_cast<int>(std::strlen(bytes))) {
+    radoAssertFailed("newLine.length() == (int)strlen( (const char *)newLine )", "trequestfile",
+                     __LINE__);
+  }
+  file_->seek(linePosition_);
+  file_->write(reinterpret_cast<const uint8_t*>(bytes), newLine.length());
+  return 1;
+}
+
+int TRequestFile::markSkipped(int count) {
+  Trace trace("TRequestFile::markSkipped");
+  trace << "skipping " << count << " requests (negative number means skip all)\n";
+  int marked = 0;
+  if (!atEnd_) {
+    TRequest request;
+    while (count != 0) {
+      if (!readRequest(request)) {
+        trace.setLevel(Trace::levelWarning) << "failed to read request\n";
+        break;
+      }
+      ++marked;
+      request.setState(stateSkip);
+      writeRequest(request);
+      nextRequest();
+      if (count > 0) --count;
+      if (atEnd_) break;
+    }
+  }
+  trace.setLevel(Trace::defaultLevel) << "== RETURN: " << marked << Trace::endl;
+  return marked;
+}
+
+int TRequestFile::skipDone() {
+  Trace trace("TRequestFile::skipDone");
+  int skipped = 0;
+  TRequest request;
+  // A current line that does not parse is not a processed request: passing
+  // over it would take the next request for the one the run resumes at.
+  if (!readRequest(request)) {
+    if (!atEnd_) trace.setLevel(Trace::levelWarning) << "unable to read further lines\n";
+  } else {
+    while (request.isProcessed()) {
+      ++skipped;
+      nextRequest();
+      if (!readRequest(request)) {
+        trace.setLevel(Trace::levelWarning) << "unable to read further lines\n";
+        break;
+      }
+      if (atEnd_) break;
+    }
+  }
+  trace.setLevel(Trace::defaultLevel) << "== RETURN: " << skipped << Trace::endl;
+  return skipped;
+}

@@ -1,0 +1,49 @@
+#ifndef RADO_TREQUESTFILE_H
+#define RADO_TREQUESTFILE_H
+
+class File;
+class RandomAccessFile;
+class TRequest;
+
+// A request file while it runs: walked from request line to request line
+// (blank lines and ";" comments are passed over), with each request's new
+// state written back over the same bytes of its line. The file is held open
+// for reading and writing from construction to destruction and never grows
+// or shrinks.
+class TRequestFile {
+ public:
+  // Opens the file ("rw": a missing file is created empty) and moves to its
+  // first request line. A file that cannot be opened is at its end at once.
+  explicit TRequestFile(const File& requestFile);
+  TRequestFile(const TRequestFile&) = delete;
+  TRequestFile& operator=(const TRequestFile&) = delete;
+  virtual ~TRequestFile();
+
+  // Parses the current line into request: 1, or 0 at the end or when the
+  // line is not a request. Does not move.
+  int readRequest(TRequest& request);
+  // Writes request over the current line when the new line has exactly the
+  // length of the stored one (its line end and trailing blanks apart): 1, or
+  // 0 with the file unchanged. Does not move.
+  int writeRequest(const TRequest& request);
+  // Moves to the next request line; returns isAtEnd().
+  int nextRequest();
+  // Moves to a request line: from the current line, or from the one after it
+  // when skipCurrent is set. Returns isAtEnd().
+  int advance(bool skipCurrent);
+  // Marks the current request and the following ones "skip", count of them,
+  // or all to the end when count is negative. Stops at a line that does not
+  // parse. Returns the number marked.
+  int markSkipped(int count);
+  // Moves past the processed requests ("done", "fail", "skip") from the
+  // current one on. Returns the number passed over.
+  int skipDone();
+  int isAtEnd() const { return atEnd_; }
+
+ private:
+  RandomAccessFile* file_;
+  int linePosition_;  // start of the current request line
+  int atEnd_;
+};
+
+#endif

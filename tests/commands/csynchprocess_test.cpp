@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "commands/csynchprocess.h"
+#include "commands/testprograms.h"
+#include "support/printers.h"
+#include "support/tracefiles.h"
+
+namespace {
+
+String text(const std::string& s) { return String(s.c_str()); }
+
+std::vector<String> linesOf(const CSynchProcess& runner) {
+  std::vector<String> lines;
+  const StringArray& output = runner.getOutput();
+  for (int i = 0; i < output.length(); ++i) lines.push_back(output[i]);
+  return lines;
+}
+
+TEST(CSynchProcessTest, OutputLines) {
+  const struct {
+    const char* written;  // as exitwith decodes it
+    std::vector<String> lines;
+  } cases[] = {
+      {"one\\r\\ntwo\\r\\n", {u"one", u"two"}},
+      {"one\\r\\n\\r\\nthree\\r\\n", {u"one", u"", u"three"}},      // empty line kept
+      {"one\\r\\nlast", {u"one", u"last"}},                         // unterminated last line
+      {"one\\r\\n  \\t", {u"one"}},                                 // nothing left of the rest
+      {"a\\nb\\nc\\n", {u"a\nb\nc"}},                               // LF alone ends no line
+      {"  lead  \\t \\r\\ntrail \\r\\n", {u"  lead", u"trail"}},     // only the end is trimmed
+      {"x\\ry\\r\\r\\n", {u"x\ry"}},                                // CR alone ends no line
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    CSynchProcess runner(testProgramString("exitwith"), text("0 \"" + std::string(c.written) + "\""));
+    EXPECT_EQ(runner.execApp(), 0);
+    EXPECT_EQ(linesOf(runner), c.lines) << c.written;
+  }
+}
+
+TEST(CSynchProcessTest, ExitCodeWithItsOutput) {
+  CSynchProcess runner(testProgramString("exitwith"), String(u"3 \"partial\\r\\nresult\\r\\n\""));
+  EXPECT_EQ(runner.execApp(), 3);
+  EXPECT_EQ(linesOf(runner), (std::vector<String>{u"partial", u"result"}));
+}
+
+TEST(CSynchProcessTest, ProgramEndedBySignalGivesNoLines) {
+  CSynchProcess runner(testProgramString("exitwith"), String(u"-15 \"text\\r\\n\""));
+  EXPECT_EQ(runner.execApp(), -SIGTERM);
+  EXPECT_TRUE(linesOf(runner).empty());
+}
+
+TEST(CSynchProcessTest, ProgramThatCannotStart) {
+  TraceFiles files;
+  CSynchProcess runner(testProgramString("no-such-program"), String(u"a b"));
+  EXPECT_EQ(runner.execApp(), -1);
+  EXPECT_TRUE(linesOf(runner).empty());
+  EXPECT_NE(files.log().find("ZEB0035 [I] Result of external program execution is -1\r\n"), std::string::npos);
+
+  CSynchProcess empty(String(u"  "), String(u""));
+  EXPECT_EQ(empty.execApp(), -1);
+}
+
+TEST(CSynchProcessTest, RunsWithoutArgumentsAndRecordsTheRun) {
+  TraceFiles files;
+  std::string p = testProgram("printargs");
+  CSynchProcess runner(text("  " + p + " "), String(u"   "));
+  EXPECT_EQ(runner.execApp(), 0);
+  EXPECT_EQ(linesOf(runner), (std::vector<String>{text("[" + p + "]")}));
+
+  std::string trace = files.trace();
+  EXPECT_NE(trace.find("[I] CSynchProcess::execApp()  executing program '" + p + "'\r\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("[I] CSynchProcess::execApp()  result of program execution is 0\r\n"), std::string::npos);
+  EXPECT_NE(trace.find("[I] CSynchProcess::execApp()  == RETURN: 0\r\n"), std::string::npos);
+  std::string log = files.log();
+  EXPECT_NE(log.find(" ZEB0034 [I] Executing external program '" + p + "'\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" ZEB0035 [I] Result of external program execution is 0\r\n"), std::string::npos);
+}
+
+TEST(CSynchProcessTest, PasswordIsMaskedInTraceAndLogButReachesTheProgram) {
+  TraceFiles files;
+  CSynchProcess runner(testProgramString("printargs"),
+                       String(u"lscm -u admin -p \"secret words\""));
+  EXPECT_EQ(runner.execApp(), 0);
+  std::vector<String> lines = linesOf(runner);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[4], String(u"[-p]"));
+  EXPECT_EQ(lines[5], String(u"[secret words]"));
+
+  std::string shown = testProgram("printargs") + " lscm -u admin -p ********'";
+  std::string trace = files.trace();
+  std::string log = files.log();
+  EXPECT_NE(trace.find("executing program '" + shown), std::string::npos) << trace;
+  EXPECT_NE(log.find("ZEB0034 [I] Executing external program '" + shown), std::string::npos) << log;
+  for (const std::string& text : {trace, log}) {
+    EXPECT_EQ(text.find("secret"), std::string::npos);
+    EXPECT_EQ(text.find("words"), std::string::npos);
+  }
+}
+
+TEST(CSynchProcessTest, LongCommandLineArrivesWhole) {
+  std::string argument(4000, 'y');
+  argument[3999] = 'Z';
+  CSynchProcess runner(testProgramString("printargs"), text(argument + " -p last"));
+  EXPECT_EQ(runner.execApp(), 0);
+  std::vector<String> lines = linesOf(runner);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], text("[" + argument + "]"));
+  EXPECT_EQ(lines[3], String(u"[last]"));
+}
+
+TEST(CSynchProcessTest, MegabyteOnBothStreams) {
+  const int size = 1024 * 1024;
+  CSynchProcess runner(testProgramString("flood"), String(std::to_string(size).c_str()));
+  EXPECT_EQ(runner.execApp(), 0);
+  std::vector<String> lines = linesOf(runner);
+  ASSERT_EQ(lines.size(), static_cast<size_t>(size / 64));
+  EXPECT_EQ(lines[0], String(std::string(62, 'a').c_str()));
+  EXPECT_EQ(lines.back(), String(std::string(62, static_cast<char>('a' + (size / 64 - 1) % 26)).c_str()));
+}
+
+TEST(CSynchProcessTest, ProgramReadingItsInputEnds) {
+  CSynchProcess runner(testProgramString("readstdin"), String());
+  EXPECT_EQ(runner.execApp(), 0);
+  EXPECT_EQ(linesOf(runner), (std::vector<String>{u"read 0"}));
+}
+
+TEST(CSynchProcessTest, BackgroundProcessHoldingTheOutputDoesNotHoldTheRun) {
+  CSynchProcess runner(testProgramString("leavebehind"), String());
+  EXPECT_EQ(runner.execApp(), 0);
+  std::vector<String> lines = linesOf(runner);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], String(u"done"));
+  int background = 0;
+  ASSERT_EQ(std::sscanf(lines[0].toMultiByte(), "background %d", &background), 1);
+  ASSERT_GT(background, 0);
+  kill(background, SIGKILL);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "commands/platform_process.h"
+
+namespace {
+
+using platform::PipeHandle;
+using platform::ProcessHandle;
+
+std::string testProgram(const std::string& name) { return std::string(ZEB_BINARY_DIR) + "/testbin/" + name; }
+
+struct Collected : platform::OutputReceiver {
+  std::string bytes;
+  void receive(const char* data, int count) override { bytes.append(data, static_cast<size_t>(count)); }
+};
+
+struct ChildRun {
+  bool started = false;
+  std::string output;
+  int exitCode = -1000;
+};
+
+// Starts the command line on three pipes, gives the child an input at end of
+// file, reads its output until it has ended and collects it.
+ChildRun run(const std::string& commandLine, const char* environmentBlock = nullptr) {
+  PipeHandle inRead, inWrite, outRead, outWrite, errRead, errWrite;
+  EXPECT_TRUE(platform::createPipe(&inRead, &inWrite));
+  EXPECT_TRUE(platform::createPipe(&outRead, &outWrite));
+  EXPECT_TRUE(platform::createPipe(&errRead, &errWrite));
+  ProcessHandle process =
+      platform::startProcess(commandLine.c_str(), environmentBlock, inRead, outWrite, errWrite);
+  platform::closePipe(inRead);
+  platform::closePipe(outWrite);
+  platform::closePipe(errWrite);
+  platform::closePipe(inWrite);
+  ChildRun result;
+  result.started = process != platform::noHandle;
+  if (result.started) {
+    Collected collected;
+    platform::drainProcessOutput(process, outRead, errRead, collected);
+    result.output = collected.bytes;
+    EXPECT_EQ(platform::collectProcess(process, true, &result.exitCode), platform::processEnded);
+  }
+  platform::closePipe(outRead);
+  platform::closePipe(errRead);
+  return result;
+}
+
+std::string argsLines(const std::vector<std::string>& args) {
+  std::string lines;
+  for (const std::string& a : args) lines += "[" + a + "]\r\n";
+  return lines;
+}
+
+struct SplitCase {
+  const char* arguments;
+  std::vector<std::string> expected;
+};
+
+TEST(PlatformProcessTest, CommandLineIsSplitByTheWindowsRunTimeRules) {
+  const SplitCase cases[] = {
+      {"a b  c", {"a", "b", "c"}},
+      {"a\tb \t c", {"a", "b", "c"}},
+      {"\"a b\" c", {"a b", "c"}},
+      {"x\"a b\"y", {"xa by"}},
+      {"\"\" x", {"", "x"}},
+      {"a \"\"", {"a", ""}},
+      {"\"open ended", {"open ended"}},
+      {"'single quotes' stay", {"'single", "quotes'", "stay"}},
+      {"a\\b c:\\dir\\", {"a\\b", "c:\\dir\\"}},
+      {"a\\\\\"b c\"", {"a\\b c"}},
+      {"a\\\"b", {"a\"b"}},
+      {"a\\\\\\\"b", {"a\\\"b"}},
+      {"\"a\\\\\" b", {"a\\", "b"}},
+  };
+  std::string program = testProgram("printargs");
+  for (const SplitCase& c : cases) {
+    ChildRun r = run(program + " " + c.arguments);
+    std::vector<std::string> expected = {program};
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+    EXPECT_EQ(r.output, argsLines(expected)) << "arguments: " << c.arguments;
+    EXPECT_EQ(r.exitCode, 0);
+  }
+}
+
+TEST(PlatformProcessTest, QuotedProgramPathAndLongCommandLineArriveWhole) {
+  std::string longArgument(4000, 'x');
+  longArgument[1999] = 'M';
+  ChildRun r = run("\"" + testProgram("printargs") + "\" " + longArgument + " end");
+  EXPECT_EQ(r.output, argsLines({testProgram("printargs"), longArgument, "end"}));
+}
+
+TEST(PlatformProcessTest, ProgramWithoutSeparatorIsFoundThroughPath) {
+  const char* saved = std::getenv("PATH");
+  std::string previous = saved != nullptr ? saved : "";
+  setenv("PATH", (std::string(ZEB_BINARY_DIR) + "/testbin").c_str(), 1);
+  ChildRun r = run("printargs one");
+  setenv("PATH", previous.c_str(), 1);
+  EXPECT_EQ(r.output, argsLines({"printargs", "one"}));
+}
+
+TEST(PlatformProcessTest, ProgramThatCannotStartGivesNoProcess) {
+  const std::string missing[] = {
+      "", "   ", "zeb-no-such-program-anywhere", testProgram("no-such-program") + " a",
+      std::string(ZEB_SOURCE_DIR) + "/tests/programs/printargs.cpp",  // not executable
+      std::string(ZEB_BINARY_DIR) + "/testbin",                       // a directory
+  };
+  for (const std::string& line : missing) {
+    EXPECT_FALSE(run(line).started) << line;
+  }
+}
+
+TEST(PlatformProcessTest, ExitCodesAndSignals) {
+  const struct {
+    const char* code;
+    int expected;
+  } cases[] = {{"0", 0}, {"3", 3}, {"255", 255}, {"-9", -SIGKILL}, {"-15", -SIGTERM}};
+  for (const auto& c : cases) {
+    ChildRun r = run(testProgram("exitwith") + " " + c.code);
+    EXPECT_TRUE(r.started);
+    EXPECT_EQ(r.exitCode, c.expected) << c.code;
+  }
+}
+
+TEST(PlatformProcessTest, LargeOutputOnBothStreamsDoesNotBlock) {
+  const int size = 1024 * 1024;
+  ChildRun r = run(testProgram("flood") + " " + std::to_string(size));
+  EXPECT_EQ(r.exitCode, 0);
+  ASSERT_EQ(r.output.size(), static_cast<size_t>(size));
+  EXPECT_EQ(r.output.substr(0, 64), std::string(62, 'a') + "\r\n");
+  EXPECT_EQ(r.output.substr(64 * 27, 64), std::string(62, 'b') + "\r\n");
+}
+
+TEST(PlatformProcessTest, StandardInputIsAtEndOfFile) {
+  ChildRun r = run(testProgram("readstdin"));
+  EXPECT_EQ(r.output, "read 0\r\n");
+  EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST(PlatformProcessTest, ProcessLeftBehindDoesNotHoldTheRun) {
+  ChildRun r = run(testProgram("leavebehind"));
+  EXPECT_EQ(r.exitCode, 0);
+  int background = 0;
+  ASSERT_EQ(std::sscanf(r.output.c_str(), "background %d\r\ndone\r\n", &background), 1) << r.output;
+  EXPECT_NE(r.output.find("done\r\n"), std::string::npos);
+  ASSERT_GT(background, 0);
+  kill(background, SIGKILL);
+}
+
+TEST(PlatformProcessTest, ChildSeesOnlyTheStandardHandles) {
+  ChildRun r = run(testProgram("listfds"));
+  EXPECT_EQ(r.output, "0\r\n1\r\n2\r\n");
+}
+
+TEST(PlatformProcessTest, EnvironmentBlockReplacesTheEnvironment) {
+  static const char block[] = "ZEB_A=1\0ZEB_B=two words\0";
+  ChildRun r = run(testProgram("showenv"), block);
+  EXPECT_EQ(r.output, "[ZEB_A=1]\r\n[ZEB_B=two words]\r\n");
+
+  setenv("ZEB_INHERITED", "yes", 1);
+  ChildRun inherited = run(testProgram("showenv"));
+  unsetenv("ZEB_INHERITED");
+  EXPECT_NE(inherited.output.find("[ZEB_INHERITED=yes]\r\n"), std::string::npos);
+}
+
+TEST(PlatformProcessTest, TerminatedProcessReportsItsSignal) {
+  PipeHandle inRead, inWrite, outRead, outWrite;
+  ASSERT_TRUE(platform::createPipe(&inRead, &inWrite));
+  ASSERT_TRUE(platform::createPipe(&outRead, &outWrite));
+  ProcessHandle process = platform::startProcess(testProgram("readstdin").c_str(), nullptr, inRead,
+                                                 outWrite, platform::noHandle);
+  platform::closePipe(inRead);
+  platform::closePipe(outWrite);
+  ASSERT_NE(process, platform::noHandle);
+  int code = 0;
+  EXPECT_EQ(platform::collectProcess(process, false, &code), platform::processRunning);
+  platform::terminateProcess(process);
+  EXPECT_EQ(platform::collectProcess(process, true, &code), platform::processEnded);
+  EXPECT_EQ(code, -SIGKILL);
+  // Writing to a reader that has gone fails without ending this program.
+  EXPECT_EQ(platform::writePipe(inWrite, "x", 1), -1);
+  platform::closePipe(inWrite);
+  platform::closePipe(outRead);
+}
+
+}  // namespace

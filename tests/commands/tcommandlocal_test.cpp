@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "commands/tcommandlocalcopy.h"
+#include "commands/tcommandlocaldelete.h"
+#include "commands/tcommandlocalrun.h"
+#include "commands/testprograms.h"
+#include "support/printers.h"
+#include "support/tempdir.h"
+#include "support/tracefiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+String text(const std::string& s) { return String(s.c_str()); }
+
+template <class Command>
+TCommandResult run(const std::string& parameters, const char* name) {
+  Command command(text(parameters), name, 0);
+  return command.doExecute();
+}
+
+void expectResult(const TCommandResult& r, int status, int returnCode) {
+  EXPECT_EQ(r.status, status);
+  EXPECT_EQ(r.returnCode, returnCode);
+  EXPECT_EQ(r.submitted, 0);
+  EXPECT_EQ(r.sequenceNumber, 0);
+  EXPECT_EQ(r.serverName, String());
+}
+
+// ---------------------------------------------------------------- lrun
+
+TEST(TCommandLocalRunTest, ExitCodeDecidesTheStatus) {
+  const struct {
+    std::string parameters;
+    int status;
+    int returnCode;
+  } cases[] = {
+      {testProgram("exitwith") + " 0", statusSuccess, 0},
+      {testProgram("exitwith") + " 4 \"some output\"", statusFailure, 4},
+      {testProgram("exitwith") + " -9", statusError, -9},
+      {testProgram("no-such-program") + " x", statusError, -1},
+      {"", statusError, -1},
+  };
+  for (const auto& c : cases) {
+    TraceFiles files;
+    expectResult(run<TCommandLocalRun>(c.parameters, "lrun"), c.status, c.returnCode);
+    bool failed = files.trace().find("[F] TCommandLocalRun::doExecute()  execution failed\r\n") != std::string::npos;
+    EXPECT_EQ(failed, c.status == statusError) << c.parameters;
+  }
+}
+
+TEST(TCommandLocalRunTest, ProgramAndArgumentsWithBlanksAreQuoted) {
+  TempDir dir;
+  std::string program = dir.file("my programs/print args");
+  fs::create_directories(fs::path(program).parent_path());
+  fs::copy_file(testProgram("printargs"), program);
+  TraceFiles files;
+  TCommandLocalRun command(text("\"" + program + "\" plain 'two words' \"\""), "lrun", 0);
+  expectResult(command.doExecute(), statusSuccess, 0);
+  std::string trace = files.trace();
+  EXPECT_NE(trace.find("executing local file: \"" + program + "\" plain \"two words\" \r\n"), std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find("exit code: 0\r\n"), std::string::npos);
+  // The program saw three arguments: the empty one was lost on the way.
+  EXPECT_NE(files.log().find("Executing external program '\"" + program + "\" plain \"two words\"'"),
+            std::string::npos);
+}
+
+// ---------------------------------------------------------------- ldel
+
+// dir/top holding the files a and b, the empty directory empty, and the
+// directory full holding c.
+std::string makeTree(const TempDir& dir) {
+  dir.write("top/a", "1");
+  dir.write("top/b", "2");
+  dir.write("top/full/c", "3");
+  fs::create_directories(dir.file("top/empty"));
+  return dir.file("top");
+}
+
+TEST(TCommandLocalDeleteTest, ForceDeletesFilesAndEmptyDirectoriesInside) {
+  TempDir dir;
+  std::string top = makeTree(dir);
+  TraceFiles files;
+  expectResult(run<TCommandLocalDelete>(top + "/ force", "ldel"), statusSuccess, 0);
+  EXPECT_FALSE(fs::exists(top + "/a"));
+  EXPECT_FALSE(fs::exists(top + "/b"));
+  EXPECT_FALSE(fs::exists(top + "/empty"));
+  EXPECT_TRUE(fs::exists(top + "/full/c"));  // not empty: it and top remain
+  EXPECT_TRUE(fs::exists(top));
+  std::string trace = files.trace();
+  EXPECT_NE(trace.find("deleting sub-entry '" + top + "/a'\r\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("deleting sub-entry '" + top + "/full'\r\n"), std::string::npos);
+  EXPECT_NE(trace.find("deleting '" + top + "'\r\n"), std::string::npos);
+
+  fs::remove(top + "/full/c");
+  expectResult(run<TCommandLocalDelete>(top + " force", "ldel"), statusSuccess, 0);
+  EXPECT_FALSE(fs::exists(top));
+}
+
+TEST(TCommandLocalDeleteTest, WithoutForceOnlyTheNamedEntryGoes) {
+  for (const char* option : {"", " FORCE", " -force", " forced"}) {
+    TempDir dir;
+    std::string top = makeTree(dir);
+    expectResult(run<TCommandLocalDelete>(top + option, "ldel"), statusSuccess, 0);
+    EXPECT_TRUE(fs::exists(top + "/a")) << option;
+
+    expectResult(run<TCommandLocalDelete>(top + "/a" + option, "ldel"), statusSuccess, 0);
+    EXPECT_FALSE(fs::exists(top + "/a")) << option;
+    expectResult(run<TCommandLocalDelete>(top + "/empty" + option, "ldel"), statusSuccess, 0);
+    EXPECT_FALSE(fs::exists(top + "/empty")) << option;
+  }
+}
+
+TEST(TCommandLocalDeleteTest, MissingPathSucceeds) {
+  TempDir dir;
+  expectResult(run<TCommandLocalDelete>(dir.file("missing") + " force", "ldel"), statusSuccess, 0);
+  expectResult(run<TCommandLocalDelete>("", "ldel"), statusSuccess, 0);
+}
+
+TEST(TCommandLocalDeleteTest, QuotedPathWithBlanks) {
+  TempDir dir;
+  dir.write("a dir/f", "x");
+  expectResult(run<TCommandLocalDelete>("\"" + dir.file("a dir") + "\" force", "ldel"), statusSuccess, 0);
+  EXPECT_FALSE(fs::exists(dir.file("a dir")));
+}
+
+// ---------------------------------------------------------------- lcpy
+
+TEST(TCommandLocalCopyTest, CopiesIntoAMissingDirectoryChain) {
+  for (size_t size : {size_t{0}, size_t{5000}}) {
+    TempDir dir;
+    std::string content;
+    for (size_t i = 0; i < size; ++i) content.push_back(static_cast<char>(i * 7 % 256));
+    std::string source = dir.write("source file.bin", content);
+    std::string target = dir.file("new/deeper/target.bin");
+    TraceFiles files;
+    expectResult(run<TCommandLocalCopy>("\"" + source + "\" " + target, "lcpy"), statusSuccess, 0);
+    EXPECT_EQ(TempDir::read(target), content);
+    EXPECT_NE(files.trace().find("Copying '" + source + "' to '" + target + "'\r\n"), std::string::npos);
+  }
+}
+
+TEST(TCommandLocalCopyTest, ReplacesAnExistingTarget) {
+  TempDir dir;
+  std::string source = dir.write("s", "new");
+  std::string target = dir.write("t", "old and longer");
+  expectResult(run<TCommandLocalCopy>(source + " " + target, "lcpy"), statusSuccess, 0);
+  EXPECT_EQ(TempDir::read(target), "new");
+}
+
+TEST(TCommandLocalCopyTest, WrongNumberOfArgumentsIsAnError) {
+  for (const char* parameters : {"", "one", "one two three"}) {
+    TraceFiles files;
+    expectResult(run<TCommandLocalCopy>(parameters, "lcpy"), statusError, -1);
+    EXPECT_NE(files.trace().find("[E] TCommandLocalCopy::doExecute()  invalid number of arguments\r\n"),
+              std::string::npos);
+  }
+}
+
+TEST(TCommandLocalCopyTest, FailuresAreReportedAndLeaveTheTargetAlone) {
+  TempDir dir;
+  std::string data(5000, 'd');
+  std::string source = dir.write("source", data);
+  std::string target = dir.write("target", "keep me");
+  fs::create_directories(dir.file("a directory"));
+  const struct {
+    std::string parameters;
+    std::string traced;
+  } cases[] = {
+      {dir.file("missing") + " " + target, "[E] TCommandLocalCopy::doExecute()  cannot open source file '" +
+                                               dir.file("missing") + "'\r\n"},
+      {"\"" + dir.file("a directory") + "\" " + target, "cannot open source file"},
+      {source + " \"" + dir.file("a directory") + "\"",
+       "[E] TCommandLocalCopy::doExecute()  cannot create target file '" + dir.file("a directory") + "'\r\n"},
+      {source + " " + target + "/below", "cannot create target file"},  // a file is in the way
+      {source + " /dev/full", "[E] TCommandLocalCopy::doExecute()  cannot write target file '/dev/full'\r\n"},
+      // The same file under two names: copying would empty it.
+      {source + " " + dir.path() + "/./source", "source and target are the same file '" + source + "'"},
+      // Memory at address 0 cannot be read: the first block fails.
+      {"/proc/self/mem " + dir.file("from-mem"), "cannot read source file '/proc/self/mem'"},
+  };
+  for (const auto& c : cases) {
+    TraceFiles files;
+    expectResult(run<TCommandLocalCopy>(c.parameters, "lcpy"), statusFailure, -1);
+    EXPECT_NE(files.trace().find(c.traced), std::string::npos) << c.parameters << "\n" << files.trace();
+    EXPECT_EQ(TempDir::read(target), "keep me");
+    EXPECT_EQ(TempDir::read(source), data);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "driver/trequestfilename.h"
+#include "driver/zebenvironment.h"
+#include "driver/zebrunstate.h"
+#include "rado/jfile.h"
+#include "rado/trace.h"
+#include "support/tempdir.h"
+
+namespace {
+
+class EnvironmentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v : kVariables) unsetenv(v);
+    resetEnvironmentInitialization();
+    Trace::setTracePath(String(dir_.file("trace.txt").c_str()));
+    RunState::kovDirectory = String((dir_.path() + "/kov/").c_str());
+  }
+  void TearDown() override {
+    for (const char* v : kVariables) unsetenv(v);
+    resetEnvironmentInitialization();
+    Trace::setTracePath(String(""));
+  }
+  void run(const char* name = "job1#none#0#parsing") {
+    File directory(String(dir_.file("requests").c_str()));
+    initializeEnvironment(directory, TRequestFileName(String(name)));
+  }
+  std::string trace() const { return TempDir::read(dir_.file("trace.txt")); }
+  std::string dataFile() const { return dir_.file("requests/temp/job1"); }
+
+  static constexpr const char* kVariables[] = {"WYVUSER", "WYVPASS", "RQDATAFILE", "KESPBASE", "KOVTOOLS", "X"};
+  TempDir dir_;
+};
+
+TEST_F(EnvironmentTest, DataFileEntriesReachTheEnvironmentAndOverrideOptions) {
+  dir_.write("requests/temp/job1", "[env]\r\nWYVUSER = a\r\nX=1\r\nWYVPASS=secret\r\n");
+  setenv("WYVUSER", "b", 1);
+  run();
+  EXPECT_STREQ(getenv("WYVUSER"), "a");
+  EXPECT_STREQ(getenv("X"), "1");
+  EXPECT_STREQ(getenv("RQDATAFILE"), dataFile().c_str());
+  // Nothing to add: the file keeps its bytes.
+  EXPECT_EQ(TempDir::read(dataFile()), "[env]\r\nWYVUSER = a\r\nX=1\r\nWYVPASS=secret\r\n");
+  std::string t = trace();
+  EXPECT_NE(t.find("adding request data file entry 'WYVPASS=********' to local environment"), std::string::npos);
+  EXPECT_EQ(t.find("secret"), std::string::npos);
+}
+
+TEST_F(EnvironmentTest, CredentialsAreRecordedInANewPrivateDataFile) {
+  dir_.write("requests/temp/other", "");
+  setenv("WYVUSER", "u1", 1);
+  setenv("WYVPASS", "p w", 1);
+  run();
+  EXPECT_EQ(TempDir::read(dataFile()), "[env]\r\nWYVUSER = u1\r\nWYVPASS = p w\r\n\r\n");
+  struct stat st;
+  ASSERT_EQ(stat(dataFile().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // The new file is deleted with the request file, so it is published too.
+  EXPECT_STREQ(getenv("RQDATAFILE"), dataFile().c_str());
+  EXPECT_EQ(trace().find("p w"), std::string::npos);
+}
+
+TEST_F(EnvironmentTest, NothingIsWrittenWithoutCredentials) {
+  dir_.write("requests/temp/other", "");
+  run();
+  EXPECT_FALSE(File(dataFile().c_str()).exists());
+  EXPECT_EQ(getenv("RQDATAFILE"), nullptr);
+  EXPECT_NE(trace().find("request file does not have an associated data file"), std::string::npos);
+}
+
+TEST_F(EnvironmentTest, DefaultsForTheAgentsToolsAndOnlyOnce) {
+  run();
+  EXPECT_STREQ(getenv("KESPBASE"), "/usr/lpp/kespagent");
+  EXPECT_EQ(std::string(getenv("KOVTOOLS")), dir_.path() + "/kov/tools/win");
+  setenv("KESPBASE", "/mine", 1);
+  unsetenv("KOVTOOLS");
+  run();
+  EXPECT_EQ(getenv("KOVTOOLS"), nullptr);
+  EXPECT_NE(trace().find("already initialized, skipping call..."), std::string::npos);
+
+  resetEnvironmentInitialization();
+  setenv("KOVTOOLS", "/tools", 1);
+  run();
+  EXPECT_STREQ(getenv("KESPBASE"), "/mine");
+  EXPECT_STREQ(getenv("KOVTOOLS"), "/tools");
+  EXPECT_NE(trace().find("get KESPBASE yields '/mine'"), std::string::npos);
+}
+
+}  // namespace

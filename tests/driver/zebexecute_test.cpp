@@ -1,0 +1,315 @@
+#include "driver/zebexecute.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/requestfiles.h"
+#include "driver/scriptedcommand.h"
+#include "driver/trequestfilename.h"
+#include "driver/zebenvironment.h"
+#include "driver/zebrunstate.h"
+#include "rado/jarray.h"
+#include "rado/trace.h"
+#include "rado/trequest.h"
+#include "support/printers.h"
+#include "support/tempdir.h"
+#include "support/tracefiles.h"
+
+using requestfiles::lines;
+using requestfiles::request;
+using requestfiles::step;
+
+namespace {
+
+class ExecuteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RunState::requestDirectory = String(dir.path().c_str());
+    ScriptedCommand::terminationArguments() = StringArray();
+    resetEnvironmentInitialization();
+  }
+
+  // Writes the request file job#none#0#parsing and returns its path.
+  std::string writeRequests(const std::string& text, const char* name = "job#none#0#parsing") {
+    return dir.write(name, text);
+  }
+
+  int run(TRequestFileName& name, int firstRun = 1, const StringArray& arguments = StringArray()) {
+    return doExecute(name, firstRun, arguments, &scriptedFactory);
+  }
+
+  std::vector<std::string> ids() const { return requestfiles::messageIds(traceFiles.log()); }
+  std::vector<std::string> messages() const { return requestfiles::messages(traceFiles.log()); }
+
+  TempDir dir;
+  TraceFiles traceFiles;
+};
+
+// Message sequences of one request, by how it ends.
+const std::vector<std::string> ranNext = {"ZEB0022", "ZEB0034", "ZEB0035", "ZEB0028", "ZEB0024"};
+
+std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+struct LoopCase {
+  const char* name;
+  std::vector<std::string> before;
+  int outcome;
+  std::vector<std::string> after;
+  std::vector<std::string> messages;
+};
+
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<LoopCase> loopCases() {
+  const std::string missing = "lrun /nonexistent/zeb-no-such-program";
+  return {
+      {"only comments", {"; first comment", "", "   ; indented comment"}, outcomeCompleted,
+       {"; first comment", "", "   ; indented comment"}, {"ZEB0033"}},
+      {"every request next",
+       {step('Q', 'N', "null", 0), "; between", step('Q', 'N', "null", 0)}, outcomeCompleted,
+       {step('Q', 'N', "done", 0), "; between", step('Q', 'N', "done", 0)},
+       concat({ranNext, ranNext, {"ZEB0033"}})},
+      {"skip three on the third-last",
+       {step('Q', 'N', "null", 0), step('Q', 'N', "null", 0), step('Q', '3', "null", 0),
+        step('Q', 'N', "null", 0), step('Q', 'N', "null", 0)},
+       outcomeCompleted,
+       {step('Q', 'N', "done", 0), step('Q', 'N', "done", 0), step('Q', '3', "done", 0),
+        step('Q', 'N', "skip", 0), step('Q', 'N', "skip", 0)},
+       concat({ranNext, ranNext, {"ZEB0022", "ZEB0034", "ZEB0035", "ZEB0028", "ZEB0026", "ZEB0033"}})},
+      {"quit on the first of five",
+       {step('Q', 'N', "null", 3), step('Q', 'N', "null", 0), step('Q', 'N', "done", 0),
+        step('Q', 'N', "wait", 0), step('Q', 'N', "null", 0)},
+       outcomeFailed,
+       {step('Q', 'N', "fail", 3), step('Q', 'N', "skip", 0), step('Q', 'N', "skip", 0),
+        step('Q', 'N', "skip", 0), step('Q', 'N', "skip", 0)},
+       {"ZEB0022", "ZEB0034", "ZEB0035", "ZEB0030", "ZEB0025"}},
+      {"failure action next goes on",
+       {step('N', 'Q', "null", 3), step('Q', 'N', "null", 0)}, outcomeCompleted,
+       {step('N', 'Q', "done", 3), step('Q', 'N', "done", 0)},
+       concat({{"ZEB0022", "ZEB0034", "ZEB0035", "ZEB0030", "ZEB0024"}, ranNext, {"ZEB0033"}})},
+      {"lower-case n is no action",
+       {step('Q', 'n', "null", 0), step('Q', 'N', "null", 0)}, outcomeFailed,
+       {step('Q', 'n', "wait", 0), step('Q', 'N', "null", 0)},
+       {"ZEB0022", "ZEB0034", "ZEB0035", "ZEB0028", "ZEB0027"}},
+      {"a blank is no action",
+       {step(' ', 'N', "null", 3), step('Q', 'N', "null", 0)}, outcomeFailed,
+       {step(' ', 'N', "wait", 3), step('Q', 'N', "null", 0)},
+       {"ZEB0022", "ZEB0034", "ZEB0035", "ZEB0030", "ZEB0027"}},
+      {"unknown command word",
+       {step('Q', 'N', "null", 0), request('Q', 'N', "null", "xxxx", "a b"),
+        step('Q', 'N', "null", 0)},
+       outcomeFailed,
+       {step('Q', 'N', "done", 0), request('Q', 'N', "null", "xxxx", "a b"),
+        step('Q', 'N', "null", 0)},
+       concat({ranNext, {"ZEB0022"}})},
+      {"program that cannot start",
+       {request('N', 'N', "null", "lrun", "/nonexistent/zeb-no-such-program"),
+        step('Q', 'N', "null", 0)},
+       outcomeFailed,
+       {request('N', 'N', "fail", "lrun", "/nonexistent/zeb-no-such-program"),
+        step('Q', 'N', "skip", 0)},
+       {"ZEB0022", "ZEB0034", "ZEB0035", "ZEB0023", "ZEB0025"}},
+      {"first run executes requests whatever their state",
+       {step('Q', 'N', "done", 0), step('Q', 'N', "skip", 0)}, outcomeCompleted,
+       {step('Q', 'N', "done", 0), step('Q', 'N', "done", 0)},
+       concat({ranNext, ranNext, {"ZEB0033"}})},
+      {"a line that is no request fails the file",
+       {step('Q', 'N', "null", 0), "too short", step('Q', 'N', "null", 0)}, outcomeFailed,
+       {step('Q', 'N', "done", 0), "too short", step('Q', 'N', "skip", 0)},
+       concat({ranNext, {"ZEB0021", "ZEB0025"}})},
+      // Nothing was read into the record yet: its text is just as long as
+      // the line, which must still not be overwritten with it.
+      {"an unreadable first line is left as it is",
+       {"not a request!!", step('Q', 'N', "null", 0)}, outcomeFailed,
+       {"not a request!!", step('Q', 'N', "skip", 0)}, {"ZEB0021", "ZEB0025"}},
+      {"optimized away counts as synchronous success",
+       {request('Q', 'N', "null", "send", "4"), request('Q', 'N', "null", "ls..", "4")},
+       outcomeCompleted,
+       {request('Q', 'N', "done", "send", "4"), request('Q', 'N', "done", "ls..", "4")},
+       {"ZEB0022", "ZEB0028", "ZEB0024", "ZEB0022", "ZEB0028", "ZEB0024", "ZEB0033"}},
+      {"asynchronous failure takes its failure action at once",
+       {request('N', 'Q', "null", "send", "3 42 srv01"), request('Q', 'N', "null", "ls..", "2")},
+       outcomeCompleted,
+       {request('N', 'Q', "done", "send", "3 42 srv01"), request('Q', 'N', "done", "ls..", "2")},
+       {"ZEB0022", "ZEB0030", "ZEB0024", "ZEB0022", "ZEB0028", "ZEB0024", "ZEB0033"}},
+      {"error forces quit",
+       {request('N', 'N', "null", "ls..", "0"), request('Q', 'N', "null", "ls..", "2")},
+       outcomeFailed,
+       {request('N', 'N', "fail", "ls..", "0"), request('Q', 'N', "skip", "ls..", "2")},
+       {"ZEB0022", "ZEB0023", "ZEB0025"}},
+      {"unset status forces quit",
+       {request('N', 'N', "null", "ls..", "1"), request('Q', 'N', "null", "ls..", "2")},
+       outcomeFailed,
+       {request('N', 'N', "fail", "ls..", "1"), request('Q', 'N', "skip", "ls..", "2")},
+       {"ZEB0022", "ZEB0031", "ZEB0025"}},
+      {"unknown status forces quit",
+       {request('N', 'N', "null", "ls..", "7")}, outcomeFailed,
+       {request('N', 'N', "fail", "ls..", "7")}, {"ZEB0022", "ZEB0031", "ZEB0025"}},
+  };
+}
+
+class LoopCaseTest : public ExecuteTest, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(LoopCaseTest, RunsTheFileToItsOutcome) {
+  const LoopCase& c = GetParam();
+  const std::string path = writeRequests(lines(c.before));
+  TRequestFileName name(String(u"job"));
+
+  EXPECT_EQ(c.outcome, run(name));
+  EXPECT_EQ(lines(c.after), TempDir::read(path));
+  EXPECT_EQ(c.messages, ids());
+  EXPECT_EQ(String(u"job#none#0#parsing"), name.getFileName());
+}
+
+INSTANTIATE_TEST_SUITE_P(Loop, LoopCaseTest, ::testing::ValuesIn(loopCases()),
+                         [](const ::testing::TestParamInfo<LoopCase>& info) {
+                           std::string id;
+                           for (const char* p = info.param.name; *p; ++p) {
+                             id += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           }
+                           return id;
+                         });
+
+TEST_F(ExecuteTest, WritesTheMessagesOfARequestInFull) {
+  const std::string path = writeRequests(lines({step('Q', '1', "null", 0), step('Q', 'N', "null", 0)}));
+  TRequestFileName name(String(u"job"));
+
+  EXPECT_EQ(outcomeCompleted, run(name));
+
+  const std::string program = requestfiles::stepProgram();
+  const std::vector<std::string> expected = {
+      "ZEB0022 [I] Now processing the request '" + step('Q', '1', "null", 0) + "'",
+      "ZEB0034 [I] Executing external program '" + program + " 0'",
+      "ZEB0035 [I] Result of external program execution is 0",
+      "ZEB0028 [I] Execution of synchronous command was successful, the associated 'success' "
+      "action will be performed",
+      "ZEB0026 [I] Request execution terminated, now performing associated action ('skip 1')",
+      "ZEB0033 [I] There are no more requests to process (end of request file)",
+  };
+  EXPECT_EQ(expected, messages());
+  EXPECT_EQ(lines({step('Q', '1', "done", 0), step('Q', 'N', "skip", 0)}), TempDir::read(path));
+}
+
+TEST_F(ExecuteTest, InvalidActionNamesItsCharacter) {
+  writeRequests(lines({step('Q', 'n', "null", 0)}));
+  TRequestFileName name(String(u"job"));
+
+  EXPECT_EQ(outcomeFailed, run(name));
+  EXPECT_EQ("ZEB0027 [F] The action 'n' associated to the current request is not valid",
+            messages().back());
+}
+
+TEST_F(ExecuteTest, RecordsWaitBeforeTheCommandRuns) {
+  const std::string record = dir.file("ran.txt");
+  const std::string path = writeRequests(lines({step('Q', 'x', "null", 0, record)}));
+  TRequestFileName name(String(u"job"));
+
+  EXPECT_EQ(outcomeFailed, run(name));
+  EXPECT_EQ("0 -\n", TempDir::read(record));
+  // The invalid action leaves the state that was written before the run.
+  EXPECT_EQ(lines({step('Q', 'x', "wait", 0, record)}), TempDir::read(path));
+}
+
+TEST_F(ExecuteTest, AsynchronousSuccessLeavesTheRequestWaiting) {
+  const std::string path = writeRequests(lines({
+      step('Q', 'N', "null", 0),
+      request('Q', 'N', "null", "send", "2 42 srv01"),
+      step('Q', 'N', "null", 0),
+  }));
+  TRequestFileName name(String(u"job"));
+
+  EXPECT_EQ(outcomeWaiting, run(name));
+
+  EXPECT_EQ(lines({
+                step('Q', 'N', "done", 0),
+                request('Q', 'N', "wait", "send", "2 42 srv01", "42"),
+                step('Q', 'N', "null", 0),
+            }),
+            TempDir::read(path));
+  EXPECT_EQ(concat({ranNext, {"ZEB0022"}}), ids());
+  EXPECT_EQ(String(u"srv01"), name.getServerName());
+  EXPECT_EQ(42, name.getSequenceNumber());
+  EXPECT_EQ(String(u"send"), name.getPhase());
+  EXPECT_EQ(String(u"job#srv01#42#send"), name.getFileName());
+}
+
+TEST_F(ExecuteTest, ResumedRunCompletesTheWaitingRequestAndGoesOn) {
+  const std::string record = dir.file("ran.txt");
+  const std::string path = writeRequests(
+      lines({
+          step('Q', 'N', "done", 0, record),
+          "; comment",
+          request('Q', 'N', "wait", "send", "2", "42"),
+          step('Q', 'N', "null", 0, record),
+      }),
+      "job#srv01#42#send");
+  TRequestFileName name(String(u"job#srv01#42#send"));
+  StringArray arguments(8);
+  const char16_t* words[] = {u"zeb", u"srv01", u"orig", u"42", u"a", u"b", u"513", u"c"};
+  for (int i = 0; i < 8; ++i) arguments[i] = String(words[i]);
+
+  EXPECT_EQ(outcomeCompleted, run(name, 0, arguments));
+
+  ASSERT_EQ(8, ScriptedCommand::terminationArguments().length());
+  EXPECT_EQ(String(u"513"), ScriptedCommand::terminationArguments()[6]);
+  // Only the request after the waiting one ran again.
+  EXPECT_EQ("0 -\n", TempDir::read(record));
+  EXPECT_EQ(lines({
+                step('Q', 'N', "done", 0, record),
+                "; comment",
+                request('Q', 'N', "done", "send", "2", "42"),
+                step('Q', 'N', "done", 0, record),
+            }),
+            TempDir::read(path));
+  EXPECT_EQ(concat({{"ZEB0022", "ZEB0028", "ZEB0024"}, ranNext, {"ZEB0033"}}), ids());
+  EXPECT_EQ(String(u"job#srv01#42#send"), name.getFileName());
+}
+
+TEST_F(ExecuteTest, ResumedRunMayWaitAgainOnALaterRequest) {
+  const std::string path = writeRequests(
+      lines({
+          request('Q', 'N', "wait", "send", "2", "42"),
+          request('Q', 'N', "null", "send", "2 43 srv02"),
+      }),
+      "job#srv01#42#send");
+  TRequestFileName name(String(u"job#srv01#42#send"));
+
+  EXPECT_EQ(outcomeWaiting, run(name, 0));
+
+  EXPECT_EQ(lines({
+                request('Q', 'N', "done", "send", "2", "42"),
+                request('Q', 'N', "wait", "send", "2 43 srv02", "43"),
+            }),
+            TempDir::read(path));
+  EXPECT_EQ(String(u"job#srv02#43#send"), name.getFileName());
+}
+
+TEST_F(ExecuteTest, ResumedRunWithoutWaitingRequestFails) {
+  const std::string before = lines({step('Q', 'N', "done", 0), step('Q', 'N', "skip", 0)});
+  const std::string path = writeRequests(before, "job#srv01#42#send");
+  TRequestFileName name(String(u"job#srv01#42#send"));
+
+  EXPECT_EQ(outcomeFailed, run(name, 0));
+
+  EXPECT_EQ(before, TempDir::read(path));
+  EXPECT_EQ((std::vector<std::string>{"ZEB0021", "ZEB0025"}), ids());
+}
+
+TEST_F(ExecuteTest, SynchronousCommandCannotBeResumed) {
+  const std::string path = writeRequests(
+      lines({step('N', 'N', "wait", 0), step('Q', 'N', "null", 0)}), "job#srv01#42#lrun");
+  TRequestFileName name(String(u"job#srv01#42#lrun"));
+
+  EXPECT_EQ(outcomeFailed, run(name, 0));
+
+  EXPECT_EQ(lines({step('N', 'N', "fail", 0), step('Q', 'N', "skip", 0)}), TempDir::read(path));
+  EXPECT_EQ((std::vector<std::string>{"ZEB0022", "ZEB0023", "ZEB0025"}), ids());
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "agents/kesp2/tagentkesp2.h"
+#include "agents/varnu/tagentvarnu.h"
+#include "driver/trequestfilename.h"
+#include "driver/zebrunstate.h"
+#include "driver/zebsettings.h"
+#include "support/printers.h"
+#include "support/tempdir.h"
+
+namespace {
+
+// Runs each test in a fresh KOV tree and working directory, so that the
+// messages written before the log is placed land in jlog.out there.
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char buffer[4096];
+    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+    oldCwd_ = buffer;
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    setenv("KOVPATH", (dir_.path() + "/kov").c_str(), 1);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
+    unsetenv("KOVPATH");
+    TRequestFileName::setSeparator(u'#');
+  }
+  void writeIni(const std::string& body) { dir_.write("kov/bin/zeb.ini", body); }
+
+  TempDir dir_;
+  std::string oldCwd_;
+};
+
+TEST_F(SettingsTest, MissingKovPathExitsWithThree) {
+  unsetenv("KOVPATH");
+  EXPECT_EXIT(readSettings(), ::testing::ExitedWithCode(3), "");
+  std::string log = TempDir::read(dir_.file("jlog.out"));
+  EXPECT_NE(log.find("ZEB0017 [F] Cannot read the KOVPATH environment variable\r\n"), std::string::npos) << log;
+}
+
+TEST_F(SettingsTest, MissingIniExitsWithFour) {
+  EXPECT_EXIT(readSettings(), ::testing::ExitedWithCode(4), "");
+  std::string log = TempDir::read(dir_.file("jlog.out"));
+  EXPECT_NE(log.find("ZEB0016 [F] The initialization file 'zeb.ini' was not found\r\n"), std::string::npos) << log;
+}
+
+TEST_F(SettingsTest, DefaultsWhenKeysAreMissing) {
+  writeIni("[Other]\r\nTracePath=x\r\n");
+  readSettings();
+  std::string kov = dir_.path() + "/kov/";
+  EXPECT_EQ(RunState::kovDirectory, String(kov.c_str()));
+  EXPECT_EQ(RunState::tracePath, String((kov + "bin/").c_str()));
+  EXPECT_EQ(RunState::ruleFile, String((kov + "bin/request.rul").c_str()));
+  EXPECT_EQ(RunState::guiInetName, String(""));
+  EXPECT_EQ(RunState::guiInetPort, 0);
+}
+
+TEST_F(SettingsTest, KovPathWithTrailingSeparatorGetsNoSecond) {
+  setenv("KOVPATH", (dir_.path() + "/kov/").c_str(), 1);
+  writeIni("[Options]\r\n");
+  readSettings();
+  EXPECT_EQ(RunState::kovDirectory, String((dir_.path() + "/kov/").c_str()));
+}
+
+TEST_F(SettingsTest, KeysInAnyCaseAndEmptyValues) {
+  writeIni(
+      "[options]\r\n"
+      "tracepath =\r\n"
+      "RuleFile = /r/request.rul\r\n"
+      "GuiInetName = 127.0.0.1\r\n"
+      "GuiInetPort = abc\r\n"
+      "ZebSeparator = %$\r\n"
+      "Kesp2RexecParm =   -x host  \r\n"
+      "VarnuName =\r\n");
+  readSettings();
+  EXPECT_EQ(RunState::tracePath, String(""));
+  EXPECT_EQ(RunState::ruleFile, String("/r/request.rul"));
+  EXPECT_EQ(RunState::guiInetName, String("127.0.0.1"));
+  EXPECT_EQ(RunState::guiInetPort, 0);
+  EXPECT_EQ(TRequestFileName::getSeparator(), u'%');
+  EXPECT_EQ(TAgentKesp2::getRexecParameters(), String("-x host "));
+  EXPECT_EQ(TAgentVarnu::getToolName(), String("kesp"));  // empty keeps the built-in
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+#include "driver/zebtermination.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "driver/requestfiles.h"
+#include "driver/trequestfilename.h"
+#include "driver/zebrunstate.h"
+#include "rado/jarray.h"
+#include "rado/trace.h"
+#include "support/printers.h"
+#include "support/tempdir.h"
+#include "support/tracefiles.h"
+
+namespace {
+
+struct MatchCase {
+  const char16_t* mask;
+  const char16_t* name;
+  bool accepted;
+};
+
+TEST(WildcardFilterTest, MatchesTheWholeName) {
+  const MatchCase cases[] = {
+      {u"", u"", true},
+      {u"", u"a", false},
+      {u"abc", u"abc", true},
+      {u"abc", u"ABC", false},
+      {u"abc", u"ab", false},
+      {u"ab", u"abc", false},
+      {u"?", u"a", true},
+      {u"?", u"", false},
+      {u"a?c", u"abc", true},
+      {u"??", u"a", false},
+      {u"*", u"", true},
+      {u"*", u"anything", true},
+      {u"***", u"", true},
+      {u"a*", u"a", true},
+      {u"*?", u"", false},
+      {u"a**b", u"ab", true},
+      {u"*a", u"ba", true},
+      {u"*a", u"ab", false},
+      {u"a*b*c", u"axxbyyc", true},
+      {u"a*b*c", u"axxbyy", false},
+      // The first "a" tried for "*a?c" is the wrong one.
+      {u"*a?c", u"abaxc", true},
+      {u"*ab", u"aaab", true},
+      {u"*#SRV01#42#*", u"job1#SRV01#42#send", true},
+      {u"*#SRV01#42#*", u"job1#SRV01#420#send", false},
+      {u"*#SRV01#42#*", u"job1#srv01#42#send", false},
+      {u"*#SRV01#42#*", u"temp", false},
+      {u"*#S?V*#42#*", u"job1#SRV01#42#send", true},
+  };
+  for (const MatchCase& c : cases) {
+    WildcardFilter filter{String(c.mask)};
+    const String name(c.name);
+    EXPECT_EQ(c.accepted, filter.accept(nullptr, &name))
+        << String(c.mask).toMultiByte() << " on " << name.toMultiByte();
+  }
+}
+
+// A KOV directory with waiting request files below topology/.
+class TerminationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RunState::kovDirectory = String((dir.path() + "/kov/").c_str());
+    RunState::requestDirectory = String();
+    requests("ksp2_srv01", "job1#SRV01#42#send");
+    requests("ksp2_srv01", "job1#SRV01#420#send");
+    requests("ksp2_srv01", "temp/job1");
+    requests("ksp2_srv02", "a#SRV02#7#send");
+    requests("ksp2_srv02", "b#SRV02#7#install");
+    // Reachable only if "." or ".." were taken as a server's folder.
+    requests("ksp2_..", "job#..#42#send");
+    requests("ksp2_.", "job#.#42#send");
+  }
+
+  void requests(const std::string& topology, const std::string& name) {
+    dir.write("kov/topology/" + topology + "/requests/" + name, "");
+  }
+
+  std::string requestsOf(const std::string& topology) const {
+    return dir.path() + "/kov/topology/" + topology + "/requests";
+  }
+
+  int find(std::vector<std::u16string> words, TRequestFileName& name) {
+    words.insert(words.begin(), u"zeb");
+    StringArray arguments(static_cast<int>(words.size()));
+    for (size_t i = 0; i < words.size(); ++i) arguments[static_cast<int>(i)] = String(words[i].c_str());
+    Trace trace("::main");
+    return findWaitingRequestFile(trace, arguments, name);
+  }
+
+  std::vector<std::string> messages() const { return requestfiles::messages(traceFiles.log()); }
+
+  TempDir dir;
+  TraceFiles traceFiles;
+};
+
+struct SearchCase {
+  std::u16string originator;
+  std::u16string server;
+  std::u16string sequence;
+  const char* found;      // the file's name, or null
+  const char* directory;  // the topology folder searched
+  const char* failure;    // the identifier of the fatal message, or null
+};
+
+TEST_F(TerminationTest, FindsTheOneWaitingFile) {
+  const SearchCase cases[] = {
+      {u"$kesp2$", u"SRV01", u"42", "job1#SRV01#42#send", "ksp2_srv01", nullptr},
+      // The mask is built from the number.
+      {u"$kesp2$", u"SRV01", u"0042", "job1#SRV01#42#send", "ksp2_srv01", nullptr},
+      // Only the folder is lower-cased; the mask keeps the server as given.
+      {u"$kesp2$", u"srv01", u"42", nullptr, "ksp2_srv01", "ZEB0007"},
+      {u"$kesp2$", u"SRV01", u"43", nullptr, "ksp2_srv01", "ZEB0007"},
+      {u"$kesp2$", u"SRV02", u"7", nullptr, "ksp2_srv02", "ZEB0008"},
+      {u"$kesp2$", u"SRV03", u"42", nullptr, "ksp2_srv03", "ZEB0007"},
+      {u"$kesp2$", u"..", u"42", nullptr, "ksp2_..", "ZEB0007"},
+      {u"$kesp2$", u".", u"42", nullptr, "ksp2_.", "ZEB0007"},
+      {u"$kesp2$", u"x/../../srv01", u"42", nullptr, "ksp2_x/../../srv01", "ZEB0007"},
+      {u"$kesp2$", u"x\\y", u"42", nullptr, "ksp2_x\\y", "ZEB0007"},
+  };
+  for (const SearchCase& c : cases) {
+    SCOPED_TRACE(String(c.server.c_str()).toMultiByte());
+    TRequestFileName name(String(u"_"));
+    const size_t logged = messages().size();
+
+    const int result = find({c.server, c.originator, c.sequence, u"4", u"5", u"513", u"7"}, name);
+
+    EXPECT_EQ(String(requestsOf(c.directory).c_str()), RunState::requestDirectory);
+    std::vector<std::string> ids = requestfiles::messageIds(traceFiles.log());
+    ids.erase(ids.begin(), ids.begin() + static_cast<long>(logged));
+    if (c.found != nullptr) {
+      EXPECT_EQ(0, result);
+      EXPECT_EQ(String(c.found), name.getFileName());
+      EXPECT_EQ(std::vector<std::string>{"ZEB0019"}, ids);
+    } else {
+      EXPECT_EQ(-1, result);
+      EXPECT_EQ((std::vector<std::string>{"ZEB0019", c.failure}), ids);
+      EXPECT_EQ(String(u"_#none#0#parsing"), name.getFileName());
+    }
+  }
+}
+
+TEST_F(TerminationTest, ReportsTheCallAndTheSearchedFolder) {
+  TRequestFileName name(String(u"_"));
+
+  EXPECT_EQ(-1, find({u"SRV01", u"$kesp2$", u"0043", u"4", u"5", u"513", u"7"}, name));
+
+  const std::vector<std::string> expected = {
+      "ZEB0019 [I] The program has been called as the agent termination procedure, request server "
+      "is SRV01, originator is $kesp2$ and sequence number is 43",
+      "ZEB0007 [F] Cannot find request file for termination procedure in directory '" +
+          requestsOf("ksp2_srv01") + "'",
+  };
+  EXPECT_EQ(expected, messages());
+}
+
+TEST_F(TerminationTest, ReportsTooManyFiles) {
+  TRequestFileName name(String(u"_"));
+
+  EXPECT_EQ(-1, find({u"SRV02", u"$kesp2$", u"7", u"4", u"5", u"513", u"7"}, name));
+
+  EXPECT_EQ("ZEB0008 [F] There are too many valid request files for termination procedure in "
+            "directory '" + requestsOf("ksp2_srv02") + "'",
+            messages().back());
+}
+
+TEST_F(TerminationTest, NeedsSevenArguments) {
+  TRequestFileName name(String(u"_"));
+
+  EXPECT_EQ(-1, find({u"SRV01", u"$kesp2$", u"42", u"4", u"5", u"513"}, name));
+
+  EXPECT_EQ(std::vector<std::string>{"ZEB0009 [F] There are not enough arguments on the command line"},
+            messages());
+  EXPECT_EQ(String(), RunState::requestDirectory);
+}
+
+TEST_F(TerminationTest, TakesMoreArgumentsThanSeven) {
+  TRequestFileName name(String(u"_"));
+
+  EXPECT_EQ(0, find({u"SRV01", u"$kesp2$", u"42", u"4", u"5", u"513", u"7", u"8", u"9"}, name));
+  EXPECT_EQ(String(u"job1#SRV01#42#send"), name.getFileName());
+}
+
+TEST_F(TerminationTest, PublishesTheSequenceNumberAsTyped) {
+  struct {
+    std::u16string sequence;
+    const char* numreq;  // null: not set
+  } cases[] = {
+      {u"0042", "0042"},
+      {u"12345678", "12345678"},
+      {u"123456789", nullptr},
+  };
+  for (const auto& c : cases) {
+    ::setenv("NUMREQ", "before", 1);
+    TRequestFileName name(String(u"_"));
+    find({u"SRV01", u"$kesp2$", c.sequence, u"4", u"5", u"513", u"7"}, name);
+    const char* value = std::getenv("NUMREQ");
+    if (c.numreq == nullptr) {
+      EXPECT_EQ(nullptr, value);
+    } else {
+      ASSERT_NE(nullptr, value);
+      EXPECT_STREQ(c.numreq, value);
+    }
+  }
+  ::unsetenv("NUMREQ");
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+#include "prep/tprofile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rado/jfile.h"
+#include "support/printers.h"
+#include "support/tempdir.h"
+
+namespace {
+
+std::unique_ptr<TProfile> load(const std::string& path,
+                               TProfile::Access access = TProfile::accessShared) {
+  return std::make_unique<TProfile>(File(path.c_str()), access);
+}
+
+std::vector<std::string> sectionLines(const TProfile& profile, const char* section) {
+  StringArray lines = profile.getSectionLines(section);
+  std::vector<std::string> out;
+  for (int i = 0; i < lines.length(); ++i) out.push_back(lines[i].toMultiByte());
+  return out;
+}
+
+int modeOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<int>(st.st_mode & 0777);
+}
+
+const char* const kSample =
+    "; a comment before anything\r\n"
+    "orphan = before the first header\r\n"
+    "[Options]\r\n"
+    "Alpha = one\r\n"
+    "beta=two   \r\n"
+    "  Gamma  =  3 words  \t\r\n"
+    "Empty=\r\n"
+    "Number = 42abc\r\n"
+    "Minus=-7\r\n"
+    "Plus=+7\r\n"
+    "Dup=first\r\n"
+    "Dup=second\r\n"
+    "Equation = a=b\r\n"
+    "Trailing = x ; not a comment\r\n"
+    "no equals here\r\n"
+    "=leading equals\r\n"
+    "\r\n"
+    "[options]\r\n"
+    "Alpha = shadowed\r\n"
+    "Zeta = only in the repeated section\r\n"
+    "[ spaced ]\r\n"
+    "k = v\r\n"
+    "[]\r\n"
+    "e = in the unnamed section\r\n";
+
+struct Lookup {
+  const char* section;
+  const char* key;
+  const char* stringDefault;
+  const char* expectedString;
+  int expectedHasKey;
+  int intDefault;
+  int expectedInt;
+};
+
+TEST(TProfileTest, LookupsMatchIgnoringCaseAndTakeTheFirstOccurrence) {
+  TempDir dir;
+  auto profile = load(dir.write("sample.ini", kSample));
+
+  const Lookup cases[] = {
+      {"options", "ALPHA", "d", "one", 1, 9, 0},
+      {"Options", "beta", "d", "two", 1, 9, 0},
+      {"OPTIONS", "gamma", "d", "3 words", 1, 9, 3},
+      {"Options", "Empty", "d", "", 1, 9, 0},
+      {"Options", "Number", "d", "42abc", 1, 9, 42},
+      {"Options", "Minus", "d", "-7", 1, 9, -7},
+      {"Options", "Plus", "d", "+7", 1, 9, 0},
+      {"Options", "dup", "d", "first", 1, 9, 0},
+      {"Options", "Equation", "d", "a=b", 1, 9, 0},
+      {"Options", "Trailing", "d", "x ; not a comment", 1, 9, 0},
+      {"Options", "Zeta", "d", "d", 0, 9, 9},
+      {"Options", "orphan", "d", "d", 0, 9, 9},
+      {"Options", "missing", nullptr, "", 0, 5, 5},
+      {" spaced ", "k", "d", "v", 1, 9, 0},
+      {"spaced", "k", "d", "d", 0, 9, 9},
+      {"", "e", "d", "in the unnamed section", 1, 9, 0},
+      {"Missing", "Alpha", "d", "d", 0, 9, 9},
+  };
+  for (const Lookup& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+    EXPECT_EQ(profile->getString(c.section, c.key, c.stringDefault), String(c.expectedString));
+    EXPECT_EQ(profile->hasKey(c.section, c.key), c.expectedHasKey);
+    EXPECT_EQ(profile->getInt(c.section, c.key, c.intDefault), c.expectedInt);
+  }
+}
+
+TEST(TProfileTest, SectionLinesJoinKeyAndValueWithoutBlanks) {
+  TempDir dir;
+  auto profile = load(dir.write("sample.ini", kSample));
+
+  EXPECT_EQ(sectionLines(*profile, "OPTIONS"),
+            (std::vector<std::string>{"Alpha=one", "beta=two", "Gamma=3 words", "Empty=",
+                                      "Number=42abc", "Minus=-7", "Plus=+7", "Dup=first",
+                                      "Dup=second", "Equation=a=b", "Trailing=x ; not a comment",
+                                      "no equals here", "=leading equals"}));
+  EXPECT_EQ(sectionLines(*profile, "env"), std::vector<std::string>{});
+
+  auto small = load(dir.write("env.ini", "[env]\nWYVUSER   =   someone\nLOOSE LINE\n"));
+  EXPECT_EQ(sectionLines(*small, "env"), (std::vector<std::string>{"WYVUSER=someone", "LOOSE LINE"}));
+}
+
+TEST(TProfileTest, ReadsLongLinesInPiecesAndStopsAtANulLine) {
+  TempDir dir;
+  // 1100 bytes: the first 1023 make one entry, the rest another.
+  std::string longLine = "k=" + std::string(1021, 'a') + "tail=" + std::string(72, 'z');
+  ASSERT_EQ(longLine.size(), 1100u);
+  auto longProfile = load(dir.write("long.ini", "[S]\n" + longLine + "\n"));
+  EXPECT_EQ(longProfile->getString("S", "k", nullptr), String(std::string(1021, 'a').c_str()));
+  EXPECT_EQ(longProfile->getString("S", "tail", nullptr), String(std::string(72, 'z').c_str()));
+
+  std::string withNul = std::string("[A]\nx=1\ny=2") + '\0' + "ignored\n" + '\0' + "z=3\n[B]\nw=4\n";
+  auto nulProfile = load(dir.write("nul.ini", withNul));
+  EXPECT_EQ(nulProfile->getString("A", "y", nullptr), String("2"));
+  EXPECT_EQ(nulProfile->hasKey("A", "x"), 1);
+  EXPECT_EQ(nulProfile->hasKey("A", "z"), 0);
+  EXPECT_EQ(nulProfile->hasKey("B", "w"), 0);
+}
+
+TEST(TProfileTest, MissingFileGivesEmptyProfile) {
+  TempDir dir;
+  auto profile = load(dir.file("none.ini"));
+  EXPECT_EQ(profile->getSectionCount(), 0);
+  EXPECT_EQ(profile->getString("Options", "x", "dflt"), String("dflt"));
+  EXPECT_EQ(profile->getInt("Options", "x", 17), 17);
+  EXPECT_EQ(profile->hasKey("Options", "x"), 0);
+  EXPECT_EQ(profile->removeKey("Options", "x"), -1);
+  EXPECT_EQ(profile->save(), 0);
+  profile.reset();
+  EXPECT_FALSE(File(dir.file("none.ini").c_str()).exists());
+}
+
+// Each case loads the same file, makes its changes and checks the bytes that
+// the save leaves on disk.
+struct SaveCase {
+  const char* name;
+  const char* original;
+  void (*change)(TProfile&);
+  const char* expected;
+};
+
+TEST(TProfileTest, SaveRewritesTheWholeFile) {
+  const SaveCase cases[] = {
+      {"comments, orphans and spacing are gone",
+       "; comment\nbefore=header\n[Options]\nKey=Value\n\n  [Second]  \n  spaced   =  x  \nloose line\n",
+       [](TProfile& p) { p.setString("options", "KEY", "New"); },
+       "[Options]\r\nKey = New\r\n\r\n[Second]\r\nspaced = x\r\nloose line\r\n\r\n"},
+      {"repeated sections and keys are kept",
+       "[A]\nk=1\nk=2\n[a]\nk=3\n",
+       [](TProfile& p) { p.setString("A", "k", "one"); },
+       "[A]\r\nk = one\r\nk = 2\r\n\r\n[a]\r\nk = 3\r\n\r\n"},
+      {"a new key goes to the end of its section",
+       "[A]\nx=1\n[B]\ny=2\n",
+       [](TProfile& p) { p.setString("a", "NewKey", "v"); },
+       "[A]\r\nx = 1\r\nNewKey = v\r\n\r\n[B]\r\ny = 2\r\n\r\n"},
+      {"a new section goes to the end of the file",
+       "[A]\na=1\n",
+       [](TProfile& p) { p.setString("New", "k", "v"); },
+       "[A]\r\na = 1\r\n\r\n[New]\r\nk = v\r\n\r\n"},
+      {"a new key removed again leaves its section",
+       "[A]\na=1\n",
+       [](TProfile& p) {
+         p.setString("New", "k", "v");
+         EXPECT_EQ(p.removeKey("new", "K"), 0);
+       },
+       "[A]\r\na = 1\r\n\r\n[New]\r\n\r\n"},
+      {"removeKey takes the first match only",
+       "[A]\nDup=first\nDup=second\nother=x\n",
+       [](TProfile& p) {
+         EXPECT_EQ(p.removeKey("A", "dup"), 0);
+         EXPECT_EQ(p.getString("A", "Dup", nullptr), String("second"));
+       },
+       "[A]\r\nDup = second\r\nother = x\r\n\r\n"},
+      {"setInt writes decimal text",
+       "[A]\n",
+       [](TProfile& p) {
+         EXPECT_EQ(p.setInt("A", "n", -12), 0);
+         EXPECT_EQ(p.getInt("A", "n", 0), -12);
+       },
+       "[A]\r\nn = -12\r\n\r\n"},
+      {"an empty value is written after the blanks",
+       "[A]\nk=v\n",
+       [](TProfile& p) { p.setString("A", "k", ""); },
+       "[A]\r\nk = \r\n\r\n"},
+  };
+  for (const SaveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string path = dir.write("p.ini", c.original);
+    {
+      auto profile = load(path);
+      c.change(*profile);
+      EXPECT_EQ(profile->isModified(), 1);
+    }
+    EXPECT_EQ(TempDir::read(path), c.expected);
+  }
+}
+
+TEST(TProfileTest, SavesOnlyWhenModified) {
+  TempDir dir;
+  const std::string original = "; keep me\n[A]\nk = v\nloose\n";
+  std::string path = dir.write("p.ini", original);
+
+  {
+    auto profile = load(path);
+    EXPECT_EQ(profile->getString("A", "k", nullptr), String("v"));
+    EXPECT_EQ(profile->removeKey("A", "missing"), -1);
+    EXPECT_EQ(profile->removeKey("Missing", "k"), -1);
+    EXPECT_EQ(profile->save(), 0);
+  }
+  EXPECT_EQ(TempDir::read(path), original);
+
+  auto profile = load(path);
+  profile->setString("A", "k", "w");
+  EXPECT_EQ(profile->save(), 1);
+  EXPECT_EQ(TempDir::read(path), "[A]\r\nk = w\r\nloose\r\n\r\n");
+  // Changes on disk after a save are not overwritten by a second save.
+  dir.write("p.ini", "[Other]\n");
+  EXPECT_EQ(profile->save(), 0);
+  profile.reset();
+  EXPECT_EQ(TempDir::read(path), "[Other]\n");
+}
+
+TEST(TProfileTest, ProfileFromAStringPath) {
+  TempDir dir;
+  std::string path = dir.write("p.ini", "[A]\nk=v\n");
+  TProfile profile{String(path.c_str())};
+  EXPECT_EQ(profile.getString("a", "K", nullptr), String("v"));
+}
+
+TEST(TProfileTest, OwnerOnlyProfileCreatesAPrivateFile) {
+  TempDir dir;
+  std::string path = dir.file("data");
+  {
+    auto profile = load(path, TProfile::accessOwnerOnly);
+    profile->setString("env", "WYVPASS", "secret");
+  }
+  EXPECT_EQ(modeOf(path), 0600);
+  EXPECT_EQ(TempDir::read(path), "[env]\r\nWYVPASS = secret\r\n\r\n");
+}
+
+TEST(TProfileTest, SaveNeverChangesTheModeOfAnExistingFile) {
+  struct Case {
+    int mode;
+    TProfile::Access access;
+  };
+  const Case cases[] = {
+      {0600, TProfile::accessShared},
+      {0640, TProfile::accessOwnerOnly},
+      {0600, TProfile::accessOwnerOnly},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TempDir dir;
+    std::string path = dir.write("data", "[env]\nA=1\n");
+    ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.mode)), 0);
+    {
+      auto profile = load(path, c.access);
+      profile->setString("env", "B", "2");
+    }
+    EXPECT_EQ(modeOf(path), c.mode);
+    EXPECT_EQ(TempDir::read(path), "[env]\r\nA = 1\r\nB = 2\r\n\r\n");
+  }
+}
+
+TEST(TProfileTest, SharedProfileCreatesAFileWithTheUsualMode) {
+  TempDir dir;
+  std::string path = dir.file("p.ini");
+  mode_t mask = ::umask(022);
+  {
+    auto profile = load(path);
+    profile->setString("A", "k", "v");
+  }
+  ::umask(mask);
+  EXPECT_EQ(modeOf(path), 0644);
+}
+
+TEST(TProfileTest, UnwritableFileStillCountsAsSaved) {
+  TempDir dir;
+  auto profile = load(dir.file("no/such/dir/p.ini"));
+  profile->setString("A", "k", "v");
+  EXPECT_EQ(profile->save(), 1);
+  EXPECT_EQ(profile->isModified(), 0);
+  EXPECT_EQ(profile->getString("A", "k", nullptr), String("v"));
+}
+
+}  // namespace

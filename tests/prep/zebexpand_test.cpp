@@ -1,0 +1,297 @@
+#include "prep/zebexpand.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "prep/tprofile.h"
+#include "rado/jfile.h"
+#include "rado/jstring.h"
+#include "rado/platform_env.h"
+#include "rado/trace.h"
+#include "support/printers.h"
+#include "support/tempdir.h"
+
+namespace {
+
+// The fixed columns of a request line up to its parameters (columns 0-21).
+const std::string kPrefix = "X Q N null 0     lrun ";
+const std::string kExpandedPrefix = "V Q N null 0     lrun ";
+
+// Runs expandGuiRequest over files in a temporary directory: the GUI file
+// "Vjob" (so the agent letter is V), the rule file "request.rul" and the
+// output "out.req".
+class Expansion {
+ public:
+  std::string gui(const std::string& text) { return dir_.write(guiName_, text); }
+  std::string rules(const std::string& text) { return dir_.write("request.rul", text); }
+  void setGuiName(const std::string& name) { guiName_ = name; }
+
+  int run() {
+    String guiPath(dir_.file(guiName_).c_str());
+    String rulePath(dir_.file("request.rul").c_str());
+    String directory(dir_.path().c_str());
+    String name("out.req");
+    return expandGuiRequest(guiPath.chars(), rulePath.chars(), directory.chars(), name.chars());
+  }
+  std::string output() const { return TempDir::read(outputPath()); }
+  std::string outputPath() const { return dir_.file("out.req"); }
+  bool outputExists() const { return File(outputPath().c_str()).exists(); }
+  const TempDir& dir() const { return dir_; }
+
+ private:
+  TempDir dir_;
+  std::string guiName_ = "Vjob";
+};
+
+// Expands "job <parameters>" through a rule file whose section "job" holds
+// the one template kPrefix + tail; gives the parameter part of the request
+// line written, or "<failed>".
+std::string expandTail(const std::string& tail, const std::string& parameters) {
+  Expansion e;
+  e.rules("[job]\n" + kPrefix + tail + "\n");
+  std::string request = parameters.empty() ? "job" : "job " + parameters;
+  e.gui(request + "\n");
+  if (e.run() != 0) return "<failed>";
+  std::string out = e.output();
+  std::string comment = "; " + request + "\r\n";
+  if (out.compare(0, comment.size(), comment) != 0) return "<no comment line>";
+  out.erase(0, comment.size());
+  if (out.compare(0, kExpandedPrefix.size(), kExpandedPrefix) != 0) {
+    // A line trimmed down to the command word.
+    return out == kExpandedPrefix.substr(0, kExpandedPrefix.size() - 1) + "\r\n" ? "" : "<bad line: " + out + ">";
+  }
+  out.erase(0, kExpandedPrefix.size());
+  if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0) return "<no line end>";
+  out.erase(out.size() - 2);
+  return out;
+}
+
+class ExpandRequestTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* kovPath = platform::getEnvironment("KOVPATH");
+    savedKovPath_ = std::string("KOVPATH=") + (kovPath != nullptr ? kovPath : "");
+    platform::putEnvironment("ZEBX=ex");
+    platform::putEnvironment("ZEBTESTVAR=alpha");
+    platform::putEnvironment("ZEBNOSUCHVAR=");
+    platform::putEnvironment("KOVPATH=/opt/kov");
+  }
+  void TearDown() override {
+    platform::putEnvironment("ZEBX=");
+    platform::putEnvironment("ZEBTESTVAR=");
+    platform::putEnvironment(savedKovPath_.c_str());
+  }
+
+ private:
+  std::string savedKovPath_;
+};
+
+struct PlaceholderCase {
+  const char* name;
+  const char* tail;
+  const char* parameters;
+  const char* expected;
+};
+
+TEST_F(ExpandRequestTest, PlaceholdersAreFilledInTheirPasses) {
+  const PlaceholderCase cases[] = {
+      {"two backslashes", R"(a\\b)", "", R"(a\b)"},
+      {"three backslashes", R"(a\\\b)", "", R"(a\b)"},
+      {"four backslashes", R"(a\\\\b)", "", R"(a\b)"},
+      {"single backslash kept", R"(a\b)", "", R"(a\b)"},
+      {"percent before backslash", R"(%\bin)", "", R"(\bin)"},
+      {"run of percents before backslash", R"(x%%%\bin)", "", R"(x\bin)"},
+      {"environment variable", "[%%ZEBTESTVAR]", "", "[alpha]"},
+      {"two variables", "%%ZEBTESTVAR-%%ZEBX", "", "alpha-ex"},
+      {"name ends at an underscore", "%%ZEBX_tail", "", "ex_tail"},
+      {"unset variable removed", "[%%ZEBNOSUCHVAR]", "", "[]"},
+      {"one-letter name stays, and later ones", "%%A %%ZEBX", "", "%%A %%ZEBX"},
+      {"all parameters", "[%all]", R"(a "b c")", R"([a "b c"])"},
+      {"second %all is argument 10 and ll", "%all+%all", "0 1 2 3 4 5 6 7 8 9 ten",
+       "0 1 2 3 4 5 6 7 8 9 ten+tenll"},
+      {"second %all without argument 10", "%all+%all", "p q", "p q+ll"},
+      {"digit arguments", "%0,%1,%9", "a b c d e f g h i j", "a,b,j"},
+      {"letter arguments", "%a,%z", "0 1 2 3 4 5 6 7 8 9 ten 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 last",
+       "ten,last"},
+      {"percent and two digits", "%12", "x y", "y2"},
+      {"upper-case letter is no placeholder", "%A%Z", "x", "%A%Z"},
+      {"argument with a blank is quoted", "%0 %1 %2", R"(obj "C:\Program Files\x" plain)",
+       R"(obj "C:\Program Files\x" plain)"},
+      {"quoting joins pieces", "<%0>", R"(a"b c"d)", R"(<"ab cd">)"},
+      {"missing argument removed", "%0-%5", "a", "a-"},
+      {"no parameters", "[%all][%0][%z]", "", "[][][]"},
+      {"line trimmed after filling", "%0", "", ""},
+  };
+  for (const PlaceholderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(expandTail(c.tail, c.parameters), c.expected);
+  }
+}
+
+TEST_F(ExpandRequestTest, ShortTemplatesKeepTheirPlaceholders) {
+  // 23 characters: only the agent letter changes.
+  const std::string shortTemplate = R"(X %0 %1 %all \\\\ %%A.x)";
+  ASSERT_EQ(shortTemplate.size(), 23u);
+  // 24 characters: everything is filled.
+  const std::string longTemplate = R"(X %0 %1 %all \\\\ %%A.xy)";
+
+  Expansion e;
+  e.rules("[job]\n" + shortTemplate + "\n" + longTemplate + "\n");
+  e.gui("job p q\n");
+  ASSERT_EQ(e.run(), 0);
+  EXPECT_EQ(e.output(), "; job p q\r\n"
+                        R"(V %0 %1 %all \\\\ %%A.x)" "\r\n"
+                        R"(V p q p q \ %%A.xy)" "\r\n");
+}
+
+TEST_F(ExpandRequestTest, WorkedExample) {
+  Expansion e;
+  e.setGuiName("Vsubmit");
+  e.rules("; rules for the GUI\n[inst]\nX N Q null 0     inst %0 force %1 %%KOVPATH%\\bin\n");
+  e.gui("inst pkg.obj \"/target dir/x\"\n");
+  ASSERT_EQ(e.run(), 0);
+  EXPECT_EQ(e.output(),
+            "; inst pkg.obj \"/target dir/x\"\r\n"
+            "V N Q null 0     inst pkg.obj force \"/target dir/x\" /opt/kov\\bin\r\n");
+}
+
+TEST_F(ExpandRequestTest, TemplateWithEqualsLosesItsBlanks) {
+  EXPECT_EQ(expandTail("set A = %0", "b"), "set A=b");
+}
+
+TEST_F(ExpandRequestTest, SelfReferencesFailInsteadOfRunningForever) {
+  TempDir traceDir;
+  const std::string tracePath = traceDir.file("trace.txt");
+  struct Case {
+    const char* name;
+    const char* assignment;
+    const char* tail;
+    const char* parameters;
+  };
+  const Case cases[] = {
+      {"growing variable", "ZEBSELF=<%%ZEBSELF>", "%%ZEBSELF", "x"},
+      {"variable of constant length", "ZEBSELF=%%ZEBSELF", "[%%ZEBSELF]", "x"},
+      {"argument naming itself", "ZEBSELF=", "[%0]", "%0"},
+      {"argument doubling itself", "ZEBSELF=", "[%0]", "%0%0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::putEnvironment(c.assignment);
+    Expansion e;
+    e.rules("[job]\n" + kPrefix + "first\n" + kPrefix + c.tail + "\n" + kPrefix + "never\n");
+    std::string request = std::string("job ") + c.parameters;
+    e.gui(request + "\n");
+    String savedPath = Trace::tracePath();
+    Trace::setTracePath(String(tracePath.c_str()));
+    int result = e.run();
+    Trace::setTracePath(savedPath);
+    EXPECT_EQ(result, -1);
+    // What was written before the failure stays; the runaway line is not written.
+    EXPECT_EQ(e.output(), "; " + request + "\r\n" + kExpandedPrefix + "first\r\n");
+    std::string trace = TempDir::read(tracePath);
+    EXPECT_NE(trace.find("[F] ::expandRequest()  placeholders of template"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("[F] ::expandGuiRequest()  trouble expanding request"), std::string::npos);
+    std::remove(tracePath.c_str());
+  }
+  platform::putEnvironment("ZEBSELF=");
+}
+
+TEST_F(ExpandRequestTest, ExpandsTheGuiFileInOrder) {
+  Expansion e;
+  e.rules(
+      "[job]\n" + kPrefix + "one %0\n" + kPrefix + "two %0\n"
+      "[other]\n" + kPrefix + "other %all\n"
+      "[JOB]\n" + kPrefix + "shadowed\n");
+  e.gui(
+      "\n"
+      "; first comment   \r\n"
+      "JOB a\r\n"
+      "   \t\r\n"
+      "  ;second\n"
+      "\tOther x y  \n"
+      "unknown p\n"
+      "job b\n");
+  ASSERT_EQ(e.run(), 0);
+  EXPECT_EQ(e.output(),
+            "; first comment\r\n"
+            "; JOB a\r\n" +
+                kExpandedPrefix + "one a\r\n" + kExpandedPrefix + "two a\r\n" +
+                ";second\r\n"
+                "; Other x y\r\n" +
+                kExpandedPrefix + "other x y\r\n" +
+                "; unknown p\r\n"
+                "; job b\r\n" +
+                kExpandedPrefix + "one b\r\n" + kExpandedPrefix + "two b\r\n");
+}
+
+TEST_F(ExpandRequestTest, LeftoverOutputIsReplaced) {
+  Expansion e;
+  e.dir().write("out.req", "old line that must go\r\n");
+  e.rules("[job]\n" + kPrefix + "%0\n");
+  e.gui("job new\n");
+  ASSERT_EQ(e.run(), 0);
+  EXPECT_EQ(e.output(), "; job new\r\n" + kExpandedPrefix + "new\r\n");
+}
+
+TEST_F(ExpandRequestTest, BlankGuiFileGivesNoOutputFile) {
+  Expansion e;
+  e.dir().write("out.req", "leftover\r\n");
+  e.rules("[job]\n" + kPrefix + "%0\n");
+  e.gui("\n   \r\n\t\n");
+  EXPECT_EQ(e.run(), 0);
+  EXPECT_FALSE(e.outputExists());
+}
+
+TEST_F(ExpandRequestTest, MissingInputsFailWithoutWriting) {
+  struct Case {
+    const char* name;
+    bool writeGui;
+    bool writeRules;
+  };
+  const Case cases[] = {
+      {"no GUI file", false, true},
+      {"no rule file", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Expansion e;
+    if (c.writeGui) e.gui("job a\n");
+    if (c.writeRules) e.rules("[job]\n" + kPrefix + "%0\n");
+    e.dir().write("out.req", "leftover\r\n");
+    EXPECT_EQ(e.run(), -1);
+    EXPECT_EQ(e.output(), "leftover\r\n");
+  }
+}
+
+TEST_F(ExpandRequestTest, UnwritableOutputFails) {
+  Expansion e;
+  e.rules("[job]\n" + kPrefix + "%0\n");
+  e.gui("job a\n");
+  String gui(e.dir().file("Vjob").c_str());
+  String rules(e.dir().file("request.rul").c_str());
+  String directory(e.dir().file("no/such/dir").c_str());
+  String name("out.req");
+  EXPECT_EQ(expandGuiRequest(gui.chars(), rules.chars(), directory.chars(), name.chars()), -1);
+}
+
+TEST_F(ExpandRequestTest, ExpandRequestDirectly) {
+  TempDir dir;
+  std::string rulesPath = dir.write("rules", "[k]\n" + kPrefix + "%0 end\n");
+  TProfile rules(File(rulesPath.c_str()));
+  File output(dir.file("out").c_str());
+
+  EXPECT_EQ(expandRequest(u'V', rules, String(" \t "), output), -1);
+  EXPECT_FALSE(output.exists());
+
+  // Agent 0 leaves column 0 as the template has it.
+  EXPECT_EQ(expandRequest(0, rules, String("k  two"), output), 0);
+  // The parameters begin one delimiter after the keyword and are trimmed.
+  EXPECT_EQ(expandRequest(u'K', rules, String("k\targ"), output), 0);
+  EXPECT_EQ(TempDir::read(dir.file("out")),
+            "; k  two\r\n" + kPrefix + "two end\r\n"
+            "; k\targ\r\n" "K" + kPrefix.substr(1) + "arg end\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "rado/trequest.h"
+#include "support/printers.h"
+
+namespace {
+
+TEST(TRequestTest, AssignLineAndToLine) {
+  struct Case {
+    const char* name;
+    const char16_t* line;
+    char16_t agent, failureAction, successAction;
+    int state, sequenceNumber, command;
+    const char16_t* parameters;
+    const char16_t* toLine;
+  };
+  const Case cases[] = {
+      {"plain", u"V N 2 null 0     lrun prog arg", u'V', u'N', u'2', stateNull, 0, commandLrun,
+       u"prog arg", u"V N 2 null 0     lrun prog arg"},
+      {"carriage return and line feed", u"K Q N wait 42    send pkg target\r\n", u'K', u'Q', u'N',
+       stateWait, 42, commandSend, u"pkg target", u"K Q N wait 42    send pkg target"},
+      {"surrounding blanks", u"  \tV N N done 7     cat. x  \r\n", u'V', u'N', u'N', stateDone, 7,
+       commandCat, u"x", u"V N N done 7     cat. x"},
+      {"exactly 20 characters", u"K Q 1 skip 12    lru", u'K', u'Q', u'1', stateSkip, 12,
+       commandNull, u"", u"K Q 1 skip 12    null"},
+      {"command word without parameters", u"V N N fail -1    ls..", u'V', u'N', u'N', stateFail,
+       -1, commandLs, u"", u"V N N fail -1    ls.."},
+      {"number after two blanks", u"V N N null   12  lrun x", u'V', u'N', u'N', stateNull, 0,
+       commandLrun, u"x", u"V N N null 0     lrun x"},
+      {"number with letters", u"V N N null 12ab  lrun x", u'V', u'N', u'N', stateNull, 12,
+       commandLrun, u"x", u"V N N null 12    lrun x"},
+      {"separators that are not blanks", u"VxNyNzdone_5____!rtrf!a b", u'V', u'N', u'N',
+       stateDone, 5, commandRtrf, u"a b", u"V N N done 5     rtrf a b"},
+      {"capital state word", u"V N N Done 0     lrun x", u'V', u'N', u'N', stateNull, 0,
+       commandLrun, u"x", u"V N N null 0     lrun x"},
+      {"capital state word", u"V N N DONE 0     lrun x", u'V', u'N', u'N', stateNull, 0,
+       commandLrun, u"x", u"V N N null 0     lrun x"},
+      {"unknown command word", u"V N N null 0     LRUN x", u'V', u'N', u'N', stateNull, 0,
+       commandNull, u"x", u"V N N null 0     null x"},
+      {"parameters with blanks and quotes",
+       u"V N N null 0     lrun \"C:\\a b\\x.exe\"  -y \"q r\"   \r\n", u'V', u'N', u'N', stateNull,
+       0, commandLrun, u"\"C:\\a b\\x.exe\"  -y \"q r\"",
+       u"V N N null 0     lrun \"C:\\a b\\x.exe\"  -y \"q r\""},
+      {"parameters after two blanks", u"V N N null 0     lrun  x", u'V', u'N', u'N', stateNull, 0,
+       commandLrun, u" x", u"V N N null 0     lrun  x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRequest r;
+    ASSERT_EQ(r.assignLine(c.line), 1);
+    EXPECT_EQ(r.getAgent(), c.agent);
+    EXPECT_EQ(r.getFailureAction(), c.failureAction);
+    EXPECT_EQ(r.getSuccessAction(), c.successAction);
+    EXPECT_EQ(r.getState(), c.state);
+    EXPECT_EQ(r.getSequenceNumber(), c.sequenceNumber);
+    EXPECT_EQ(r.getCommand(), c.command);
+    EXPECT_EQ(r.getParameters(), String(c.parameters));
+    EXPECT_EQ(r.toLine(), String(c.toLine));
+  }
+}
+
+TEST(TRequestTest, ShortLineIsNotARequest) {
+  TRequest r;
+  ASSERT_EQ(r.assignLine(u"K Q N wait 42    send x"), 1);
+  for (const char16_t* line : {u"", u"\r\n", u"K Q N wait 42    se", u"   K Q N wait 42    s  \r\n"}) {
+    EXPECT_EQ(r.assignLine(line), 0);
+    EXPECT_EQ(r.toLine(), String(u"K Q N wait 42    send x"));
+  }
+}
+
+TEST(TRequestTest, NeverAssignedRecord) {
+  TRequest r;
+  EXPECT_EQ(r.getAgent(), u' ');
+  EXPECT_EQ(r.getState(), stateFail);
+  EXPECT_EQ(r.getSequenceNumber(), -1);
+  EXPECT_EQ(r.getCommand(), commandNull);
+  EXPECT_TRUE(r.isProcessed());
+  EXPECT_EQ(r.toLine(), String(u"fail -1    null"));
+}
+
+TEST(TRequestTest, StateAndNumberChanges) {
+  struct Case {
+    int state;
+    int sequenceNumber;
+    const char16_t* toLine;
+  };
+  const Case cases[] = {
+      {stateWait, 0, u"V N N wait 0     lrun x"},
+      {stateDone, 12345, u"V N N done 12345 lrun x"},
+      {stateSkip, -1234, u"V N N skip -1234 lrun x"},
+      {stateWait, 123456, u"V N N wait 123456 lrun x"},  // longer than the stored line
+      {9, 0, u"V N N  0     lrun x"},                    // no word for the code
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sequenceNumber);
+    TRequest r;
+    ASSERT_EQ(r.assignLine(u"V N N null 0     lrun x"), 1);
+    r.setState(c.state);
+    r.setSequenceNumber(c.sequenceNumber);
+    EXPECT_EQ(r.toLine(), String(c.toLine));
+  }
+}
+
+TEST(TRequestTest, IsProcessed) {
+  const bool processed[] = {false, true, true, true, false};
+  TRequest r;
+  for (int state = stateNull; state <= stateWait; ++state) {
+    r.setState(state);
+    EXPECT_EQ(r.isProcessed(), processed[state]) << state;
+  }
+}
+
+TEST(TRequestTest, WordTables) {
+  const char16_t* states[] = {u"null", u"done", u"fail", u"skip", u"wait"};
+  for (int code = 0; code < 5; ++code) {
+    EXPECT_EQ(TRequest::stateWord(code), String(states[code]));
+    EXPECT_EQ(TRequest::stateCode(states[code]), code);
+  }
+  const char16_t* commands[] = {u"null", u"lscm", u"ls..", u"bld.", u"send", u"sndf", u"del.",
+                                u"delf", u"retr", u"inst", u"exec", u"dlcm", u"ucat", u"cat.",
+                                u"rtrf", u"rrun", u"lrun", u"ldel", u"lcpy"};
+  for (int code = 0; code < 19; ++code) {
+    EXPECT_EQ(TRequest::commandWord(code), String(commands[code]));
+    EXPECT_EQ(TRequest::commandCode(commands[code]), code);
+  }
+  EXPECT_EQ(TRequest::stateWord(5), String());
+  EXPECT_EQ(TRequest::stateWord(-1), String());
+  EXPECT_EQ(TRequest::commandWord(19), String());
+  for (const char16_t* word : {u"", u"wai", u"waits", u"Wait", u"ls", u"cat"}) {
+    EXPECT_EQ(TRequest::stateCode(word), 0);
+    EXPECT_EQ(TRequest::commandCode(word), 0);
+  }
+}
+
+}  // namespace

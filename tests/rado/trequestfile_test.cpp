@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "rado/jfile.h"
+#include "rado/trace.h"
+#include "rado/trequest.h"
+#include "rado/trequestfile.h"
+#include "support/printers.h"
+#include "support/tempdir.h"
+
+namespace {
+
+// Request lines used below; all have the same length.
+const char* const nullA = "V N N null 0     lrun a";
+const char* const nullB = "V N N null 0     lrun b";
+const char* const nullC = "V N N null 0     lrun c";
+
+std::string crlf(const std::string& line) { return line + "\r\n"; }
+
+// A request file on disk and a TRequestFile over it.
+class RequestFileTest : public ::testing::Test {
+ protected:
+  // Keeps the trace of these tests in the temporary directory.
+  void SetUp() override {
+    oldTracePath_ = Trace::tracePath();
+    Trace::setTracePath(String(dir_.file("trace.txt").c_str()));
+  }
+  void TearDown() override { Trace::setTracePath(oldTracePath_); }
+
+  std::string write(const std::string& contents) { return dir_.write("requests", contents); }
+  std::string path() const { return dir_.file("requests"); }
+  std::string contents() const { return TempDir::read(path()); }
+  std::string trace() const { return TempDir::read(dir_.file("trace.txt")); }
+  File file() const { return File(path().c_str()); }
+
+  // The parameters of the current request, or "-" when it does not parse.
+  static std::string current(TRequestFile& f) {
+    TRequest r;
+    if (!f.readRequest(r)) return "-";
+    return r.getParameters().toMultiByte();
+  }
+
+  TempDir dir_;
+  String oldTracePath_;
+};
+
+TEST_F(RequestFileTest, WalksRequestLinesPastBlanksAndComments) {
+  write("\r\n   \r\n; comment\r\n" + crlf(nullA) + "\t \r\n;" + nullB + "\r\n\n" + crlf(nullB) +
+        "; last comment\r\n");
+  TRequestFile f(file());
+  EXPECT_EQ(f.isAtEnd(), 0);
+  EXPECT_EQ(current(f), "a");
+  EXPECT_EQ(current(f), "a");  // reading does not move
+  EXPECT_EQ(f.nextRequest(), 0);
+  EXPECT_EQ(current(f), "b");
+  EXPECT_EQ(f.nextRequest(), 1);
+  EXPECT_EQ(f.isAtEnd(), 1);
+  EXPECT_EQ(current(f), "-");
+  EXPECT_EQ(f.nextRequest(), 1);
+}
+
+TEST_F(RequestFileTest, FileWithoutRequestsIsAtEnd) {
+  for (const char* text : {"", "; only\r\n;comments\r\n", "\r\n  \r\n"}) {
+    SCOPED_TRACE(text);
+    write(text);
+    TRequestFile f(file());
+    EXPECT_EQ(f.isAtEnd(), 1);
+    TRequest r;
+    EXPECT_EQ(f.readRequest(r), 0);
+    EXPECT_EQ(f.writeRequest(r), 0);
+    EXPECT_EQ(f.markSkipped(-1), 0);
+    EXPECT_EQ(f.skipDone(), 0);
+    EXPECT_EQ(contents(), text);
+  }
+}
+
+TEST_F(RequestFileTest, MissingFileIsCreatedEmptyAndAtEnd) {
+  TRequestFile f(file());
+  EXPECT_EQ(f.isAtEnd(), 1);
+  EXPECT_TRUE(file().isFile());
+  EXPECT_EQ(contents(), "");
+}
+
+TEST_F(RequestFileTest, DirectoryCannotBeOpened) {
+  TRequestFile f(File(dir_.path().c_str()));
+  EXPECT_EQ(f.isAtEnd(), 1);
+}
+
+TEST_F(RequestFileTest, ConstructionTracesTheFileName) {
+  write(crlf(nullA));
+  { TRequestFile f(file()); }
+  EXPECT_NE(trace().find("TRequestFile::TRequestFile()  file name is " + path()), std::string::npos);
+}
+
+TEST_F(RequestFileTest, StateChangeRewritesExactlyTheStateWord) {
+  const std::string before = crlf(nullA) + crlf(nullB) + crlf(nullC);
+  write(before);
+  TRequestFile f(file());
+  f.nextRequest();
+  TRequest r;
+  ASSERT_EQ(f.readRequest(r), 1);
+  r.setState(stateWait);
+  EXPECT_EQ(f.writeRequest(r), 1);
+  std::string expected = before;
+  expected.replace(crlf(nullA).size() + 6, 4, "wait");
+  EXPECT_EQ(contents(), expected);
+  EXPECT_EQ(current(f), "b");  // writing does not move
+}
+
+TEST_F(RequestFileTest, RewriteKeepsLineEndsAndTrailingBlanks) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  };
+  const std::string doneA = "V N N done 0     lrun a";
+  const Case cases[] = {
+      {"last line without line end", nullA, doneA},
+      {"three trailing blanks", std::string(nullA) + "   \r\nnext", doneA + "   \r\nnext"},
+      {"line feed only", std::string(nullA) + "\n", doneA + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(c.before);
+    TRequestFile f(file());
+    TRequest r;
+    ASSERT_EQ(f.readRequest(r), 1);
+    r.setState(stateDone);
+    EXPECT_EQ(f.writeRequest(r), 1);
+    EXPECT_EQ(contents(), c.after);
+  }
+}
+
+TEST_F(RequestFileTest, RewriteOfAnotherLengthIsRefused) {
+  struct Case {
+    const char* name;
+    std::string line;
+    int state;
+    int sequenceNumber;
+  };
+  const Case cases[] = {
+      {"number of six characters", nullA, stateWait, 123456},
+      {"leading blanks in the stored line", std::string("  ") + nullA, stateWait, 0},
+      {"state without a word", nullA, 9, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = crlf(c.line) + crlf(nullB);
+    write(before);
+    TRequestFile f(file());
+    TRequest r;
+    ASSERT_EQ(f.readRequest(r), 1);
+    r.setState(c.state);
+    r.setSequenceNumber(c.sequenceNumber);
+    EXPECT_EQ(f.writeRequest(r), 0);
+    EXPECT_EQ(contents(), before);
+  }
+}
+
+TEST_F(RequestFileTest, MarkSkipped) {
+  const std::string skipA = "V N N skip 0     lrun a";
+  const std::string skipB = "V N N skip 0     lrun b";
+  const std::string skipC = "V N N skip 0     lrun c";
+  const std::string three = crlf(nullA) + "; note\r\n" + crlf(nullB) + crlf(nullC);
+  struct Case {
+    const char* name;
+    int advanceBy;
+    int count;
+    int marked;
+    std::string after;
+    int atEnd;
+  };
+  const Case cases[] = {
+      {"none", 0, 0, 0, three, 0},
+      {"two from the first", 0, 2, 2, crlf(skipA) + "; note\r\n" + crlf(skipB) + crlf(nullC), 0},
+      {"two from the last", 2, 2, 1, crlf(nullA) + "; note\r\n" + crlf(nullB) + crlf(skipC), 1},
+      {"all", 0, -1, 3, crlf(skipA) + "; note\r\n" + crlf(skipB) + crlf(skipC), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(three);
+    TRequestFile f(file());
+    for (int i = 0; i < c.advanceBy; ++i) f.nextRequest();
+    EXPECT_EQ(f.markSkipped(c.count), c.marked);
+    EXPECT_EQ(contents(), c.after);
+    EXPECT_EQ(f.isAtEnd(), c.atEnd);
+  }
+  EXPECT_NE(trace().find("skipping -1 requests (negative number means skip all)"), std::string::npos);
+  EXPECT_NE(trace().find("TRequestFile::markSkipped()  == RETURN: 3"), std::string::npos);
+}
+
+TEST_F(RequestFileTest, MarkSkippedStopsAtALineThatDoesNotParse) {
+  const std::string before = crlf(nullA) + "too short\r\n" + crlf(nullC);
+  write(before);
+  TRequestFile f(file());
+  EXPECT_EQ(f.markSkipped(-1), 1);
+  EXPECT_EQ(contents(), crlf("V N N skip 0     lrun a") + "too short\r\n" + crlf(nullC));
+  EXPECT_EQ(f.isAtEnd(), 0);
+  EXPECT_EQ(current(f), "-");
+  EXPECT_NE(trace().find("[W] TRequestFile::markSkipped()  failed to read request"),
+            std::string::npos);
+}
+
+TEST_F(RequestFileTest, SkipDonePassesProcessedRequests) {
+  write(crlf("V N N done 0     lrun a") + crlf("V N N fail 3     lrun b") +
+        crlf("V N N skip 0     lrun c") + crlf("V N N wait 17    lrun d") +
+        crlf("V N N done 0     lrun e"));
+  TRequestFile f(file());
+  EXPECT_EQ(f.skipDone(), 3);
+  EXPECT_EQ(current(f), "d");
+  EXPECT_EQ(f.skipDone(), 0);
+  EXPECT_EQ(current(f), "d");
+}
+
+TEST_F(RequestFileTest, SkipDoneOverAFinishedFileEndsAtTheEnd) {
+  const std::string before =
+      crlf("V N N done 0     lrun a") + "\r\n" + crlf("V N N done 0     lrun b");
+  write(before);
+  TRequestFile f(file());
+  EXPECT_EQ(f.skipDone(), 2);
+  EXPECT_EQ(f.isAtEnd(), 1);
+  EXPECT_EQ(contents(), before);
+  EXPECT_NE(trace().find("[W] TRequestFile::skipDone()  unable to read further lines"),
+            std::string::npos);
+  EXPECT_NE(trace().find("TRequestFile::skipDone()  == RETURN: 2"), std::string::npos);
+}
+
+// A line that does not parse is not a processed request: the run must not
+// resume at the request after it.
+TEST_F(RequestFileTest, SkipDoneStopsAtALineThatDoesNotParse) {
+  write(crlf("V N N done 0     lrun a") + "too short\r\n" + crlf(nullC));
+  TRequestFile f(file());
+  EXPECT_EQ(f.skipDone(), 1);
+  EXPECT_EQ(current(f), "-");
+  EXPECT_EQ(f.skipDone(), 0);
+  EXPECT_EQ(current(f), "-");
+  EXPECT_EQ(f.isAtEnd(), 0);
+}
+
+}  // namespace
