@@ -9,7 +9,9 @@
 //     way the GUI submits work (a GUI request file, "/REQUEST"), with its trace
 //     and message log written as always.
 // The medians, their ratios, zeb's own cost per request and zeb's peak
-// resident memory are printed.
+// resident memory are printed. Besides the wall-clock times, the processor
+// time each used (its own and its children's) is shown: on a machine shared
+// with other work it moves much less from run to run.
 //
 //   zeb_bench [--requests N] [--repetitions R] [--zeb PATH] [--program PATH]
 //             [--floor PATH] [--shell PATH] [--keep]
@@ -51,7 +53,8 @@ struct Options {
 
 struct Timed {
   bool ok = false;
-  double seconds = 0;
+  double seconds = 0;     // wall clock
+  double cpuSeconds = 0;  // user and system time of the process and its children
   long maxRssKiB = 0;
 };
 
@@ -141,6 +144,8 @@ Timed timeRun(const std::vector<std::string>& argv, const std::vector<std::strin
   auto end = std::chrono::steady_clock::now();
   t.seconds = std::chrono::duration<double>(end - start).count();
   t.maxRssKiB = usage.ru_maxrss;
+  t.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   t.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (!t.ok) std::fprintf(stderr, "%s ended with status 0x%x (output in %s)\n", args[0], status, outPath.c_str());
   return t;
@@ -230,7 +235,7 @@ int main(int argc, char** argv) {
 
   std::printf("running %d requests, %d repetitions (scratch folder %s)\n", o.requests, o.repetitions, root.c_str());
   std::fflush(stdout);
-  std::vector<double> floorTimes, shellTimes, zebTimes;
+  std::vector<double> floorTimes, shellTimes, zebTimes, floorCpu, shellCpu, zebCpu;
   long zebMaxRss = 0;
   bool ok = true;
   for (int r = 0; r < o.repetitions && ok; ++r) {
@@ -245,8 +250,12 @@ int main(int argc, char** argv) {
     floorTimes.push_back(f.seconds);
     shellTimes.push_back(s.seconds);
     zebTimes.push_back(z.seconds);
+    floorCpu.push_back(f.cpuSeconds);
+    shellCpu.push_back(s.cpuSeconds);
+    zebCpu.push_back(z.cpuSeconds);
     zebMaxRss = std::max(zebMaxRss, z.maxRssKiB);
-    std::printf("  repetition %d: floor %.3f s, shell %.3f s, zeb %.3f s\n", r + 1, f.seconds, s.seconds, z.seconds);
+    std::printf("  repetition %d: floor %.3f s, shell %.3f s, zeb %.3f s (wall clock)\n", r + 1, f.seconds, s.seconds,
+                z.seconds);
     std::fflush(stdout);
   }
   if (!ok) {
@@ -255,14 +264,19 @@ int main(int argc, char** argv) {
   }
 
   double floorTime = median(floorTimes), shellTime = median(shellTimes), zebTime = median(zebTimes);
-  std::printf("\nmedians of %d repetitions, %d programs each\n", o.repetitions, o.requests);
-  std::printf("  floor (posix_spawn and wait)  %8.3f s\n", floorTime);
-  std::printf("  shell loop (%s)          %8.3f s\n", o.shell.c_str(), shellTime);
-  std::printf("  zeb (request file of lrun)    %8.3f s\n", zebTime);
-  std::printf("  zeb / floor                   %8.2f   (target: 1.50 or less)\n", zebTime / floorTime);
-  std::printf("  zeb / shell                   %8.2f   (target: 1.00 or less)\n", zebTime / shellTime);
-  std::printf("  zeb's own cost per request    %8.0f us\n", (zebTime - floorTime) / o.requests * 1e6);
-  std::printf("  zeb's peak resident memory    %8.1f MiB\n", zebMaxRss / 1024.0);
+  double floorCpuTime = median(floorCpu), shellCpuTime = median(shellCpu), zebCpuTime = median(zebCpu);
+  std::printf("\nmedians of %d repetitions, %d programs each    wall clock   processor (user+system)\n", o.repetitions,
+              o.requests);
+  std::printf("  floor (posix_spawn and wait)             %8.3f s   %8.3f s\n", floorTime, floorCpuTime);
+  std::printf("  shell loop (%s)                     %8.3f s   %8.3f s\n", o.shell.c_str(), shellTime, shellCpuTime);
+  std::printf("  zeb (request file of lrun)               %8.3f s   %8.3f s\n", zebTime, zebCpuTime);
+  std::printf("  zeb / floor                              %8.2f     %8.2f     (target: 1.50 or less)\n",
+              zebTime / floorTime, zebCpuTime / floorCpuTime);
+  std::printf("  zeb / shell                              %8.2f     %8.2f     (target: 1.00 or less)\n",
+              zebTime / shellTime, zebCpuTime / shellCpuTime);
+  std::printf("  zeb's own cost per request               %8.0f us  %8.0f us\n", (zebTime - floorTime) / o.requests * 1e6,
+              (zebCpuTime - floorCpuTime) / o.requests * 1e6);
+  std::printf("  zeb's peak resident memory               %8.1f MiB\n", zebMaxRss / 1024.0);
 
   if (o.keep) {
     std::printf("scratch folder kept: %s\n", root.c_str());

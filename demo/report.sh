@@ -4,11 +4,14 @@
 # Expects KOVPATH (the demo's KOV tree), ZEB_DEMO_ZEB (the zeb program) and
 # ZEB_DEMO_ACCOUNT (the file the accounts are appended to).
 
-# The request files of every request directory ("requests" below each
-# topology folder), one path a line.
+# The request files of the request directory that changed last (a run
+# renames its file when it ends), one path a line.
 demo_request_files() {
+  local newest
+  newest=$(ls -1tc "$KOVPATH"/topology/*/requests/*#* 2>/dev/null | head -1)
+  [ -n "$newest" ] || return 0
   local f
-  for f in "$KOVPATH"/topology/*/requests/*#*; do
+  for f in "${newest%/*}"/*#*; do
     [ -f "$f" ] && printf '%s\n' "$f"
   done
 }
@@ -31,12 +34,18 @@ demo_shown_args() {
 demo_run_zeb() {
   local who=$1
   shift
+  # One run at a time in the account: an agent calls its termination
+  # procedure as soon as the run that submitted the request has ended, and
+  # that call waits here until the run before it has been written down.
+  local lock
+  exec {lock}>>"$ZEB_DEMO_ACCOUNT.lock"
+  flock "$lock"
   local log="$KOVPATH/bin/zeblog.txt"
   local before=0
   [ -f "$log" ] && before=$(wc -c <"$log")
   local out
   out=$(mktemp)
-  "$ZEB_DEMO_ZEB" "$@" >"$out" 2>&1
+  "$ZEB_DEMO_ZEB" "$@" >"$out" 2>&1 {lock}>&-
   local status=$?
 
   local mode messages outcome
@@ -74,5 +83,6 @@ demo_run_zeb() {
   } >"$report"
   cat "$report" >>"$ZEB_DEMO_ACCOUNT"
   rm -f "$out" "$report"
+  exec {lock}>&-
   return $status
 }

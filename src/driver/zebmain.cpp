@@ -106,8 +106,15 @@ int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firs
   requestFile.renameTo(File(File(RunState::requestDirectory), newName));
 
   if (outcome == outcomeCompleted || outcome == outcomeFailed) {
+    // The data file holds the agent password and goes with the finished
+    // file. A termination run that executed no further command never
+    // published it, so then it is found by the request file's name.
     const char* dataFile = platform::getEnvironment("RQDATAFILE");
-    if (dataFile != nullptr) File(dataFile).deleteFile();
+    if (dataFile != nullptr) {
+      File(dataFile).deleteFile();
+    } else {
+      File(File(File(RunState::requestDirectory), u"temp"), requestFileName.getBase()).deleteFile();
+    }
     notifyGui();
   }
   return 0;
