@@ -8,6 +8,11 @@ namespace {
 TEST(PlatformFdTest, DirectoryDoesNotOpenAsAFile) {
   TempDir dir;
   EXPECT_EQ(platform::openFile(dir.path().c_str(), platform::openRead), -1);
+  for (int mode : {static_cast<int>(platform::openWrite), platform::openRead | platform::openWrite,
+                   platform::openWrite | platform::openCreate | platform::openAppend,
+                   platform::openWrite | platform::openCreate | platform::openTruncate}) {
+    EXPECT_EQ(platform::openFile(dir.path().c_str(), mode), -1) << "mode " << mode;
+  }
 }
 
 TEST(PlatformFdTest, AppendCreatesAndAddsToTheEnd) {

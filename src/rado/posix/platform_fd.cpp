@@ -28,11 +28,15 @@ int openFile(const char* path, int flags) {
     fd = ::open(path, oflags, mode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
-  // A directory opens read-only on Linux; it is not a file here.
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return -1;
+  // A directory opens read-only on Linux; it is not a file here. Opened for
+  // writing, open itself refuses it (EISDIR), and the status call is spared:
+  // the trace and the message log open a file for every line.
+  if (!writing) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return -1;
+    }
   }
   return fd;
 }
