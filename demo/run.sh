@@ -211,8 +211,10 @@ varnu_file=$(ls "$varnu_requests" | grep '#' || true)
 kesp2_file=$(ls "$kesp2_requests" | grep '#' || true)
 say "Varnu request file:  $varnu_file"
 say "Kesp2 request file:  $kesp2_file"
-say "staging copies left: $(ls "$kov/staging" | tr '\n' ' ')"
-say "request data files left: $(ls "$varnu_requests/temp" "$kesp2_requests/temp" | grep -v ':$' | grep -v '^$' | tr '\n' ' ')"
+staging_left=$(ls "$kov/staging" | tr '\n' ' ')
+data_left=$(ls "$varnu_requests/temp" "$kesp2_requests/temp" | grep -v ':$' | grep -v '^$' | tr '\n' ' ')
+say "staging copies left (the clean-up removes them): ${staging_left:-none}"
+say "request data files left (a finished file takes its own along): ${data_left:-none}"
 if grep -lq -- "$password" "$kov"/bin/zeblog.txt "$kov"/bin/zebtrace*.txt 2>/dev/null; then
   say "the password appears in the trace or the message log: NOT AS IT SHOULD BE"
   leak=1
