@@ -268,7 +268,8 @@ int main(int argc, char** argv) {
   std::printf("\nmedians of %d repetitions, %d programs each    wall clock   processor (user+system)\n", o.repetitions,
               o.requests);
   std::printf("  floor (posix_spawn and wait)             %8.3f s   %8.3f s\n", floorTime, floorCpuTime);
-  std::printf("  shell loop (%s)                     %8.3f s   %8.3f s\n", o.shell.c_str(), shellTime, shellCpuTime);
+  std::string shellLabel = "shell loop (" + o.shell + ")";
+  std::printf("  %-39s  %8.3f s   %8.3f s\n", shellLabel.c_str(), shellTime, shellCpuTime);
   std::printf("  zeb (request file of lrun)               %8.3f s   %8.3f s\n", zebTime, zebCpuTime);
   std::printf("  zeb / floor                              %8.2f     %8.2f     (target: 1.50 or less)\n",
               zebTime / floorTime, zebCpuTime / floorCpuTime);
