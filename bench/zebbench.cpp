@@ -13,8 +13,16 @@
 // time each used (its own and its children's) is shown: on a machine shared
 // with other work it moves much less from run to run.
 //
+// With --cost, zeb's own work is also counted in units that do not move with
+// the machine's load: zeb runs request files of N and 2N requests (N set by
+// --cost-requests, 100 by default) under callgrind (user-space instructions,
+// children not followed) and under strace (system calls of the zeb process
+// alone); the difference divided by N is the cost of one request. A run with
+// no arguments (notification only) gives the start-up figures.
+//
 //   zeb_bench [--requests N] [--repetitions R] [--zeb PATH] [--program PATH]
-//             [--floor PATH] [--shell PATH] [--keep]
+//             [--floor PATH] [--shell PATH] [--keep] [--cost]
+//             [--cost-requests N]
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -49,6 +57,8 @@ struct Options {
   std::string floor = ZEB_BENCH_DIR "/zeb_bench_floor";
   std::string shell = "/bin/sh";
   bool keep = false;
+  bool cost = false;
+  int costRequests = 100;
 };
 
 struct Timed {
@@ -61,7 +71,7 @@ struct Timed {
 [[noreturn]] void usage(const char* self) {
   std::fprintf(stderr,
                "usage: %s [--requests N] [--repetitions R] [--zeb PATH] [--program PATH]\n"
-               "          [--floor PATH] [--shell PATH] [--keep]\n",
+               "          [--floor PATH] [--shell PATH] [--keep] [--cost] [--cost-requests N]\n",
                self);
   std::exit(2);
 }
@@ -88,11 +98,15 @@ Options parseOptions(int argc, char** argv) {
       o.shell = value();
     } else if (a == "--keep") {
       o.keep = true;
+    } else if (a == "--cost") {
+      o.cost = true;
+    } else if (a == "--cost-requests") {
+      o.costRequests = std::atoi(value().c_str());
     } else {
       usage(argv[0]);
     }
   }
-  if (o.requests < 1 || o.repetitions < 1) usage(argv[0]);
+  if (o.requests < 1 || o.repetitions < 1 || o.costRequests < 1) usage(argv[0]);
   return o;
 }
 
@@ -168,8 +182,9 @@ struct Installation {
   std::string requests;  // the request directory
   std::string guiFile;   // what the GUI submits
   std::string finished;  // the request file once it is ready
+  int count;             // request lines per file
 
-  Installation(const std::string& root, const Options& o) {
+  Installation(const std::string& root, const Options& o, int count) : count(count) {
     kov = root + "/kov";
     requests = kov + "/topology/bench/requests";
     guiFile = requests + "/Vbench";
@@ -179,21 +194,24 @@ struct Installation {
     writeFile(kov + "/bin/zeb.ini", "[Options]\r\nTracePath=" + kov + "/bin\r\n");
     std::string program = o.program.find(' ') == std::string::npos ? o.program : "\"" + o.program + "\"";
     std::string rules = "[bench]\r\n";
-    for (int i = 0; i < o.requests; ++i) rules += "V Q N null       lrun " + program + "\r\n";
+    for (int i = 0; i < count; ++i) rules += "V Q N null       lrun " + program + "\r\n";
     writeFile(kov + "/bin/request.rul", rules);
   }
 
-  // Submits the request file, runs zeb on it, checks that every request was
-  // done, and clears the request directory for the next run.
-  Timed runZeb(const Options& o, const std::string& outPath) const {
+  // Submits the request file, runs zeb on it (under the wrapper's command
+  // when one is given), checks that every request was done, and clears the
+  // request directory for the next run.
+  Timed runZeb(const Options& o, const std::string& outPath, const std::vector<std::string>& wrapper = {}) const {
     writeFile(guiFile, "bench\r\n");
-    Timed t = timeRun({o.zeb, "/REQUEST", guiFile}, environmentWith({"KOVPATH=" + kov}), outPath);
+    std::vector<std::string> argv = wrapper;
+    argv.insert(argv.end(), {o.zeb, "/REQUEST", guiFile});
+    Timed t = timeRun(argv, environmentWith({"KOVPATH=" + kov}), outPath);
     if (t.ok) {
       std::string text = readFile(finished);
       int done = 0;
       for (size_t at = text.find("V Q N done "); at != std::string::npos; at = text.find("V Q N done ", at + 1)) ++done;
-      if (done != o.requests) {
-        std::fprintf(stderr, "zeb finished %d of %d requests (see %s and %s/bin/zeblog.txt)\n", done, o.requests,
+      if (done != count) {
+        std::fprintf(stderr, "zeb finished %d of %d requests (see %s and %s/bin/zeblog.txt)\n", done, count,
                      finished.c_str(), kov.c_str());
         t.ok = false;
       }
@@ -202,7 +220,103 @@ struct Installation {
     fs::remove(finished, ec);
     return t;
   }
+
+  // A run with no arguments: zeb only notifies the GUI.
+  Timed runBare(const Options& o, const std::string& outPath, const std::vector<std::string>& wrapper) const {
+    std::vector<std::string> argv = wrapper;
+    argv.push_back(o.zeb);
+    return timeRun(argv, environmentWith({"KOVPATH=" + kov}), outPath);
+  }
 };
+
+// The full path of a program found through PATH, or empty.
+std::string findProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  for (size_t from = 0; from <= dirs.size();) {
+    size_t to = dirs.find(':', from);
+    if (to == std::string::npos) to = dirs.size();
+    std::string candidate = (to > from ? dirs.substr(from, to - from) : ".") + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    from = to + 1;
+  }
+  return std::string();
+}
+
+// What one zeb run costs in instructions and system calls; -1 when a count
+// could not be made.
+struct Cost {
+  long long instructions = -1;
+  long long systemCalls = -1;
+};
+
+// The instructions callgrind counted ("summary:" line of its output file).
+long long callgrindTotal(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0) return std::atoll(line.c_str() + line.find(':') + 1);
+  }
+  return -1;
+}
+
+// The system calls strace wrote, one a line; the lines of signals ("---")
+// and of the end of the process ("+++") are no calls.
+long long straceCount(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return -1;
+  std::string line;
+  long long calls = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("---", 0) != 0 && line.rfind("+++", 0) != 0 && !line.empty()) ++calls;
+  }
+  return calls;
+}
+
+// Counts one zeb run: a request file of the installation's size, or with
+// bare set a run with no arguments.
+Cost measureCost(const Options& o, const Installation& installation, bool bare, const std::string& valgrind,
+                 const std::string& strace, const std::string& outPath, const std::string& scratch) {
+  Cost c;
+  auto run = [&](const std::vector<std::string>& wrapper) {
+    return bare ? installation.runBare(o, outPath, wrapper) : installation.runZeb(o, outPath, wrapper);
+  };
+  std::string profile = scratch + "/callgrind.out";
+  if (run({valgrind, "--tool=callgrind", "--trace-children=no", "--callgrind-out-file=" + profile}).ok) {
+    c.instructions = callgrindTotal(profile);
+  }
+  std::string calls = scratch + "/strace.out";
+  if (run({strace, "-o", calls}).ok) c.systemCalls = straceCount(calls);
+  return c;
+}
+
+// Prints the cost figures: per request as the difference between 2N and N
+// requests, and the start-up figures of a run with no arguments.
+bool printCost(const Options& o, const std::string& root, const std::string& outPath) {
+  std::string valgrind = findProgram("valgrind"), strace = findProgram("strace");
+  if (valgrind.empty() || strace.empty()) {
+    std::fprintf(stderr, "--cost needs valgrind and strace on PATH\n");
+    return false;
+  }
+  int n = o.costRequests;
+  Installation small(root + "/cost1", o, n), large(root + "/cost2", o, 2 * n);
+  Cost a = measureCost(o, small, false, valgrind, strace, outPath, root + "/cost1");
+  Cost b = measureCost(o, large, false, valgrind, strace, outPath, root + "/cost2");
+  Cost bare = measureCost(o, small, true, valgrind, strace, outPath, root + "/cost1");
+  bool ok = a.instructions >= 0 && a.systemCalls >= 0 && b.instructions >= 0 && b.systemCalls >= 0 &&
+            bare.instructions >= 0 && bare.systemCalls >= 0;
+  std::printf("\nzeb's own cost (callgrind: user-space instructions, children not followed;\n"
+              "strace: system calls of the zeb process alone)   instructions   system calls\n");
+  std::printf("  %5d requests                                %14lld %14lld\n", n, a.instructions, a.systemCalls);
+  std::printf("  %5d requests                                %14lld %14lld\n", 2 * n, b.instructions, b.systemCalls);
+  std::printf("  per request (difference / %d)               %14.0f %14.1f    (targets: 150000, 175)\n", n,
+              static_cast<double>(b.instructions - a.instructions) / n,
+              static_cast<double>(b.systemCalls - a.systemCalls) / n);
+  std::printf("  run with no arguments                         %14lld %14lld    (target: 1000000)\n",
+              bare.instructions, bare.systemCalls);
+  if (!ok) std::fprintf(stderr, "a counted run failed (see %s)\n", outPath.c_str());
+  return ok;
+}
 
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -229,7 +343,7 @@ int main(int argc, char** argv) {
   }
   const std::string root = pattern;
   const std::string outPath = root + "/output.txt";
-  Installation installation(root, o);
+  Installation installation(root, o, o.requests);
   const std::string count = std::to_string(o.requests);
   const std::vector<std::string> plainEnv = environmentWith({});
 
@@ -278,6 +392,11 @@ int main(int argc, char** argv) {
   std::printf("  zeb's own cost per request               %8.0f us  %8.0f us\n", (zebTime - floorTime) / o.requests * 1e6,
               (zebCpuTime - floorCpuTime) / o.requests * 1e6);
   std::printf("  zeb's peak resident memory               %8.1f MiB\n", zebMaxRss / 1024.0);
+
+  if (o.cost && !printCost(o, root, outPath)) {
+    std::fprintf(stderr, "the scratch folder %s is kept\n", root.c_str());
+    return 1;
+  }
 
   if (o.keep) {
     std::printf("scratch folder kept: %s\n", root.c_str());
