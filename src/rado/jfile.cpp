@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "rado/platform_error.h"
 #include "rado/platform_fs.h"
+#include "rado/trace.h"
 
 const char16_t File::separator[] = {static_cast<char16_t>(platform::pathSeparator), 0};
 const char16_t File::separatorChar = static_cast<char16_t>(platform::pathSeparator);
@@ -126,6 +128,17 @@ int File::lastAccessTime() const {
   return static_cast<int>(static_cast<uint32_t>(status.lastAccessTime));
 }
 
+int File::lastWriteTime() const {
+  platform::FileStatus status;
+  if (!platform::statPath(path.toMultiByte(), &status)) return 0;
+  return static_cast<int>(static_cast<uint32_t>(status.lastWriteTime));
+}
+
+bool File::isSameFile(const File& other) const {
+  String otherPath(other.path);  // its own narrow form, apart from this path's
+  return platform::sameFile(path.toMultiByte(), otherPath.toMultiByte());
+}
+
 int File::length() const {
   platform::FileStatus status;
   if (!platform::statPath(path.toMultiByte(), &status)) return 0;
@@ -139,7 +152,13 @@ bool File::mkdir() const { return platform::makeDirectory(path.toMultiByte()); }
 bool File::renameTo(const File& dest) {
   if (dest.path == path) return true;
   String to(dest.path);  // its own narrow form, apart from this path's
-  if (!platform::renamePath(path.toMultiByte(), to.toMultiByte())) return false;
+  if (!platform::renameNoReplace(path.toMultiByte(), to.toMultiByte())) {
+    const std::string reason = platform::lastErrorText();
+    Trace trace("File::renameTo");
+    trace.setLevel(Trace::levelError) << "cannot rename '" << path << "' to '" << dest.path
+                                      << "': " << reason.c_str() << "\n";
+    return false;
+  }
   path = dest.path;
   return true;
 }

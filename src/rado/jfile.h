@@ -65,7 +65,9 @@ class File : public Object {
   virtual int length() const;
   virtual bool mkdir() const;
   // On success this File takes dest's path. Renaming onto the same path
-  // succeeds without touching the file system.
+  // succeeds without touching the file system. An existing dest is never
+  // replaced: the rename fails, and a failed rename writes a level-3 trace
+  // line with both paths and the reason.
   virtual bool renameTo(const File& dest);
   // Creates the directory and any missing parents; false when it exists.
   virtual bool mkdirs() const;
@@ -77,6 +79,12 @@ class File : public Object {
   virtual StringArray list() const;
   // Removes a file, or else an empty directory.
   virtual bool deleteFile() const;
+
+  // Seconds since 1970 (UTC) of the last change of the contents; 0 when the
+  // path cannot be examined. Reading a file leaves it alone.
+  int lastWriteTime() const;
+  // True when both name one existing file, however their paths are spelt.
+  bool isSameFile(const File& other) const;
 
  private:
   void setUp(const String& dir, const String* name);

@@ -18,6 +18,7 @@ struct FileStatus {
   bool isDirectory;
   long long size;            // bytes
   long long lastAccessTime;  // seconds since 1 January 1970, UTC
+  long long lastWriteTime;   // of the last change of the contents, likewise
 };
 
 // True when the path exists and allows the access asked for.
@@ -30,8 +31,15 @@ bool makeDirectory(const char* path);
 bool removeDirectory(const char* path);
 // Removes a file.
 bool removeFile(const char* path);
-// Renames or moves a file or directory.
-bool renamePath(const char* from, const char* to);
+// Renames or moves a file, and never onto an existing entry: when "to"
+// exists the call fails and both stay as they were. The check and the rename
+// are one step, so no file that appears meanwhile is replaced either. On
+// failure lastErrorText (platform_error.h) says why, "File exists" when "to"
+// was there.
+bool renameNoReplace(const char* from, const char* to);
+// True when both paths name one existing entry, however spelt: through
+// links, "." and "..", or as two hard links of one file.
+bool sameFile(const char* a, const char* b);
 // The process's current directory; false when it cannot be obtained.
 bool currentDirectory(std::string* directory);
 // The absolute form of path with "." and ".." and links of its existing part

@@ -136,10 +136,11 @@ int Trace::traceThreshold() { return threshold; }
 void selectLogFiles(const String& traceDirectory) {
   File first(traceDirectory, u"zebtrace1.txt");
   File second(traceDirectory, u"zebtrace2.txt");
-  // The file used last is taken again; a missing file counts as time 0 and
-  // a tie goes to the first.
+  // The file written last is taken again; a missing file counts as time 0
+  // and a tie goes to the first. Written, not read: an operator reading the
+  // older file must not make the next run delete the newer one.
   bool secondIsNewer =
-      static_cast<unsigned>(first.lastAccessTime()) < static_cast<unsigned>(second.lastAccessTime());
+      static_cast<unsigned>(first.lastWriteTime()) < static_cast<unsigned>(second.lastWriteTime());
   File current(secondIsNewer ? second : first);
   File other(secondIsNewer ? first : second);
   if (current.length() >= traceFileLimit) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "rado/jstring.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
+#include "support/tracefiles.h"
 
 namespace {
 
@@ -130,6 +132,17 @@ TEST(FileTest, QueriesOnFilesDirectoriesAndMissingPaths) {
   EXPECT_EQ(missing.lastAccessTime(), 0);
 }
 
+TEST(FileTest, LastWriteTimeIsThatOfTheContents) {
+  TempDir dir;
+  std::string path = dir.write("data.txt", "12345");
+  struct timespec times[2] = {{3000, 0}, {2000, 0}};  // read at 3000, written at 2000
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+
+  EXPECT_EQ(File(path.c_str()).lastWriteTime(), 2000);
+  EXPECT_EQ(File(path.c_str()).lastAccessTime(), 3000);
+  EXPECT_EQ(File(dir.file("missing").c_str()).lastWriteTime(), 0);
+}
+
 TEST(FileTest, ReadOnlyFileCannotBeWritten) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   TempDir dir;
@@ -216,11 +229,35 @@ TEST(FileTest, RenameMovesTheFileAndTakesTheNewPath) {
   EXPECT_EQ(TempDir::read(dir.file("new.req")), "content");
 }
 
+// Submitting Vjob1 twice: the second run's rename must not replace the
+// first run's finished file.
+TEST(FileTest, RenameNeverReplacesAnExistingFile) {
+  TempDir dir;
+  TraceFiles traceFiles;
+  std::string from = dir.write("Vjob1#none#0#parsing", "second run");
+  std::string to = dir.write("Vjob1#none#0#ready", "first run");
+  File f(from.c_str());
+
+  EXPECT_FALSE(f.renameTo(File(to.c_str())));
+
+  EXPECT_EQ(narrow(f.getPath()), from);
+  EXPECT_EQ(TempDir::read(from), "second run");
+  EXPECT_EQ(TempDir::read(to), "first run");
+  EXPECT_NE(traceFiles.trace().find("[E] File::renameTo()  cannot rename '" + from + "' to '" + to +
+                                    "': File exists\r\n"),
+            std::string::npos)
+      << traceFiles.trace();
+}
+
 TEST(FileTest, FailedRenameKeepsThePath) {
   TempDir dir;
   File f(dir.file("missing").c_str());
+  TraceFiles traceFiles;
   EXPECT_FALSE(f.renameTo(File(dir.file("other").c_str())));
   EXPECT_EQ(narrow(f.getPath()), dir.file("missing"));
+  EXPECT_NE(traceFiles.trace().find("cannot rename '" + dir.file("missing") + "' to '" + dir.file("other") +
+                                    "': No such file or directory"),
+            std::string::npos);
 }
 
 TEST(FileTest, DeleteTakesFilesAndEmptyDirectories) {

@@ -238,36 +238,43 @@ TEST_F(TraceTest, DefaultFilesInTheCurrentDirectory) {
   EXPECT_EQ(Trace::logPath(), String("jlog.out"));
 }
 
-// Sets a file's last-access time.
-void touchAccess(const std::string& path, long long seconds) {
+// Sets a file's last-write and last-access times.
+void touchTimes(const std::string& path, long long written, long long read) {
   struct timespec times[2];
-  times[0].tv_sec = static_cast<time_t>(seconds);
+  times[0].tv_sec = static_cast<time_t>(read);
   times[0].tv_nsec = 0;
-  times[1].tv_sec = 0;
-  times[1].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(written);
+  times[1].tv_nsec = 0;
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
-TEST_F(TraceTest, SelectLogFilesAlternatesByUseAndSize) {
+// The file written last is the current one, whenever either was read.
+TEST_F(TraceTest, SelectLogFilesAlternatesByWriteAndSize) {
   const long long beyond2038 = 0x90000000LL;  // negative as a signed 32-bit number
   struct Case {
     const char* what;
     long long size1;  // -1: the file does not exist
-    long long time1;
+    long long written1;
+    long long read1;
     long long size2;
-    long long time2;
+    long long written2;
+    long long read2;
     const char* chosen;
     bool otherDeleted;
   };
   const Case cases[] = {
-      {"neither exists", -1, 0, -1, 0, "zebtrace1.txt", false},
-      {"first used last, below the limit", 131071, 2000, 10, 1000, "zebtrace1.txt", false},
-      {"first used last, at the limit", 131072, 2000, 10, 1000, "zebtrace2.txt", true},
-      {"second used last", 10, 1000, 10, 2000, "zebtrace2.txt", false},
-      {"second used last, at the limit", 10, 1000, 200000, 2000, "zebtrace1.txt", true},
-      {"same second", 10, 1000, 10, 1000, "zebtrace1.txt", false},
-      {"only the second exists", -1, 0, 10, 1000, "zebtrace2.txt", false},
-      {"times compared unsigned", 10, 1000, 10, beyond2038, "zebtrace2.txt", false},
+      {"neither exists", -1, 0, 0, -1, 0, 0, "zebtrace1.txt", false},
+      {"first written last, below the limit", 131071, 2000, 2000, 10, 1000, 1000, "zebtrace1.txt", false},
+      {"first written last, at the limit", 131072, 2000, 2000, 10, 1000, 1000, "zebtrace2.txt", true},
+      {"second written last", 10, 1000, 1000, 10, 2000, 2000, "zebtrace2.txt", false},
+      {"second written last, at the limit", 10, 1000, 1000, 200000, 2000, 2000, "zebtrace1.txt", true},
+      {"same second", 10, 1000, 1000, 10, 1000, 1000, "zebtrace1.txt", false},
+      {"only the second exists", -1, 0, 0, 10, 1000, 1000, "zebtrace2.txt", false},
+      {"times compared unsigned", 10, 1000, 1000, 10, beyond2038, beyond2038, "zebtrace2.txt", false},
+      // An operator read the older, full file after the newer one was written.
+      {"older full file read last", 200000, 1000, 3000, 10, 2000, 2000, "zebtrace2.txt", false},
+      {"newer file read before the older", 10, 2000, 1000, 10, 1000, 3000, "zebtrace1.txt", false},
+      {"same second written, one read later", 10, 1000, 1000, 10, 1000, 3000, "zebtrace1.txt", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -276,11 +283,11 @@ TEST_F(TraceTest, SelectLogFilesAlternatesByUseAndSize) {
     std::string f2 = traceDir.file("zebtrace2.txt");
     if (c.size1 >= 0) {
       traceDir.write("zebtrace1.txt", std::string(static_cast<size_t>(c.size1), 'x'));
-      touchAccess(f1, c.time1);
+      touchTimes(f1, c.written1, c.read1);
     }
     if (c.size2 >= 0) {
       traceDir.write("zebtrace2.txt", std::string(static_cast<size_t>(c.size2), 'y'));
-      touchAccess(f2, c.time2);
+      touchTimes(f2, c.written2, c.read2);
     }
     std::string chosen = traceDir.file(c.chosen);
     std::string other = chosen == f1 ? f2 : f1;

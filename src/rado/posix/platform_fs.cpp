@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform {
@@ -16,6 +16,9 @@ const char pathSeparator = '/';
 namespace {
 
 bool usable(const char* path) { return path != nullptr && path[0] != 0; }
+
+// The kernel's RENAME_NOREPLACE, which older C libraries do not declare.
+const unsigned renameNoReplaceFlag = 1;
 
 // Drops the last component of an absolute path ("/a/b" -> "/a", "/a" -> "/").
 void dropLastComponent(std::string* path) {
@@ -46,6 +49,7 @@ bool statPath(const char* path, FileStatus* status) {
   status->isDirectory = S_ISDIR(st.st_mode);
   status->size = static_cast<long long>(st.st_size);
   status->lastAccessTime = static_cast<long long>(st.st_atime);
+  status->lastWriteTime = static_cast<long long>(st.st_mtime);
   return true;
 }
 
@@ -56,8 +60,31 @@ bool removeDirectory(const char* path) { return usable(path) && ::rmdir(path) ==
 // Files only, as remove is on the other platform: a directory is never taken.
 bool removeFile(const char* path) { return usable(path) && ::unlink(path) == 0; }
 
-bool renamePath(const char* from, const char* to) {
-  return usable(from) && usable(to) && std::rename(from, to) == 0;
+// renameat2 with RENAME_NOREPLACE; where the kernel or the file system
+// lacks it, a hard link under the new name, which fails on an existing
+// entry, and then the removal of the old name.
+bool renameNoReplace(const char* from, const char* to) {
+  if (!usable(from) || !usable(to)) {
+    errno = ENOENT;
+    return false;
+  }
+#ifdef SYS_renameat2
+  if (::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, renameNoReplaceFlag) == 0) return true;
+  if (errno != ENOSYS && errno != EINVAL && errno != ENOTSUP) return false;
+#endif
+  if (::link(from, to) != 0) return false;
+  if (::unlink(from) == 0) return true;
+  int cause = errno;
+  ::unlink(to);  // back to the one old name
+  errno = cause;
+  return false;
+}
+
+bool sameFile(const char* a, const char* b) {
+  struct stat first;
+  struct stat second;
+  if (!usable(a) || !usable(b) || ::stat(a, &first) != 0 || ::stat(b, &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 bool currentDirectory(std::string* directory) {

@@ -1,0 +1,14 @@
+#include "rado/platform_error.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+std::string lastErrorText() {
+  int code = errno;
+  if (code == 0) return "unknown error";
+  return std::strerror(code);
+}
+
+}  // namespace platform
