@@ -61,10 +61,13 @@ TProfileSection* TProfile::getSectionAt(int index) const {
 
 // Reads the file line by line. The line reader gives at most 1023 bytes at a
 // time, so a longer line arrives as several lines; an empty result is the end
-// of the file, and so is a line that starts with a NUL byte.
+// of the file, and so is a line that starts with a NUL byte. A byte-order
+// mark that a Windows editor put first is no part of the first line.
 void TProfile::load() {
   RandomAccessFile in(file_, u"r");
   if (!in.getFD().valid()) return;
+  read_ = true;
+  in.skipByteOrderMark();
 
   TProfileSection* current = nullptr;
   for (;;) {

@@ -84,6 +84,11 @@ class TProfile : public Object {
   virtual int save();
 
   int isModified() const { return modified_; }
+  // False when the file could not be opened for reading (missing, no rights,
+  // not a file): the profile then started empty.
+  bool wasRead() const { return read_; }
+  // True when a section of that name (ignoring case) exists, even empty.
+  bool hasSection(const char* section) const { return findSection(section) != nullptr; }
   int getSectionCount() const { return sections_.size(); }
   TProfileSection* getSectionAt(int index) const;
 
@@ -97,6 +102,7 @@ class TProfile : public Object {
   Access access_;
   Vector sections_;
   int modified_;
+  bool read_ = false;
 };
 
 #endif

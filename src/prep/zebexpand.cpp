@@ -105,6 +105,10 @@ class PlaceholderFiller {
   int replacements_ = 0;
 };
 
+// A request file is read a line read at a time: a line that, with its CR
+// LF, would not fit one would be cut, and its rest taken for another line.
+bool fitsLineRead(const String& line) { return line.length() + 2 <= RandomAccessFile::maxLineBytes; }
+
 }  // namespace
 
 void writeLine(OutputStream& out, const String& text, int newline) {
@@ -141,7 +145,17 @@ int expandRequest(char16_t agent, const TProfile& rules, const String& request, 
   }
   String comment(u"; ");
   comment.append(request);
+  if (!fitsLineRead(comment)) {
+    trace.setLevel(Trace::levelFatal) << "the comment line of the request would be " << comment.length() + 2
+                                      << " bytes long with its line end, more than a line read holds ("
+                                      << RandomAccessFile::maxLineBytes << ")\n";
+    return traceReturn(trace, -1);
+  }
   writeLine(out, comment, 1);
+  if (!rules.hasSection(keyword.toMultiByte())) {
+    trace.setLevel(Trace::levelWarning) << "the rule file has no section '" << keyword
+                                        << "': the request gives no request line\n";
+  }
 
   PlaceholderFiller filler(trace, parameters);
   for (int i = 0; i < templates.length(); ++i) {
@@ -151,6 +165,12 @@ int expandRequest(char16_t agent, const TProfile& rules, const String& request, 
       return traceReturn(trace, -1);
     }
     line.trim();
+    if (!fitsLineRead(line)) {
+      trace.setLevel(Trace::levelFatal) << "request line " << i + 1 << " of section '" << keyword << "' would be "
+                                        << line.length() + 2 << " bytes long with its line end, more than a line "
+                                        << "read holds (" << RandomAccessFile::maxLineBytes << ")\n";
+      return traceReturn(trace, -1);
+    }
     writeLine(out, line, 1);
   }
   return traceReturn(trace, 0);
@@ -174,25 +194,54 @@ int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePat
   }
 
   File output(outputDirectory, outputName);
-  output.deleteFile();
+  // Deleting the output would delete the GUI's own file.
+  if (output.isSameFile(guiFile)) {
+    trace.setLevel(Trace::levelFatal) << "the request file to write, '" << output.getPath()
+                                      << "', is the GUI request file itself: nothing is deleted\n";
+    return traceReturn(trace, -1);
+  }
+  // A rule file that cannot be read would expand every request into nothing.
   TProfile rules(ruleFile);
+  if (!rules.wasRead()) {
+    trace.setLevel(Trace::levelFatal) << "cannot read rule file '" << ruleFile.getPath() << "'\n";
+    return traceReturn(trace, -1);
+  }
+  output.deleteFile();
 
   RandomAccessFile in(guiFile, u"r");
   if (!in.getFD().valid()) {
     trace.setLevel(Trace::levelFatal) << "cannot open GUI request file\n";
     return traceReturn(trace, -1);
   }
+  in.skipByteOrderMark();
   // The GUI names its file after the agent: its first letter goes into
   // column 0 of every request line.
   String guiName = guiFile.getName();
   char16_t agent = guiName.length() > 0 ? guiName.charAt(0) : 0;
 
-  for (;;) {
-    String line = in.readLine();
-    if (line.length() == 0) break;
+  for (int number = 1;; ++number) {
+    RandomAccessFile::Line read = in.readWholeLine();
+    if (read.atEnd) break;
+    // A NUL byte is no end of the file, and a long line is not several:
+    // either would lose the rest of the GUI's requests.
+    if (read.holdsNul) {
+      trace.setLevel(Trace::levelFatal) << "GUI line " << number << " holds a NUL byte\n";
+      return traceReturn(trace, -1);
+    }
+    if (read.tooLong) {
+      trace.setLevel(Trace::levelFatal) << "GUI line " << number << " is longer than "
+                                        << RandomAccessFile::maxLineBytes << " bytes\n";
+      return traceReturn(trace, -1);
+    }
+    String& line = read.text;
     line.trim();
     if (line.length() == 0) continue;
     if (line.charAt(0) == u';') {
+      if (!fitsLineRead(line)) {
+        trace.setLevel(Trace::levelFatal) << "GUI line " << number << " would be " << line.length() + 2
+                                          << " bytes long with its line end in the request file\n";
+        return traceReturn(trace, -1);
+      }
       FileOutputStream out(output, true);
       if (!out.getFD().valid()) {
         trace.setLevel(Trace::levelFatal) << "cannot open request file '" << output.getPath()
@@ -203,6 +252,7 @@ int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePat
       continue;
     }
     if (expandRequest(agent, rules, line, output) != 0) {
+      trace.setLevel(Trace::levelFatal) << "GUI line " << number << " could not be expanded\n";
       trace.setLevel(Trace::levelFatal) << "trouble expanding request\n";
       return traceReturn(trace, -1);
     }

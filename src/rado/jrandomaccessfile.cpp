@@ -8,8 +8,6 @@
 
 namespace {
 
-const int maxLineBytes = 1023;
-
 int openFlagsFor(const char16_t* mode) {
   bool reading = false;
   bool writing = false;
@@ -45,25 +43,56 @@ RandomAccessFile::~RandomAccessFile() = default;
 
 const Class* RandomAccessFile::getClass() const { RADO_CLASS_RECORD("RandomAccessFile"); }
 
+String RandomAccessFile::readLine() {
+  char line[maxLineBytes + 1];
+  line[readLineBytes(line)] = 0;
+  return String(line);
+}
+
+RandomAccessFile::Line RandomAccessFile::readWholeLine() {
+  char bytes[maxLineBytes + 1];
+  int n = readLineBytes(bytes);
+  Line line{String(), n == 0, false, false};
+  if (n == 0) return line;
+  line.holdsNul = std::memchr(bytes, 0, static_cast<size_t>(n)) != nullptr;
+  bytes[n] = 0;
+  line.text = String(bytes);
+  // A full read without its line feed: the rest of the line follows.
+  while (n == maxLineBytes && bytes[n - 1] != '\n') {
+    n = readLineBytes(bytes);
+    if (n == 0) break;
+    line.tooLong = true;
+    if (std::memchr(bytes, 0, static_cast<size_t>(n)) != nullptr) line.holdsNul = true;
+  }
+  return line;
+}
+
+bool RandomAccessFile::skipByteOrderMark() {
+  static const uint8_t mark[] = {0xEF, 0xBB, 0xBF};
+  if (getFilePointer() != 0) return false;
+  uint8_t start[sizeof mark];
+  int n = read(start, static_cast<int>(sizeof mark));
+  if (n == static_cast<int>(sizeof mark) && std::memcmp(start, mark, sizeof mark) == 0) return true;
+  if (n > 0) seek(0);
+  return false;
+}
+
 // Reads a block and gives back, by seeking, whatever follows the line: the
 // results and the position afterwards are those of reading one byte at a time.
-String RandomAccessFile::readLine() {
+int RandomAccessFile::readLineBytes(char* line) {
   long long start = platform::seekFd(fd_.handle(), 0, platform::seekCurrent);
-  if (start < 0) return readLineByteByByte();
-  char line[maxLineBytes + 1];
+  if (start < 0) return readLineByteByByte(line);
   int n = platform::readFd(fd_.handle(), line, maxLineBytes);
-  if (n <= 0) return String();
+  if (n <= 0) return 0;
   int used = n;
   const void* feed = std::memchr(line, '\n', static_cast<size_t>(n));
   if (feed != nullptr) used = static_cast<int>(static_cast<const char*>(feed) - line) + 1;
   if (used < n) platform::seekFd(fd_.handle(), start + used, platform::seekSet);
-  line[used] = 0;
-  return String(line);
+  return used;
 }
 
 // For descriptors that cannot seek: nothing may be read beyond the line.
-String RandomAccessFile::readLineByteByByte() {
-  char line[maxLineBytes + 1];
+int RandomAccessFile::readLineByteByByte(char* line) {
   int count = 0;
   int c = read();
   while (c >= 0) {
@@ -71,8 +100,7 @@ String RandomAccessFile::readLineByteByByte() {
     if (count == maxLineBytes || c == '\n') break;
     c = read();
   }
-  line[count] = 0;
-  return String(line);
+  return count;
 }
 
 void RandomAccessFile::writeBytes(const String& s) {

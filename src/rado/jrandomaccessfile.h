@@ -23,12 +23,29 @@ class RandomAccessFile : public Object {
   RandomAccessFile& operator=(const RandomAccessFile&) = delete;
   ~RandomAccessFile() override;
 
+  // The most bytes one line read gives, line end included.
+  static constexpr int maxLineBytes = 1023;
+
   const FileDescriptor& getFD() const { return fd_; }
 
   // The bytes up to and including the next line feed, at most 1023 of them,
   // as narrow text (a 0 byte ends the text, though the bytes after it up to
   // the line feed are consumed). Empty when no byte could be read.
   String readLine();
+
+  // One whole line of the file, and what readLine's text cannot show.
+  struct Line {
+    String text;    // readLine's text of the line's first 1023 bytes
+    bool atEnd;     // no byte could be read: the real end of the file
+    bool holdsNul;  // a 0 byte stands somewhere in the line
+    bool tooLong;   // with its line end the line is longer than 1023 bytes
+  };
+  // Reads up to and including the next line feed however far away it is, so
+  // that a long line is never taken for several.
+  Line readWholeLine();
+  // At the start of the file, moves past a UTF-8 byte-order mark, which
+  // Windows editors write; otherwise nothing moves. True when one was there.
+  bool skipByteOrderMark();
   // One byte per character: its low 8 bits.
   void writeBytes(const String& s);
 
@@ -61,7 +78,10 @@ class RandomAccessFile : public Object {
   virtual void close();
 
  private:
-  String readLineByteByByte();
+  // The bytes of one line read into line (room for maxLineBytes); the count,
+  // 0 at the end of the file.
+  int readLineBytes(char* line);
+  int readLineByteByByte(char* line);
 
   FileDescriptor fd_;
 };

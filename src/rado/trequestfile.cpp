@@ -1,17 +1,25 @@
 #include "rado/trequestfile.h"
 
 #include <cstring>
+#include <string>
 
 #include "rado/jfile.h"
 #include "rado/jrandomaccessfile.h"
+#include "rado/platform_error.h"
 #include "rado/radoassert.h"
 #include "rado/trace.h"
 #include "rado/trequest.h"
 
 TRequestFile::TRequestFile(const File& requestFile)
     : file_(new RandomAccessFile(requestFile, u"rw")), linePosition_(0), atEnd_(0) {
+  // Taken before the trace line below can change it.
+  const std::string openFailure = file_->getFD().valid() ? std::string() : platform::lastErrorText();
   Trace trace("TRequestFile::TRequestFile");
   atEnd_ = file_->getFD().valid() ? 0 : 1;
+  if (atEnd_) {
+    trace.setLevel(Trace::levelError) << "cannot open '" << requestFile.getPath()
+                                      << "' for reading and writing: " << openFailure.c_str() << "\n";
+  }
   advance(false);
   trace << "file name is " << requestFile.getPath() << "\n";
 }
@@ -23,18 +31,35 @@ TRequestFile::~TRequestFile() {
 
 int TRequestFile::advance(bool skipCurrent) {
   file_->seek(linePosition_);
-  if (skipCurrent) file_->readLine();
+  if (skipCurrent) file_->readWholeLine();
   while (!atEnd_) {
     linePosition_ = file_->getFilePointer();
-    String line = file_->readLine();
-    if (line.length() == 0) {
+    RandomAccessFile::Line line = file_->readWholeLine();
+    if (line.atEnd) {
       atEnd_ = 1;
     } else {
-      line.trim();
-      if (line.length() > 0 && line.charAt(0) != u';') break;
+      // A line with a 0 byte, or too long to read, is no end and no comment:
+      // it stays current, to be refused as a request.
+      if (line.holdsNul || line.tooLong) break;
+      line.text.trim();
+      if (line.text.length() > 0 && line.text.charAt(0) != u';') break;
     }
   }
   return atEnd_;
+}
+
+bool TRequestFile::readCurrentLine(Trace& trace, String& text) {
+  file_->seek(linePosition_);
+  RandomAccessFile::Line line = file_->readWholeLine();
+  text = line.text;
+  if (line.holdsNul) {
+    trace.setLevel(Trace::levelError) << "the request line at byte " << linePosition_
+                                      << " holds a NUL byte\n";
+  } else if (line.tooLong) {
+    trace.setLevel(Trace::levelError) << "the request line at byte " << linePosition_ << " is longer than "
+                                      << RandomAccessFile::maxLineBytes << " bytes\n";
+  }
+  return !line.holdsNul && !line.tooLong;
 }
 
 int TRequestFile::nextRequest() { return advance(true); }
@@ -42,15 +67,16 @@ int TRequestFile::nextRequest() { return advance(true); }
 int TRequestFile::readRequest(TRequest& request) {
   Trace trace("TRequestFile::readRequest");
   if (atEnd_) return 0;
-  file_->seek(linePosition_);
-  return request.assignLine(file_->readLine());
+  String line;
+  if (!readCurrentLine(trace, line)) return 0;
+  return request.assignLine(line);
 }
 
 int TRequestFile::writeRequest(const TRequest& request) {
   Trace trace("TRequestFile::writeRequest");
   if (atEnd_) return 0;
-  file_->seek(linePosition_);
-  String stored = file_->readLine();
+  String stored;
+  if (!readCurrentLine(trace, stored)) return 0;
   String newLine = request.toLine();
   stored.trimRight();
   if (newLine.length() != stored.length()) {

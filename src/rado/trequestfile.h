@@ -3,6 +3,8 @@
 
 class File;
 class RandomAccessFile;
+class String;
+class Trace;
 class TRequest;
 
 // A request file while it runs: walked from request line to request line
@@ -13,18 +15,21 @@ class TRequest;
 class TRequestFile {
  public:
   // Opens the file ("rw": a missing file is created empty) and moves to its
-  // first request line. A file that cannot be opened is at its end at once.
+  // first request line. A file that cannot be opened is at its end at once,
+  // after a level-3 trace line with its path and the reason.
   explicit TRequestFile(const File& requestFile);
   TRequestFile(const TRequestFile&) = delete;
   TRequestFile& operator=(const TRequestFile&) = delete;
   virtual ~TRequestFile();
 
   // Parses the current line into request: 1, or 0 at the end or when the
-  // line is not a request. Does not move.
+  // line is not a request. A line that holds a NUL byte or is longer than
+  // one line read (1023 bytes with its line end) is not a request; it is
+  // never taken for the end of the file nor for two lines. Does not move.
   int readRequest(TRequest& request);
   // Writes request over the current line when the new line has exactly the
-  // length of the stored one (its line end and trailing blanks apart): 1, or
-  // 0 with the file unchanged. Does not move.
+  // length of the stored one (its line end and trailing blanks apart) and the
+  // stored one is a request: 1, or 0 with the file unchanged. Does not move.
   int writeRequest(const TRequest& request);
   // Moves to the next request line; returns isAtEnd().
   int nextRequest();
@@ -41,6 +46,10 @@ class TRequestFile {
   int isAtEnd() const { return atEnd_; }
 
  private:
+  // Reads the current line into text; false, after a level-3 trace line
+  // saying why, when it holds a NUL byte or is too long to be a request.
+  bool readCurrentLine(Trace& trace, String& text);
+
   RandomAccessFile* file_;
   int linePosition_;  // start of the current request line
   int atEnd_;

@@ -68,7 +68,24 @@ void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<LoopCase> loopCases() {
   const std::string missing = "lrun /nonexistent/zeb-no-such-program";
+  const std::string nul(1, '\0');
+  // Cut after 1023 bytes, its rest would read as a request of its own.
+  std::string tooLong = request('Q', 'N', "null", "ls..", "2 0 ");
+  tooLong += std::string(1023 - tooLong.size(), 'B') + request('Q', 'N', "null", "ls..", "2");
   return {
+      {"a NUL byte at the start of a line is no end of the file",
+       {step('Q', 'N', "null", 0), nul + step('Q', 'N', "null", 0), step('Q', 'N', "null", 0)}, outcomeFailed,
+       {step('Q', 'N', "done", 0), nul + step('Q', 'N', "null", 0), step('Q', 'N', "skip", 0)},
+       concat({ranNext, {"ZEB0021", "ZEB0025"}})},
+      {"a request line with a NUL byte does not parse",
+       {step('Q', 'N', "null", 0), step('Q', 'N', "null", 0) + nul + " 3", step('Q', 'N', "null", 0)},
+       outcomeFailed,
+       {step('Q', 'N', "done", 0), step('Q', 'N', "null", 0) + nul + " 3", step('Q', 'N', "skip", 0)},
+       concat({ranNext, {"ZEB0021", "ZEB0025"}})},
+      {"a line longer than a line read is one line that does not parse",
+       {request('Q', 'N', "null", "ls..", "2"), tooLong, request('Q', 'N', "null", "ls..", "2")}, outcomeFailed,
+       {request('Q', 'N', "done", "ls..", "2"), tooLong, request('Q', 'N', "skip", "ls..", "2")},
+       {"ZEB0022", "ZEB0028", "ZEB0024", "ZEB0021", "ZEB0025"}},
       {"only comments", {"; first comment", "", "   ; indented comment"}, outcomeCompleted,
        {"; first comment", "", "   ; indented comment"}, {"ZEB0033"}},
       {"every request next",

@@ -130,6 +130,30 @@ TEST(TProfileTest, ReadsLongLinesInPiecesAndStopsAtANulLine) {
   EXPECT_EQ(nulProfile->hasKey("B", "w"), 0);
 }
 
+// zeb.ini, the data file and the rule file as a Windows editor saves them.
+TEST(TProfileTest, ByteOrderMarkIsNoPartOfTheFirstSection) {
+  TempDir dir;
+  auto profile = load(dir.write("bom.ini", "\xEF\xBB\xBF[Options]\r\nTracePath=t\r\n"));
+  EXPECT_TRUE(profile->wasRead());
+  EXPECT_EQ(profile->getSectionCount(), 1);
+  EXPECT_EQ(profile->getString("Options", "TracePath", nullptr), String("t"));
+  // Only a mark at the very start is one.
+  auto later = load(dir.write("later.ini", "[A]\r\n\xEF\xBB\xBFk=v\r\n"));
+  EXPECT_EQ(later->hasKey("A", "k"), 0);
+}
+
+TEST(TProfileTest, WasReadAndHasSection) {
+  TempDir dir;
+  auto profile = load(dir.write("p.ini", "[Empty]\r\n[Full]\r\nk=v\r\n"));
+  EXPECT_TRUE(profile->wasRead());
+  EXPECT_TRUE(profile->hasSection("empty"));
+  EXPECT_TRUE(profile->hasSection("FULL"));
+  EXPECT_FALSE(profile->hasSection("none"));
+  EXPECT_TRUE(load(dir.write("blank.ini", ""))->wasRead());
+  EXPECT_FALSE(load(dir.file("missing.ini"))->wasRead());
+  EXPECT_FALSE(load(dir.path())->wasRead());
+}
+
 TEST(TProfileTest, MissingFileGivesEmptyProfile) {
   TempDir dir;
   auto profile = load(dir.file("none.ini"));

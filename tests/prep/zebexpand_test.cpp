@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "prep/tprofile.h"
@@ -12,6 +16,7 @@
 #include "rado/trace.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
+#include "support/tracefiles.h"
 
 namespace {
 
@@ -274,6 +279,161 @@ TEST_F(ExpandRequestTest, UnwritableOutputFails) {
   String directory(e.dir().file("no/such/dir").c_str());
   String name("out.req");
   EXPECT_EQ(expandGuiRequest(gui.chars(), rules.chars(), directory.chars(), name.chars()), -1);
+}
+
+// The GUI file "run /bin/echo one", "run /bin/echo two" saved as UTF-16.
+std::string utf16(const std::string& text) {
+  std::string wide;
+  for (char c : text) wide += std::string(1, c) + '\0';
+  return wide;
+}
+
+// Lines that one line read cannot hold, in the GUI file or in the request
+// file made from it, fail the expansion instead of losing or splitting lines.
+TEST_F(ExpandRequestTest, LinesThatALineReadCannotHoldFailTheExpansion) {
+  struct Case {
+    const char* name;
+    std::string gui;
+    std::string fatal;     // the level-4 line that says why
+    std::string written;   // what was written before the failure
+  };
+  const std::string b1000(1000, 'B');
+  const Case cases[] = {
+      {"GUI file saved as UTF-16", utf16("run /bin/echo one\r\nrun /bin/echo two\r\n"),
+       "::expandGuiRequest()  GUI line 1 holds a NUL byte", ""},
+      {"NUL byte in the second line", std::string("run a\nru\0n b\nrun c\n", 19),
+       "::expandGuiRequest()  GUI line 2 holds a NUL byte", "; run a\r\n" + kExpandedPrefix + "a\r\n"},
+      {"GUI line longer than a line read", "run " + std::string(1100, 'B') + "\nrun c\n",
+       "::expandGuiRequest()  GUI line 1 is longer than 1023 bytes", ""},
+      {"request line longer than a line read", "run a\nrun /bin/echo " + b1000 + "\n",
+       "::expandRequest()  request line 1 of section 'run' would be 1034 bytes long with its line end, more "
+       "than a line read holds (1023)",
+       "; run a\r\n" + kExpandedPrefix + "a\r\n; run /bin/echo " + b1000 + "\r\n"},
+      {"comment line longer than a line read", ";" + std::string(1021, 'c') + "\n",
+       "::expandGuiRequest()  GUI line 1 would be 1024 bytes long with its line end in the request file", ""},
+      {"comment of a request longer than a line read", "run " + std::string(1018, 'B') + "\n",
+       "::expandRequest()  the comment line of the request would be 1026 bytes long with its line end, more "
+       "than a line read holds (1023)",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TraceFiles traceFiles;
+    Expansion e;
+    e.rules("[run]\n" + kPrefix + "%all\n");
+    std::string gui = e.gui(c.gui);
+
+    EXPECT_EQ(e.run(), -1);
+
+    EXPECT_EQ(TempDir::read(gui), c.gui);
+    EXPECT_EQ(e.output(), c.written);
+    std::string trace = traceFiles.trace();
+    EXPECT_NE(trace.find("[F] " + c.fatal + "\r\n"), std::string::npos) << trace;
+  }
+}
+
+// The limit is the line with its CR LF: 1021 characters still fit.
+TEST_F(ExpandRequestTest, LinesUpToALineReadAreWritten) {
+  Expansion e;
+  e.rules("[run]\n" + kPrefix + "%all\n");
+  const std::string parameters(1021 - kPrefix.size(), 'B');
+  e.gui("run " + parameters);
+  ASSERT_EQ(e.run(), 0);
+  EXPECT_EQ(e.output(), "; run " + parameters + "\r\n" + kExpandedPrefix + parameters + "\r\n");
+}
+
+// Windows editors put a UTF-8 byte-order mark first.
+TEST_F(ExpandRequestTest, ByteOrderMarkIsSkipped) {
+  const std::string mark = "\xEF\xBB\xBF";
+  for (bool markGui : {false, true}) {
+    for (bool markRules : {false, true}) {
+      SCOPED_TRACE(std::string(markGui ? "GUI file" : "") + (markRules ? " rule file" : ""));
+      Expansion e;
+      e.rules((markRules ? mark : "") + "[run]\r\n" + kPrefix + "%all\r\n");
+      e.gui((markGui ? mark : "") + "run a\r\nrun b\r\n");
+      ASSERT_EQ(e.run(), 0);
+      EXPECT_EQ(e.output(), "; run a\r\n" + kExpandedPrefix + "a\r\n; run b\r\n" + kExpandedPrefix + "b\r\n");
+    }
+  }
+}
+
+// Submitting a file named as its own expansion: deleting the output first
+// would delete the GUI's file.
+TEST_F(ExpandRequestTest, OutputThatIsTheGuiFileFailsBeforeAnythingIsDeleted) {
+  struct Case {
+    const char* name;
+    const char* guiName;  // relative to the folder
+    bool link;            // the GUI's path is a symbolic link to the output
+  };
+  const Case cases[] = {
+      {"same path", "out.req", false},
+      {"another spelling", "./out.req", false},
+      {"through a link", "Vjob", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TraceFiles traceFiles;
+    Expansion e;
+    e.rules("[run]\n" + kPrefix + "%all\n");
+    std::string gui = e.dir().write("Vjob", "run a\n");
+    std::filesystem::rename(gui, e.outputPath());
+    if (c.link) std::filesystem::create_symlink(e.outputPath(), gui);
+    String guiPath(e.dir().file(c.guiName).c_str());
+    String rules(e.dir().file("request.rul").c_str());
+    String directory(e.dir().path().c_str());
+    String name("out.req");
+
+    EXPECT_EQ(expandGuiRequest(guiPath.chars(), rules.chars(), directory.chars(), name.chars()), -1);
+
+    EXPECT_EQ(e.output(), "run a\n");
+    EXPECT_NE(traceFiles.trace().find("[F] ::expandGuiRequest()  the request file to write, '" + e.outputPath() +
+                                      "', is the GUI request file itself: nothing is deleted\r\n"),
+              std::string::npos)
+        << traceFiles.trace();
+  }
+}
+
+TEST_F(ExpandRequestTest, RuleFileThatCannotBeReadFailsLikeAMissingOne) {
+  struct Case {
+    const char* name;
+    bool directory;  // a directory stands where the rule file should; else mode 000
+  };
+  for (const Case& c : {Case{"directory", true}, Case{"no read permission", false}}) {
+    SCOPED_TRACE(c.name);
+    if (!c.directory && ::geteuid() == 0) continue;  // permissions do not bind root
+    TraceFiles traceFiles;
+    Expansion e;
+    e.gui("run a\n");
+    e.dir().write("out.req", "leftover\r\n");
+    if (c.directory) {
+      std::filesystem::create_directory(e.dir().file("request.rul"));
+    } else {
+      ::chmod(e.rules("[run]\n" + kPrefix + "%all\n").c_str(), 0);
+    }
+
+    EXPECT_EQ(e.run(), -1);
+
+    EXPECT_EQ(e.output(), "leftover\r\n");
+    EXPECT_NE(traceFiles.trace().find("[F] ::expandGuiRequest()  cannot read rule file '" +
+                                      e.dir().file("request.rul") + "'\r\n"),
+              std::string::npos);
+  }
+}
+
+// Still no error, but the operator learns why nothing was generated.
+TEST_F(ExpandRequestTest, KeywordWithoutSectionIsTraced) {
+  TraceFiles traceFiles;
+  Expansion e;
+  e.rules("[run]\n" + kPrefix + "%all\n[empty]\n");
+  e.gui("rnu a\nempty b\n");
+  ASSERT_EQ(e.run(), 0);
+  EXPECT_EQ(e.output(), "; rnu a\r\n; empty b\r\n");
+  const std::string trace = traceFiles.trace();
+  EXPECT_NE(trace.find("[W] ::expandRequest()  the rule file has no section 'rnu': the request gives no "
+                       "request line\r\n"),
+            std::string::npos)
+      << trace;
+  EXPECT_EQ(trace.find("no section 'empty'"), std::string::npos);
 }
 
 TEST_F(ExpandRequestTest, ExpandRequestDirectly) {

@@ -140,6 +140,87 @@ TEST(RandomAccessFileTest, ReadLine) {
   }
 }
 
+// The whole-line reader never ends the file early at a 0 byte and never
+// splits a line; it says what the text cannot show.
+TEST(RandomAccessFileTest, ReadWholeLine) {
+  struct Expected {
+    String text;
+    bool holdsNul;
+    bool tooLong;
+    int position;
+  };
+  struct Case {
+    const char* name;
+    std::string contents;
+    std::vector<Expected> lines;  // followed by the end of the file
+  };
+  const std::string x1023(1023, 'x');
+  const std::string utf16 = std::string("r\0u\0n\0\r\0\n\0", 10) + std::string("x\0\r\0\n\0", 6);
+  const Case cases[] = {
+      {"empty file", "", {}},
+      {"plain lines", "ab\r\nc", {{u"ab\r\n", false, false, 4}, {u"c", false, false, 5}}},
+      {"0 byte first", std::string("\0b\nc\n", 5), {{u"", true, false, 3}, {u"c\n", false, false, 5}}},
+      {"0 byte inside", std::string("a\0b\nc", 5), {{u"a", true, false, 4}, {u"c", false, false, 5}}},
+      {"UTF-16 text", utf16,
+       {{u"r", true, false, 9}, {u"", true, false, 15}, {u"", true, false, 16}}},
+      {"1023 bytes with the line feed", std::string(1022, 'x') + "\ny",
+       {{narrow(std::string(1022, 'x') + "\n"), false, false, 1023}, {u"y", false, false, 1024}}},
+      {"1023 bytes at the end of the file", x1023, {{narrow(x1023), false, false, 1023}}},
+      {"1024 bytes with the line feed", x1023 + "\nnext\n",
+       {{narrow(x1023), false, true, 1024}, {u"next\n", false, false, 1029}}},
+      {"CR LF past byte 1023", std::string(1022, 'x') + "\r\nnext",
+       {{narrow(std::string(1022, 'x') + "\r"), false, true, 1024}, {u"next", false, false, 1028}}},
+      {"3000 bytes without line end", std::string(3000, 'x'), {{narrow(x1023), false, true, 3000}}},
+      {"0 byte past byte 1023", x1023 + std::string("\0\n", 2), {{narrow(x1023), true, true, 1025}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string path = dir.write("f.txt", c.contents);
+    RandomAccessFile raf(fileAt(path), u"r");
+    for (const Expected& e : c.lines) {
+      RandomAccessFile::Line line = raf.readWholeLine();
+      EXPECT_FALSE(line.atEnd);
+      EXPECT_EQ(line.text, e.text);
+      EXPECT_EQ(line.holdsNul, e.holdsNul);
+      EXPECT_EQ(line.tooLong, e.tooLong);
+      EXPECT_EQ(raf.getFilePointer(), e.position);
+    }
+    RandomAccessFile::Line end = raf.readWholeLine();
+    EXPECT_TRUE(end.atEnd);
+    EXPECT_EQ(end.text, String());
+  }
+}
+
+TEST(RandomAccessFileTest, SkipByteOrderMark) {
+  struct Case {
+    const char* name;
+    std::string contents;
+    bool skipped;
+    const char16_t* firstLine;
+  };
+  const Case cases[] = {
+      {"UTF-8 mark", "\xEF\xBB\xBF[Options]\r\n", true, u"[Options]\r\n"},
+      {"no mark", "[Options]\r\n", false, u"[Options]\r\n"},
+      {"part of a mark", "\xEF\xBB[x]\n", false, u"\u00EF\u00BB[x]\n"},
+      {"file shorter than a mark", "\xEF", false, u"\u00EF"},
+      {"empty file", "", false, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    RandomAccessFile raf(fileAt(dir.write("f.txt", c.contents)), u"r");
+    EXPECT_EQ(raf.skipByteOrderMark(), c.skipped);
+    EXPECT_EQ(raf.readLine(), String(c.firstLine));
+  }
+  // Only at the start of the file.
+  TempDir dir;
+  RandomAccessFile raf(fileAt(dir.write("f.txt", "a\n\xEF\xBB\xBF" "b\n")), u"r");
+  raf.readLine();
+  EXPECT_FALSE(raf.skipByteOrderMark());
+  EXPECT_EQ(raf.readLine(), String(u"\u00EF\u00BB\u00BFb\n"));
+}
+
 // The line reader leaves the position right behind the line, so a write
 // after it lands at the start of the next line.
 TEST(RandomAccessFileTest, WriteAfterReadLineStartsAtTheNextLine) {

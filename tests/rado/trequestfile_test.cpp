@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "rado/jfile.h"
 #include "rado/trace.h"
@@ -82,9 +84,75 @@ TEST_F(RequestFileTest, MissingFileIsCreatedEmptyAndAtEnd) {
   EXPECT_EQ(contents(), "");
 }
 
-TEST_F(RequestFileTest, DirectoryCannotBeOpened) {
-  TRequestFile f(File(dir_.path().c_str()));
-  EXPECT_EQ(f.isAtEnd(), 1);
+// A waiting file that cannot be opened for writing says why, though it
+// still reads as a file without requests.
+TEST_F(RequestFileTest, FileThatCannotBeOpenedForWritingSaysWhy) {
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* reason;
+  };
+  std::string readOnly = dir_.write("read-only", crlf(nullA));
+  ::chmod(readOnly.c_str(), 0444);
+  const Case cases[] = {
+      {"directory", dir_.path(), "Is a directory"},
+      {"read-only file", readOnly, "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.path == readOnly && ::geteuid() == 0) continue;  // permissions do not bind root
+    TRequestFile f(File(c.path.c_str()));
+    EXPECT_EQ(f.isAtEnd(), 1);
+    EXPECT_NE(trace().find("[E] TRequestFile::TRequestFile()  cannot open '" + c.path +
+                           "' for reading and writing: " + c.reason + "\r\n"),
+              std::string::npos)
+        << trace();
+  }
+  EXPECT_EQ(TempDir::read(readOnly), crlf(nullA));
+}
+
+// A NUL byte is no end of the file, a long line is not two lines: either
+// line stays in place as one that is not a request, and the requests after
+// it are still there.
+TEST_F(RequestFileTest, LineWithANulByteOrTooLongIsOneLineThatDoesNotParse) {
+  struct Case {
+    const char* name;
+    std::string line;
+    const char* reason;
+  };
+  // Cut after 1023 bytes, its rest would read as the request line nullB.
+  std::string longLine = "V N N null 0     lrun " + std::string(1023 - 22, 'B') + crlf(nullB);
+  const Case cases[] = {
+      {"NUL byte first", std::string("\0", 1) + crlf(nullB), "holds a NUL byte"},
+      {"NUL byte inside", std::string("V N N null 0 \0   lrun b\r\n", 25), "holds a NUL byte"},
+      {"only NUL bytes", std::string("\0\0\0\0\r\n", 6), "holds a NUL byte"},
+      {"UTF-16 line", std::string("r\0u\0n\0\r\0\n", 9), "holds a NUL byte"},
+      {"longer than a line read", longLine, "is longer than 1023 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = crlf(nullA) + c.line + crlf(nullC);
+    write(before);
+    TRequestFile f(file());
+    EXPECT_EQ(current(f), "a");
+    EXPECT_EQ(f.nextRequest(), 0);
+    EXPECT_EQ(current(f), "-");
+    EXPECT_EQ(f.isAtEnd(), 0);
+    TRequest r;
+    r.assignLine(String(nullB));
+    EXPECT_EQ(f.writeRequest(r), 0);
+    EXPECT_EQ(contents(), before);
+    EXPECT_NE(trace().find("[E] TRequestFile::readRequest()  the request line at byte 25 " +
+                           std::string(c.reason) + "\r\n"),
+              std::string::npos);
+    EXPECT_EQ(f.nextRequest(), 0);
+    EXPECT_EQ(current(f), "c");
+    EXPECT_EQ(f.nextRequest(), 1);
+
+    TRequestFile again(file());
+    EXPECT_EQ(again.markSkipped(-1), 1);
+    EXPECT_EQ(contents(), crlf("V N N skip 0     lrun a") + c.line + crlf(nullC));
+  }
 }
 
 TEST_F(RequestFileTest, ConstructionTracesTheFileName) {
