@@ -26,13 +26,18 @@ String shownEntry(const String& line) {
 // Records a credential from the environment in the data file's "env"
 // section unless the file already has it. Returns true when it was added.
 bool recordCredential(TProfile& profile, const char* name) {
-  const char* value = platform::getEnvironment(name);
+  const char* value = readVariable(name);
   if (value == nullptr || profile.hasKey(kEnvSection, name)) return false;
   profile.setString(kEnvSection, name, value);
   return true;
 }
 
 }  // namespace
+
+const char* readVariable(const char* name) {
+  const char* value = platform::getEnvironment(name);
+  return value != nullptr && value[0] != 0 ? value : nullptr;
+}
 
 void resetEnvironmentInitialization() { initialized = 0; }
 
@@ -84,18 +89,18 @@ void initializeEnvironment(const File& requestDirectory, const TRequestFileName&
     }
   }
 
-  if (platform::getEnvironment("KESPBASE") == nullptr) {
+  if (readVariable("KESPBASE") == nullptr) {
     const char* assignment = "KESPBASE=/usr/lpp/kespagent";
     trace << "adding KESPBASE variable for Unix: '" << assignment << "'\n";
     platform::putEnvironment(assignment);
   }
-  if (platform::getEnvironment("KOVTOOLS") == nullptr) {
+  if (readVariable("KOVTOOLS") == nullptr) {
     String assignment("KOVTOOLS=");
     assignment.append(RunState::kovDirectory).append("tools").append(File::separator).append("win");
     trace << "adding KOVTOOLS variable: '" << assignment << "'\n";
     platform::putEnvironment(assignment.toMultiByte());
   }
-  const char* kespBase = platform::getEnvironment("KESPBASE");
+  const char* kespBase = readVariable("KESPBASE");
   if (kespBase != nullptr) {
     trace << "get KESPBASE yields '" << kespBase << "'\n";
   } else {

@@ -12,7 +12,6 @@
 #include "prep/zebexpand.h"
 #include "rado/jarray.h"
 #include "rado/jfile.h"
-#include "rado/platform_env.h"
 #include "rado/trace.h"
 
 namespace {
@@ -109,7 +108,7 @@ int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firs
     // The data file holds the agent password and goes with the finished
     // file. A termination run that executed no further command never
     // published it, so then it is found by the request file's name.
-    const char* dataFile = platform::getEnvironment("RQDATAFILE");
+    const char* dataFile = readVariable("RQDATAFILE");
     if (dataFile != nullptr) {
       File(dataFile).deleteFile();
     } else {

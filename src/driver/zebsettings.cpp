@@ -5,11 +5,11 @@
 #include "agents/kesp2/tagentkesp2.h"
 #include "agents/varnu/tagentvarnu.h"
 #include "driver/trequestfilename.h"
+#include "driver/zebenvironment.h"
 #include "driver/zebrunstate.h"
 #include "prep/tprofile.h"
 #include "rado/jfile.h"
 #include "rado/jprintwriter.h"
-#include "rado/platform_env.h"
 #include "rado/trace.h"
 
 namespace {
@@ -29,7 +29,7 @@ void applyIfSet(TProfile& profile, const char* key, Setter setter) {
 void readSettings() {
   Trace trace("::readSettings");
 
-  const char* kovPath = platform::getEnvironment("KOVPATH");
+  const char* kovPath = readVariable("KOVPATH");
   if (kovPath == nullptr) {
     logMessage("ZEB0017 [F] Cannot read the KOVPATH environment variable");
     standardOutput->println("KOVPATH environment variable not found", -1);

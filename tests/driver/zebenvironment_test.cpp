@@ -92,4 +92,20 @@ TEST_F(EnvironmentTest, DefaultsForTheAgentsToolsAndOnlyOnce) {
   EXPECT_NE(trace().find("get KESPBASE yields '/mine'"), std::string::npos);
 }
 
+// The platform ZEB was made for has no empty variables: an inherited empty
+// one is treated as missing.
+TEST_F(EnvironmentTest, EmptyVariablesReadAsMissing) {
+  for (const char* v : {"WYVUSER", "WYVPASS", "KESPBASE", "KOVTOOLS"}) setenv(v, "", 1);
+  run();
+  EXPECT_STREQ(getenv("KESPBASE"), "/usr/lpp/kespagent");
+  EXPECT_EQ(std::string(getenv("KOVTOOLS")), dir_.path() + "/kov/tools/win");
+  EXPECT_FALSE(File(dataFile().c_str()).exists()) << "no empty credentials are recorded";
+
+  EXPECT_EQ(readVariable("KESPBASE"), std::string("/usr/lpp/kespagent"));
+  setenv("X", "", 1);
+  EXPECT_EQ(readVariable("X"), nullptr);
+  unsetenv("X");
+  EXPECT_EQ(readVariable("X"), nullptr);
+}
+
 }  // namespace

@@ -127,6 +127,21 @@ TEST_F(ExecuteRequestFileTest, ResumedFileKeepsTheServerAndNumberWhenItFinishes)
   EXPECT_EQ(8, ScriptedCommand::terminationArguments().length());
 }
 
+// An inherited empty RQDATAFILE names no file: a termination run that
+// executes no further command finds the data file by the request file's
+// name, as when the variable is missing.
+TEST_F(ExecuteRequestFileTest, EmptyDataFileVariableStillDeletesTheDataFile) {
+  ::setenv("RQDATAFILE", "", 1);
+  dir.write("requests/job#srv01#42#send", lines({request('Q', 'N', "wait", "send", "2", "42")}));
+  TRequestFileName name(String(u"job#srv01#42#send"));
+  StringArray arguments(8);
+
+  EXPECT_EQ(0, execute(name, 0, arguments));
+
+  EXPECT_EQ((std::vector<std::string>{"job#srv01#42#ready", "temp"}), entries(dir.file("requests")));
+  EXPECT_FALSE(exists(dataFile));
+}
+
 TEST_F(ExecuteRequestFileTest, FinishedFileWithoutDataFileStillNotifies) {
   ::unsetenv("RQDATAFILE");
   std::filesystem::remove(dataFile);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -37,11 +38,27 @@ class SettingsTest : public ::testing::Test {
   std::string oldCwd_;
 };
 
+// Set but empty is as good as missing: "KOVPATH= zeb x" must not look for
+// /bin/zeb.ini.
 TEST_F(SettingsTest, MissingKovPathExitsWithThree) {
-  unsetenv("KOVPATH");
-  EXPECT_EXIT(readSettings(), ::testing::ExitedWithCode(3), "");
-  std::string log = TempDir::read(dir_.file("jlog.out"));
-  EXPECT_NE(log.find("ZEB0017 [F] Cannot read the KOVPATH environment variable\r\n"), std::string::npos) << log;
+  for (bool empty : {false, true}) {
+    SCOPED_TRACE(empty ? "empty" : "not set");
+    std::remove(dir_.file("jlog.out").c_str());
+    if (empty) {
+      setenv("KOVPATH", "", 1);
+    } else {
+      unsetenv("KOVPATH");
+    }
+    EXPECT_EXIT(readSettings(), ::testing::ExitedWithCode(3), "");
+    std::string log = TempDir::read(dir_.file("jlog.out"));
+    EXPECT_NE(log.find("ZEB0017 [F] Cannot read the KOVPATH environment variable\r\n"), std::string::npos) << log;
+  }
+}
+
+TEST_F(SettingsTest, ByteOrderMarkBeforeTheOptionsSection) {
+  writeIni("\xEF\xBB\xBF[Options]\r\nRuleFile = /r/request.rul\r\n");
+  readSettings();
+  EXPECT_EQ(RunState::ruleFile, String("/r/request.rul"));
 }
 
 TEST_F(SettingsTest, MissingIniExitsWithFour) {
