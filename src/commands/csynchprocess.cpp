@@ -7,6 +7,7 @@
 #include "commands/jruntime.h"
 #include "rado/joutputstream.h"
 #include "rado/trace.h"
+#include "rado/zebmessages.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ int CSynchProcess::execApp() {
   }
   String shown = shownCommandLine(commandLine);
   trace << "executing program '" << shown << "'\n";
-  logMessage("ZEB0034 [I] Executing external program '%s'", shown.toMultiByte());
+  logMessage(msg::ZEB0034, shown.toMultiByte());
 
   int result = -1;
   Process* process = Runtime::getRuntime()->exec(commandLine, static_cast<const char*>(nullptr));
@@ -99,7 +100,7 @@ int CSynchProcess::execApp() {
   }
 
   trace << "result of program execution is " << result << "\n";
-  logMessage("ZEB0035 [I] Result of external program execution is %d", result);
+  logMessage(msg::ZEB0035, result);
   trace.setLevel(Trace::defaultLevel) << "== RETURN: " << result << Trace::endl;
   return result;
 }

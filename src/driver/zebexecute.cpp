@@ -9,6 +9,7 @@
 #include "rado/jcharacter.h"
 #include "rado/jfile.h"
 #include "rado/trace.h"
+#include "rado/zebmessages.h"
 #include "rado/trequest.h"
 #include "rado/trequestfile.h"
 
@@ -22,9 +23,7 @@ int performAction(Trace& trace, TRequestFile& requestFile, TRequest& request, ch
   const char narrow = static_cast<char>(action);
   trace << "done action is '" << String(&action, 1) << "'\n";
   if (action >= u'1' && action <= u'9') {
-    logMessage(
-        "ZEB0026 [I] Request execution terminated, now performing associated action ('skip %c')",
-        narrow);
+    logMessage(msg::ZEB0026, narrow);
     trace << "action: set 'done', skip specified number of requests, continue\n";
     request.setState(stateDone);
     requestFile.writeRequest(request);
@@ -33,7 +32,7 @@ int performAction(Trace& trace, TRequestFile& requestFile, TRequest& request, ch
     return outcomeRunning;
   }
   if (action == u'N') {
-    logMessage("ZEB0024 [I] Request execution terminated, now performing associated action ('next')");
+    logMessage(msg::ZEB0024);
     trace << "action: set 'done', move to next\n";
     request.setState(stateDone);
     requestFile.writeRequest(request);
@@ -41,7 +40,7 @@ int performAction(Trace& trace, TRequestFile& requestFile, TRequest& request, ch
     return outcomeRunning;
   }
   if (action == u'Q') {
-    logMessage("ZEB0025 [I] Request execution terminated, now performing associated action ('quit')");
+    logMessage(msg::ZEB0025);
     trace << "action: set 'fail', skip remainder, fail request file\n";
     request.setState(stateFail);
     // After a failed read the record is not that of the current line, which
@@ -51,7 +50,7 @@ int performAction(Trace& trace, TRequestFile& requestFile, TRequest& request, ch
     requestFile.markSkipped(-1);
     return outcomeFailed;
   }
-  logMessage("ZEB0027 [F] The action '%c' associated to the current request is not valid", narrow);
+  logMessage(msg::ZEB0027, narrow);
   trace.setLevel(Trace::levelFatal) << "unknown action: " << static_cast<int>(action) << "\n";
   return outcomeFailed;
 }
@@ -87,23 +86,23 @@ int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray
       trace.setLevel(Trace::levelWarning) << "failed to read request\n";
       if (resuming) {
         trace.setLevel(Trace::levelFatal) << "cannot retrieve request to match termination procedure\n";
-        logMessage("ZEB0021 [F] The request file could not be read");
+        logMessage(msg::ZEB0021);
         actionDue = true;
         action = u'Q';
       } else if (requestFile.isAtEnd()) {
         trace << "end of request file\n";
-        logMessage("ZEB0033 [I] There are no more requests to process (end of request file)");
+        logMessage(msg::ZEB0033);
         outcome = outcomeCompleted;
       } else {
         trace.setLevel(Trace::levelFatal) << "error retrieving next request from request file\n";
-        logMessage("ZEB0021 [F] The request file could not be read");
+        logMessage(msg::ZEB0021);
         actionDue = true;
         action = u'Q';
       }
     } else {
       requestRead = true;
       const String line = request.toLine();
-      logMessage("ZEB0022 [I] Now processing the request '%s'", line.toMultiByte());
+      logMessage(msg::ZEB0022, line.toMultiByte());
       trace << "got request: '" << line << "'\n";
       command = factory(request);
       if (command == nullptr) {
@@ -134,7 +133,7 @@ int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray
       switch (result.status) {
         case statusError:
           trace.setLevel(Trace::levelFatal) << "error executing command, forcing 'Quit' action\n";
-          logMessage("ZEB0023 [F] There was an error executing the request command");
+          logMessage(msg::ZEB0023);
           actionDue = true;
           action = u'Q';
           break;
@@ -150,24 +149,20 @@ int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray
             requestFileName.setPhase(command->getName());
           } else {
             trace << "command is synchronous, success action will be processed\n";
-            logMessage(
-                "ZEB0028 [I] Execution of synchronous command was successful, the associated "
-                "'success' action will be performed");
+            logMessage(msg::ZEB0028);
             actionDue = true;
             action = request.getSuccessAction();
           }
           break;
         case statusFailure:
           trace << "command executed successfully, returned status is *failure*\n";
-          logMessage(
-              "ZEB0030 [I] Command execution was successful but returned a non-success code, the "
-              "associated 'failure' action will be performed");
+          logMessage(msg::ZEB0030);
           actionDue = true;
           action = request.getFailureAction();
           break;
         default:
           trace.setLevel(Trace::levelFatal) << "internal error: unexpected result code\n";
-          logMessage("ZEB0031 [F] Invalid status after command execution");
+          logMessage(msg::ZEB0031);
           actionDue = true;
           action = u'Q';
           break;

@@ -13,6 +13,7 @@
 #include "rado/jarray.h"
 #include "rado/jfile.h"
 #include "rado/trace.h"
+#include "rado/zebmessages.h"
 
 namespace {
 
@@ -36,8 +37,7 @@ void echoArguments(Trace& trace, const StringArray& arguments) {
 int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName) {
   const String& submitted = RunState::submittedRequestFile;
   trace << "called by GUI to process a new request file\n";
-  logMessage("ZEB0020 [I] The program has been called to process the request file '%s'",
-             submitted.toMultiByte());
+  logMessage(msg::ZEB0020, submitted.toMultiByte());
 
   const File submittedFile(submitted);
   RunState::requestDirectory = submittedFile.getParent();
@@ -52,11 +52,10 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName) {
   if (expandGuiRequest(submitted.chars(), RunState::ruleFile.chars(),
                        RunState::requestDirectory.chars(), expandedName.chars()) != 0) {
     trace.setLevel(Trace::levelFatal) << "error expanding request file\n";
-    logMessage("ZEB0006 [F] The ZEB request file could not be generated");
+    logMessage(msg::ZEB0006);
     return -1;
   }
-  logMessage("ZEB0032 [I] The submitted request file '%s' was expanded into the file '%s'",
-             submitted.toMultiByte(), expandedName.toMultiByte());
+  logMessage(msg::ZEB0032, submitted.toMultiByte(), expandedName.toMultiByte());
   submittedFile.deleteFile();
   return 0;
 }
@@ -67,41 +66,37 @@ int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firs
                        const StringArray& arguments, CommandFactory factory) {
   File requestFile(File(RunState::requestDirectory), requestFileName.getFileName());
   const String oldPath = requestFile.getPath();
-  logMessage("ZEB0018 [I] The program is about to process the request file '%s'",
-             oldPath.toMultiByte());
+  logMessage(msg::ZEB0018, oldPath.toMultiByte());
   trace << "request file name is '" << oldPath << "'\n";
 
   const int outcome = doExecute(requestFileName, firstRun, arguments, factory);
   switch (outcome) {
     case outcomeWaiting:
       trace << "waiting for asynchronous request\n";
-      logMessage(
-          "ZEB0010 [I] Last operation is asynchronous, the program will now exit and start again "
-          "when the request completes");
+      logMessage(msg::ZEB0010);
       // A plain line in the message log, without identifier.
       trace.setLevel(Trace::levelLog)
           << "execution temporarily suspended while waiting for asynchronous request to complete\n";
       break;
     case outcomeCompleted:
       trace << "request file successfully completed\n";
-      logMessage("ZEB0011 [I] Request file has been successfully executed");
+      logMessage(msg::ZEB0011);
       requestFileName.setPhase(String(u"ready"));
       break;
     case outcomeFailed:
       trace << "request file execution failed\n";
-      logMessage("ZEB0012 [I] Request file execution failed");
+      logMessage(msg::ZEB0012);
       requestFileName.setPhase(String(u"failed"));
       break;
     default:
       trace.setLevel(Trace::levelFatal) << "unexpected state upon exit from main loop\n";
-      logMessage("ZEB0013 [F] Invalid status after request execution");
+      logMessage(msg::ZEB0013);
       return -1;
   }
 
   const String newName = requestFileName.getFileName();
   trace << "file '" << oldPath << "' is being renamed to '" << newName << "'\n";
-  logMessage("ZEB0014 [I] Renaming request file from '%s' to '%s'", oldPath.toMultiByte(),
-             newName.toMultiByte());
+  logMessage(msg::ZEB0014, oldPath.toMultiByte(), newName.toMultiByte());
   requestFile.renameTo(File(File(RunState::requestDirectory), newName));
 
   if (outcome == outcomeCompleted || outcome == outcomeFailed) {
@@ -135,12 +130,10 @@ int zebMain(int argc, char** argv) {
 
   if (parseCommandLine(arguments) != 0) {
     trace.setLevel(Trace::levelFatal) << "error in command line arguments\n";
-    logMessage(
-        "ZEB0004 [F] The program is exiting because it has encountered errors while parsing the "
-        "command line parameters");
+    logMessage(msg::ZEB0004);
     return -1;
   }
-  logMessage("ZEB0005 [I] ***** The program is starting *****");
+  logMessage(msg::ZEB0005);
 
   TRequestFileName requestFileName(String(u"_"));
   if (RunState::guiSubmission) {

@@ -7,6 +7,7 @@
 #include "rado/jinetaddress.h"
 #include "rado/jexception.h"
 #include "rado/trace.h"
+#include "rado/zebmessages.h"
 
 namespace {
 
@@ -19,11 +20,10 @@ void notifyGui() {
   trace << "inet address: " << RunState::guiInetName << ", port: " << RunState::guiInetPort << "\n";
   if (RunState::guiInetName.length() == 0 || RunState::guiInetPort == 0) {
     trace.setLevel(Trace::levelWarning) << "notification address is incomplete, skipping notification\n";
-    logMessage("ZEB0003 [E] The GUI cannot be notified of a completed request because its address in the "
-               "configuration file is incomplete");
+    logMessage(msg::ZEB0003);
     return;
   }
-  logMessage("ZEB0015 [I] Sending notification packet to GUI at '%s', port %d", RunState::guiInetName.toMultiByte(),
+  logMessage(msg::ZEB0015, RunState::guiInetName.toMultiByte(),
              RunState::guiInetPort);
 
   // The payload carries no information: the letters A to Z over and over.

@@ -6,6 +6,7 @@
 #include "rado/jfile.h"
 #include "rado/platform_env.h"
 #include "rado/trace.h"
+#include "rado/zebmessages.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ int parseCommandLine(const StringArray& arguments) {
       RunState::guiSubmission = 1;
       if (!hasValue) {
         trace.setLevel(Trace::levelFatal) << "missing request file name\n";
-        logMessage("ZEB0002 [F] The /REQUEST option on the command line is not followed by the name of the request file");
+        logMessage(msg::ZEB0002);
         return returnWith(trace, -1);
       }
       RunState::submittedRequestFile = arguments[++i];
@@ -60,8 +61,7 @@ int parseCommandLine(const StringArray& arguments) {
       File requestFile(RunState::submittedRequestFile, static_cast<const char16_t*>(nullptr));
       if (!requestFile.canRead()) {
         trace.setLevel(Trace::levelFatal) << "request file seems not readable\n";
-        logMessage("ZEB0001 [F] The request file specified by the /REQUEST option on the command line ('%s') is not readable",
-                   RunState::submittedRequestFile.toMultiByte());
+        logMessage(msg::ZEB0001, RunState::submittedRequestFile.toMultiByte());
         return returnWith(trace, -1);
       }
     } else if (argument.compareTo(u"/SYNCH") == 0) {

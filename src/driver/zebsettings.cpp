@@ -11,6 +11,7 @@
 #include "rado/jfile.h"
 #include "rado/jprintwriter.h"
 #include "rado/trace.h"
+#include "rado/zebmessages.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void readSettings() {
 
   const char* kovPath = readVariable("KOVPATH");
   if (kovPath == nullptr) {
-    logMessage("ZEB0017 [F] Cannot read the KOVPATH environment variable");
+    logMessage(msg::ZEB0017);
     standardOutput->println("KOVPATH environment variable not found", -1);
     std::exit(3);
   }
@@ -45,7 +46,7 @@ void readSettings() {
   RunState::kovDirectory = kovDirectory;
 
   if (!settingsFile.exists()) {
-    logMessage("ZEB0016 [F] The initialization file '%s' was not found", settingsFile.getName().toMultiByte());
+    logMessage(msg::ZEB0016, settingsFile.getName().toMultiByte());
     standardOutput->println(&settingsFile);
     standardOutput->println("Initialization file not found", -1);
     std::exit(4);
@@ -53,16 +54,16 @@ void readSettings() {
 
   TProfile profile(settingsFile);
   // These four take the key's value whenever the key exists, even empty.
-  RunState::tracePath = profile.getString(kOptions, "TracePath", binDirectory.toMultiByte());
-  RunState::ruleFile = profile.getString(kOptions, "RuleFile", defaultRuleFile.getPath().toMultiByte());
-  RunState::guiInetName = profile.getString(kOptions, "GuiInetName", "");
-  RunState::guiInetPort = profile.getInt(kOptions, "GuiInetPort", 0);
+  RunState::tracePath = profile.getString(kOptions, settingkey::TracePath, binDirectory.toMultiByte());
+  RunState::ruleFile = profile.getString(kOptions, settingkey::RuleFile, defaultRuleFile.getPath().toMultiByte());
+  RunState::guiInetName = profile.getString(kOptions, settingkey::GuiInetName, "");
+  RunState::guiInetPort = profile.getInt(kOptions, settingkey::GuiInetPort, 0);
 
-  applyIfSet(profile, "VarnuName", [](const String& v) { TAgentVarnu::setToolName(v); });
-  applyIfSet(profile, "Kesp2Name", [](const String& v) { TAgentKesp2::setToolName(v); });
-  applyIfSet(profile, "ZebSeparator", [](const String& v) { TRequestFileName::setSeparator(v.charAt(0)); });
-  applyIfSet(profile, "ZebTermProc", [](const String& v) { TAgentVarnu::setTermProc(v); });
-  applyIfSet(profile, "Kesp2Rexec", [](const String& v) { TAgentKesp2::setRexecProgram(v); });
-  applyIfSet(profile, "Kesp2RexecParm", [](const String& v) { TAgentKesp2::setRexecParameters(v); });
-  applyIfSet(profile, "Kesp2Proxy", [](const String& v) { TAgentKesp2::setProxyProgram(v); });
+  applyIfSet(profile, settingkey::VarnuName, [](const String& v) { TAgentVarnu::setToolName(v); });
+  applyIfSet(profile, settingkey::Kesp2Name, [](const String& v) { TAgentKesp2::setToolName(v); });
+  applyIfSet(profile, settingkey::ZebSeparator, [](const String& v) { TRequestFileName::setSeparator(v.charAt(0)); });
+  applyIfSet(profile, settingkey::ZebTermProc, [](const String& v) { TAgentVarnu::setTermProc(v); });
+  applyIfSet(profile, settingkey::Kesp2Rexec, [](const String& v) { TAgentKesp2::setRexecProgram(v); });
+  applyIfSet(profile, settingkey::Kesp2RexecParm, [](const String& v) { TAgentKesp2::setRexecParameters(v); });
+  applyIfSet(profile, settingkey::Kesp2Proxy, [](const String& v) { TAgentKesp2::setProxyProgram(v); });
 }

@@ -6,4 +6,26 @@
 // status 3 when KOVPATH is not set and 4 when zeb.ini is missing.
 void readSettings();
 
+// The keys of section "Options", in the order readSettings reads them. The
+// manual page and the sample zeb.ini list them; a test holds them together.
+namespace settingkey {
+inline constexpr char TracePath[] = "TracePath";
+inline constexpr char RuleFile[] = "RuleFile";
+inline constexpr char GuiInetName[] = "GuiInetName";
+inline constexpr char GuiInetPort[] = "GuiInetPort";
+inline constexpr char VarnuName[] = "VarnuName";
+inline constexpr char Kesp2Name[] = "Kesp2Name";
+inline constexpr char ZebSeparator[] = "ZebSeparator";
+inline constexpr char ZebTermProc[] = "ZebTermProc";
+inline constexpr char Kesp2Rexec[] = "Kesp2Rexec";
+inline constexpr char Kesp2RexecParm[] = "Kesp2RexecParm";
+inline constexpr char Kesp2Proxy[] = "Kesp2Proxy";
+}  // namespace settingkey
+
+inline constexpr const char* const allSettingKeys[] = {
+    settingkey::TracePath,   settingkey::RuleFile,     settingkey::GuiInetName, settingkey::GuiInetPort,
+    settingkey::VarnuName,   settingkey::Kesp2Name,    settingkey::ZebSeparator, settingkey::ZebTermProc,
+    settingkey::Kesp2Rexec,  settingkey::Kesp2RexecParm, settingkey::Kesp2Proxy,
+};
+
 #endif

@@ -7,6 +7,7 @@
 #include "rado/jinteger.h"
 #include "rado/platform_env.h"
 #include "rado/trace.h"
+#include "rado/zebmessages.h"
 
 WildcardFilter::WildcardFilter(const String& mask) : mask_(mask) {}
 
@@ -70,7 +71,7 @@ int findWaitingRequestFile(Trace& trace, const StringArray& arguments,
                            TRequestFileName& requestFileName) {
   if (arguments.length() < 8) {
     trace.setLevel(Trace::levelFatal) << "too few arguments\n";
-    logMessage("ZEB0009 [F] There are not enough arguments on the command line");
+    logMessage(msg::ZEB0009);
     return -1;
   }
 
@@ -81,10 +82,7 @@ int findWaitingRequestFile(Trace& trace, const StringArray& arguments,
 
   trace << "server: " << server << ", originator: " << originator << ", code: " << sequenceNumber
         << "\n";
-  logMessage(
-      "ZEB0019 [I] The program has been called as the agent termination procedure, request "
-      "server is %s, originator is %s and sequence number is %d",
-      server.toMultiByte(), originator.toMultiByte(), sequenceNumber);
+  logMessage(msg::ZEB0019, server.toMultiByte(), originator.toMultiByte(), sequenceNumber);
 
   // Programs that the commands start learn the sequence number from NUMREQ;
   // an argument too long for it removes the variable instead.
@@ -117,16 +115,12 @@ int findWaitingRequestFile(Trace& trace, const StringArray& arguments,
 
   if (names.length() == 0) {
     trace.setLevel(Trace::levelFatal) << "cannot find request file\n";
-    logMessage("ZEB0007 [F] Cannot find request file for termination procedure in directory '%s'",
-               directory.toMultiByte());
+    logMessage(msg::ZEB0007, directory.toMultiByte());
     return -1;
   }
   if (names.length() > 1) {
     trace.setLevel(Trace::levelFatal) << "multiple files satisfy the search condition\n";
-    logMessage(
-        "ZEB0008 [F] There are too many valid request files for termination procedure in "
-        "directory '%s'",
-        directory.toMultiByte());
+    logMessage(msg::ZEB0008, directory.toMultiByte());
     return -1;
   }
   requestFileName.parse(names[0]);

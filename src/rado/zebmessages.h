@@ -1,0 +1,81 @@
+#ifndef RADO_ZEBMESSAGES_H
+#define RADO_ZEBMESSAGES_H
+
+// Every numbered message of the message log, written through logMessage.
+// The texts are the program's interface with its operators and their
+// scripts: the manual page lists them and a test holds the two together.
+// ZEB0029 is not used.
+namespace msg {
+
+inline constexpr char ZEB0001[] =
+    "ZEB0001 [F] The request file specified by the /REQUEST option on the command line ('%s') is "
+    "not readable";
+inline constexpr char ZEB0002[] =
+    "ZEB0002 [F] The /REQUEST option on the command line is not followed by the name of the "
+    "request file";
+inline constexpr char ZEB0003[] =
+    "ZEB0003 [E] The GUI cannot be notified of a completed request because its address in the "
+    "configuration file is incomplete";
+inline constexpr char ZEB0004[] =
+    "ZEB0004 [F] The program is exiting because it has encountered errors while parsing the "
+    "command line parameters";
+inline constexpr char ZEB0005[] = "ZEB0005 [I] ***** The program is starting *****";
+inline constexpr char ZEB0006[] = "ZEB0006 [F] The ZEB request file could not be generated";
+inline constexpr char ZEB0007[] =
+    "ZEB0007 [F] Cannot find request file for termination procedure in directory '%s'";
+inline constexpr char ZEB0008[] =
+    "ZEB0008 [F] There are too many valid request files for termination procedure in directory "
+    "'%s'";
+inline constexpr char ZEB0009[] = "ZEB0009 [F] There are not enough arguments on the command line";
+inline constexpr char ZEB0010[] =
+    "ZEB0010 [I] Last operation is asynchronous, the program will now exit and start again when "
+    "the request completes";
+inline constexpr char ZEB0011[] = "ZEB0011 [I] Request file has been successfully executed";
+inline constexpr char ZEB0012[] = "ZEB0012 [I] Request file execution failed";
+inline constexpr char ZEB0013[] = "ZEB0013 [F] Invalid status after request execution";
+inline constexpr char ZEB0014[] = "ZEB0014 [I] Renaming request file from '%s' to '%s'";
+inline constexpr char ZEB0015[] = "ZEB0015 [I] Sending notification packet to GUI at '%s', port %d";
+inline constexpr char ZEB0016[] = "ZEB0016 [F] The initialization file '%s' was not found";
+inline constexpr char ZEB0017[] = "ZEB0017 [F] Cannot read the KOVPATH environment variable";
+inline constexpr char ZEB0018[] = "ZEB0018 [I] The program is about to process the request file '%s'";
+inline constexpr char ZEB0019[] =
+    "ZEB0019 [I] The program has been called as the agent termination procedure, request server "
+    "is %s, originator is %s and sequence number is %d";
+inline constexpr char ZEB0020[] = "ZEB0020 [I] The program has been called to process the request file '%s'";
+inline constexpr char ZEB0021[] = "ZEB0021 [F] The request file could not be read";
+inline constexpr char ZEB0022[] = "ZEB0022 [I] Now processing the request '%s'";
+inline constexpr char ZEB0023[] = "ZEB0023 [F] There was an error executing the request command";
+inline constexpr char ZEB0024[] =
+    "ZEB0024 [I] Request execution terminated, now performing associated action ('next')";
+inline constexpr char ZEB0025[] =
+    "ZEB0025 [I] Request execution terminated, now performing associated action ('quit')";
+inline constexpr char ZEB0026[] =
+    "ZEB0026 [I] Request execution terminated, now performing associated action ('skip %c')";
+inline constexpr char ZEB0027[] =
+    "ZEB0027 [F] The action '%c' associated to the current request is not valid";
+inline constexpr char ZEB0028[] =
+    "ZEB0028 [I] Execution of synchronous command was successful, the associated 'success' action "
+    "will be performed";
+inline constexpr char ZEB0030[] =
+    "ZEB0030 [I] Command execution was successful but returned a non-success code, the associated "
+    "'failure' action will be performed";
+inline constexpr char ZEB0031[] = "ZEB0031 [F] Invalid status after command execution";
+inline constexpr char ZEB0032[] =
+    "ZEB0032 [I] The submitted request file '%s' was expanded into the file '%s'";
+inline constexpr char ZEB0033[] = "ZEB0033 [I] There are no more requests to process (end of request file)";
+inline constexpr char ZEB0034[] = "ZEB0034 [I] Executing external program '%s'";
+inline constexpr char ZEB0035[] = "ZEB0035 [I] Result of external program execution is %d";
+
+}  // namespace msg
+
+// The messages above in number order.
+inline constexpr const char* const allMessages[] = {
+    msg::ZEB0001, msg::ZEB0002, msg::ZEB0003, msg::ZEB0004, msg::ZEB0005, msg::ZEB0006,
+    msg::ZEB0007, msg::ZEB0008, msg::ZEB0009, msg::ZEB0010, msg::ZEB0011, msg::ZEB0012,
+    msg::ZEB0013, msg::ZEB0014, msg::ZEB0015, msg::ZEB0016, msg::ZEB0017, msg::ZEB0018,
+    msg::ZEB0019, msg::ZEB0020, msg::ZEB0021, msg::ZEB0022, msg::ZEB0023, msg::ZEB0024,
+    msg::ZEB0025, msg::ZEB0026, msg::ZEB0027, msg::ZEB0028, msg::ZEB0030, msg::ZEB0031,
+    msg::ZEB0032, msg::ZEB0033, msg::ZEB0034, msg::ZEB0035,
+};
+
+#endif
