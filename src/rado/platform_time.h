@@ -9,6 +9,9 @@ namespace platform {
 // 0 when the time is unavailable (buffer then holds the empty text).
 int localTimeStamp(char* buffer, int size);
 
+// Seconds since 1 January 1970, UTC; -1 when the time is unavailable.
+long long currentTime();
+
 }  // namespace platform
 
 #endif

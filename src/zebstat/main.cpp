@@ -1,0 +1,3 @@
+#include "zebstat/zebstat.h"
+
+int main(int argc, char** argv) { return zebstatMain(argc, argv); }
