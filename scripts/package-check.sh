@@ -8,7 +8,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 
-(cd "$build" && cpack -G DEB >cpack.log) || {
+(cd "$build" && cpack -G DEB >cpack.log 2>&1) || {
   cat "$build/cpack.log" >&2
   exit 1
 }
@@ -22,7 +22,8 @@ for lib in libc6 libstdc++6; do
     exit 1
   }
 done
-dpkg-deb -c "$deb" | grep -q '/usr/bin/zeb$' || {
+contents=$(dpkg-deb -c "$deb")
+grep -q '/usr/bin/zeb$' <<<"$contents" || {
   echo "the package holds no /usr/bin/zeb" >&2
   exit 1
 }
