@@ -15,7 +15,6 @@
 #include "rado/jprintwriter.h"
 #include "rado/jrandomaccessfile.h"
 #include "rado/platform_env.h"
-#include "rado/platform_fs.h"
 #include "rado/platform_time.h"
 #include "rado/trace.h"
 #include "rado/trequest.h"
@@ -155,8 +154,8 @@ bool readRequestFile(const std::string& folder, const String& name, long long no
   f->server = narrow(fields.getServerName());
   f->sequence = fields.getSequenceNumber();
   f->phase = narrow(fields.getPhase());
-  platform::FileStatus status;
-  if (platform::statPath(f->path.c_str(), &status) && now >= 0) f->ageSeconds = now - status.lastWriteTime;
+  const long long written = static_cast<unsigned>(file.lastWriteTime());
+  if (written > 0 && now >= 0) f->ageSeconds = now - written;
 
   bool readable = false;
   std::vector<String> lines = readLines(file, &readable);
