@@ -117,13 +117,12 @@ Installation readInstallation() {
   return inst;
 }
 
-// Whole lines of a file as stored, line ends removed; the line reader hands
-// long lines over in pieces.
-std::vector<String> readLines(const File& file, bool* readable) {
-  std::vector<String> lines;
+// Hands each whole line of a file to the visitor, line ends removed; the
+// line reader gives long lines in pieces. False when the file cannot be read.
+template <typename Visitor>
+bool forEachLine(const File& file, Visitor visit) {
   RandomAccessFile reader(file, u"r");
-  *readable = reader.getFD().valid();
-  if (!*readable) return lines;
+  if (!reader.getFD().valid()) return false;
   String line;
   bool pending = false;
   for (;;) {
@@ -132,17 +131,13 @@ std::vector<String> readLines(const File& file, bool* readable) {
     line.append(piece);
     pending = true;
     if (piece.charAt(piece.length() - 1) == u'\n') {
-      line.trimRight();
-      lines.push_back(line);
+      visit(line.trimRight());
       line = String();
       pending = false;
     }
   }
-  if (pending) {
-    line.trimRight();
-    lines.push_back(line);
-  }
-  return lines;
+  if (pending) visit(line.trimRight());
+  return true;
 }
 
 bool readRequestFile(const std::string& folder, const String& name, long long now, RequestFile* f) {
@@ -157,16 +152,13 @@ bool readRequestFile(const std::string& folder, const String& name, long long no
   const long long written = static_cast<unsigned>(file.lastWriteTime());
   if (written > 0 && now >= 0) f->ageSeconds = now - written;
 
-  bool readable = false;
-  std::vector<String> lines = readLines(file, &readable);
-  if (!readable) return false;
   int number = 0;
-  for (const String& raw : lines) {
+  return forEachLine(file, [f, &number](const String& raw) {
     String text(raw);
     text.trim();
-    if (text.length() == 0 || text.charAt(0) == u';') continue;
+    if (text.length() == 0 || text.charAt(0) == u';') return;
     TRequest request;
-    if (request.assignLine(text) == 0) continue;
+    if (request.assignLine(text) == 0) return;
     Request r;
     r.number = ++number;
     r.agent = narrow(String(text.substring(0, 0)));
@@ -180,8 +172,7 @@ bool readRequestFile(const std::string& folder, const String& name, long long no
     if (request.getState() >= 0 && request.getState() < kStateCount) ++f->counts[request.getState()];
     if (request.getState() == stateWait && f->waitingLine.empty()) f->waitingLine = r.line;
     f->requests.push_back(r);
-  }
-  return true;
+  });
 }
 
 // The request files of one folder: regular files whose names hold the
@@ -334,10 +325,10 @@ int showFile(const std::string& path, const Installation& inst, bool asJson) {
   bool logReadable = false;
   if (inst.messageLog.length() > 0) {
     const char separator = static_cast<char>(TRequestFileName::getSeparator());
-    for (const String& line : readLines(File(inst.messageLog), &logReadable)) {
+    logReadable = forEachLine(File(inst.messageLog), [&](const String& line) {
       std::string text = narrow(line);
       if (namesFile(text, f.base, separator)) messages.push_back(text);
-    }
+    });
   }
   const std::string logPath = narrow(inst.messageLog);
 
