@@ -104,4 +104,14 @@ TEST(Messages, AreWrittenOnlyFromTheTable) {
   }
 }
 
+// Likewise a settings key read by its literal name.
+TEST(Settings, AreReadOnlyThroughTheTable) {
+  const std::regex literal(R"re((\(kOptions,|applyIfSet\(\w+,)\s*")re");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(ZEB_SOURCE_DIR) + "/src")) {
+    if (!entry.is_regular_file()) continue;
+    const std::string text = TempDir::read(entry.path().string());
+    EXPECT_FALSE(std::regex_search(text, literal)) << entry.path() << " reads a key that is not in zebsettings.h";
+  }
+}
+
 }  // namespace
