@@ -12,6 +12,13 @@ int localTimeStamp(char* buffer, int size);
 // Seconds since 1 January 1970, UTC; -1 when the time is unavailable.
 long long currentTime();
 
+// Milliseconds of a clock that only moves forward (not the time of day), for
+// measuring waits.
+long long monotonicMilliseconds();
+
+// Lets the given time pass.
+void sleepMilliseconds(int milliseconds);
+
 }  // namespace platform
 
 #endif

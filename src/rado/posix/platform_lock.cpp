@@ -1,0 +1,75 @@
+#include "rado/platform_lock.h"
+
+#include "rado/platform_time.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// How often a waiting run tries the lock again.
+const int retryMilliseconds = 10;
+
+int openRetrying(const char* path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path, flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
+int openLockHandle(const char* path, bool createMissing, bool* created) {
+  if (created != nullptr) *created = false;
+  if (path == nullptr || path[0] == 0) return -1;
+  // Read-only is enough for flock, and leaves the file's bytes alone.
+  const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd = openRetrying(path, flags);
+  if (fd < 0 && errno == ENOENT && createMissing) {
+    fd = openRetrying(path, flags | O_CREAT | O_EXCL);
+    if (fd >= 0) {
+      if (created != nullptr) *created = true;
+    } else if (errno == EEXIST) {
+      fd = openRetrying(path, flags);  // another run created it just now
+    }
+  }
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+LockResult lockExclusive(int handle, int waitMilliseconds) {
+  if (handle < 0) return lockError;
+  const long long deadline = monotonicMilliseconds() + (waitMilliseconds > 0 ? waitMilliseconds : 0);
+  for (;;) {
+    if (::flock(handle, LOCK_EX | LOCK_NB) == 0) return lockTaken;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return lockError;
+    const long long left = deadline - monotonicMilliseconds();
+    if (left <= 0) return lockBusy;
+    sleepMilliseconds(left < retryMilliseconds ? static_cast<int>(left) : retryMilliseconds);
+  }
+}
+
+bool isSameFile(int handle, const char* path) {
+  struct stat open;
+  struct stat named;
+  if (handle < 0 || path == nullptr || ::fstat(handle, &open) != 0 || ::stat(path, &named) != 0) return false;
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+void closeLockHandle(int handle) {
+  if (handle >= 0) ::close(handle);
+}
+
+}  // namespace platform

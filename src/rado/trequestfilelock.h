@@ -1,0 +1,47 @@
+#ifndef RADO_TREQUESTFILELOCK_H
+#define RADO_TREQUESTFILELOCK_H
+
+#include "rado/jstring.h"
+
+class File;
+
+// The exclusive lock one run holds on its request file, from before it first
+// reads or writes the file until after its final rename, so that a second
+// run never sees the file half-way. Released by release() or destruction.
+class TRequestFileLock {
+ public:
+  enum Result {
+    locked,  // held, on the file the path still names
+    gone,    // no file under that name (any more): another run renamed it
+    busy,    // another run still held it when the wait ran out
+    failed   // the file cannot be locked
+  };
+
+  TRequestFileLock();
+  TRequestFileLock(const TRequestFileLock&) = delete;
+  TRequestFileLock& operator=(const TRequestFileLock&) = delete;
+  virtual ~TRequestFileLock();
+
+  // Locks the file at the path, waiting up to waitSeconds for another run
+  // to let it go. Once locked, the path must still name the locked file:
+  // the other run may have renamed it meanwhile. With create a missing file
+  // is created empty and a renamed one is made again under the path, so the
+  // result is never "gone"; without, a missing or renamed file is "gone".
+  // Any lock held before is released first.
+  Result acquire(const File& file, bool create, int waitSeconds);
+
+  // Deletes the file when this lock created it, still holds it and nothing
+  // has been written into it: a run that failed before it wrote anything
+  // leaves no empty file behind.
+  void deleteIfCreatedEmpty();
+
+  void release();
+  bool isHeld() const { return handle_ >= 0; }
+
+ private:
+  int handle_;
+  bool created_;
+  String path_;
+};
+
+#endif

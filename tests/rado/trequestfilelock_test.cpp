@@ -1,0 +1,116 @@
+#include "rado/trequestfilelock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "rado/jfile.h"
+#include "rado/platform_lock.h"
+#include "support/tempdir.h"
+
+namespace {
+
+class RequestFileLockTest : public ::testing::Test {
+ protected:
+  File file(const std::string& name) const { return File(dir.file(name).c_str()); }
+
+  // Whether another lock handle on the file can have its lock now.
+  bool freeForOthers(const std::string& name) const {
+    const int other = platform::openLockHandle(dir.file(name).c_str(), false, nullptr);
+    const bool taken = platform::lockExclusive(other, 0) == platform::lockTaken;
+    platform::closeLockHandle(other);
+    return taken;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(RequestFileLockTest, ExcludesOtherLocksUntilReleased) {
+  dir.write("job#none#0#parsing", "K N N null 0     lrun x\r\n");
+  {
+    TRequestFileLock lock;
+    ASSERT_EQ(TRequestFileLock::locked, lock.acquire(file("job#none#0#parsing"), false, 0));
+    EXPECT_FALSE(freeForOthers("job#none#0#parsing"));
+
+    TRequestFileLock second;
+    EXPECT_EQ(TRequestFileLock::busy, second.acquire(file("job#none#0#parsing"), false, 0));
+    EXPECT_FALSE(second.isHeld());
+
+    lock.release();
+    EXPECT_TRUE(freeForOthers("job#none#0#parsing"));
+    ASSERT_EQ(TRequestFileLock::locked, lock.acquire(file("job#none#0#parsing"), false, 0));
+  }
+  EXPECT_TRUE(freeForOthers("job#none#0#parsing")) << "destruction releases it";
+  EXPECT_EQ("K N N null 0     lrun x\r\n", TempDir::read(dir.file("job#none#0#parsing")));
+}
+
+TEST_F(RequestFileLockTest, MissingFileIsGoneOrCreated) {
+  TRequestFileLock lock;
+  EXPECT_EQ(TRequestFileLock::gone, lock.acquire(file("a#S#1#inst"), false, 0));
+  EXPECT_FALSE(file("a#S#1#inst").exists());
+
+  ASSERT_EQ(TRequestFileLock::locked, lock.acquire(file("a#none#0#parsing"), true, 0));
+  EXPECT_TRUE(file("a#none#0#parsing").exists());
+  EXPECT_EQ(TRequestFileLock::failed, lock.acquire(file("no-such-dir/a#none#0#parsing"), true, 0));
+  EXPECT_EQ(TRequestFileLock::failed, lock.acquire(File(dir.path().c_str()), false, 0)) << "a directory";
+}
+
+TEST_F(RequestFileLockTest, DeletesOnlyAnEmptyFileItCreated) {
+  struct {
+    const char* before;  // null: no file before
+    const char* written;
+    bool deleted;
+  } cases[] = {
+      {nullptr, "", true},
+      {nullptr, "; half\r\n", false},
+      {"", "", false},
+  };
+  for (const auto& c : cases) {
+    std::error_code ec;
+    std::filesystem::remove(dir.file("f"), ec);
+    if (c.before != nullptr) dir.write("f", c.before);
+    TRequestFileLock lock;
+    ASSERT_EQ(TRequestFileLock::locked, lock.acquire(file("f"), true, 0));
+    if (c.written[0] != 0) dir.write("f", c.written);
+    lock.deleteIfCreatedEmpty();
+    EXPECT_EQ(!c.deleted, file("f").exists()) << (c.before ? "existed" : "created") << ", wrote '" << c.written << "'";
+  }
+}
+
+// The holder renames the file and only then lets the lock go: a run that
+// waited for it must not take the renamed file for the one it found.
+TEST_F(RequestFileLockTest, FileRenamedByTheHolderIsGone) {
+  for (bool create : {false, true}) {
+    SCOPED_TRACE(create ? "create" : "find");
+    dir.write("j#S#7#install", "waiting\r\n");
+    TRequestFileLock holder;
+    ASSERT_EQ(TRequestFileLock::locked, holder.acquire(file("j#S#7#install"), false, 0));
+    std::thread finisher([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      std::rename(dir.file("j#S#7#install").c_str(), dir.file("j#S#7#ready").c_str());
+      holder.release();
+    });
+
+    TRequestFileLock waiter;
+    const TRequestFileLock::Result result = waiter.acquire(file("j#S#7#install"), create, 20);
+    finisher.join();
+
+    if (create) {
+      // Made again under the name, and that new file is locked.
+      EXPECT_EQ(TRequestFileLock::locked, result);
+      EXPECT_EQ("", TempDir::read(dir.file("j#S#7#install")));
+      EXPECT_FALSE(freeForOthers("j#S#7#install"));
+    } else {
+      EXPECT_EQ(TRequestFileLock::gone, result);
+      EXPECT_FALSE(waiter.isHeld());
+    }
+    EXPECT_EQ("waiting\r\n", TempDir::read(dir.file("j#S#7#ready")));
+    waiter.release();
+    std::filesystem::remove(dir.file("j#S#7#install"));
+  }
+}
+
+}  // namespace
