@@ -14,6 +14,7 @@
 #include "rado/jfile.h"
 #include "rado/trace.h"
 #include "rado/zebmessages.h"
+#include "rado/trequestfilelock.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void echoArguments(Trace& trace, const StringArray& arguments) {
 
 // Expands the file that the GUI submitted into the request file and removes
 // the submitted one. Returns 0, or -1 when the expansion failed.
-int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName) {
+int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TRequestFileLock& lock) {
   const String& submitted = RunState::submittedRequestFile;
   trace << "called by GUI to process a new request file\n";
   logMessage(msg::ZEB0020, submitted.toMultiByte());
@@ -49,10 +50,21 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName) {
   initializeEnvironment(File(RunState::requestDirectory), requestFileName);
 
   const String expandedName = requestFileName.getFileName();
+  // The expanded file is locked before the expansion writes it: a
+  // termination run whose mask matches its name, or a run still busy with an
+  // older file of that name, must not see it half-written. A file that
+  // cannot even be created is left to the expansion to report.
+  const TRequestFileLock::Result locked =
+      lock.acquire(File(File(RunState::requestDirectory), expandedName), true, RunState::lockWaitSeconds);
+  if (locked == TRequestFileLock::busy) {
+    reportLocked(trace, locked);
+    return -1;
+  }
   if (expandGuiRequest(submitted.chars(), RunState::ruleFile.chars(),
                        RunState::requestDirectory.chars(), expandedName.chars()) != 0) {
     trace.setLevel(Trace::levelFatal) << "error expanding request file\n";
     logMessage(msg::ZEB0006);
+    lock.deleteIfCreatedEmpty();
     return -1;
   }
   logMessage(msg::ZEB0032, submitted.toMultiByte(), expandedName.toMultiByte());
@@ -63,7 +75,8 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName) {
 }  // namespace
 
 int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firstRun,
-                       const StringArray& arguments, CommandFactory factory) {
+                       const StringArray& arguments, CommandFactory factory,
+                       TRequestFileLock* lock) {
   File requestFile(File(RunState::requestDirectory), requestFileName.getFileName());
   const String oldPath = requestFile.getPath();
   logMessage(msg::ZEB0018, oldPath.toMultiByte());
@@ -98,6 +111,8 @@ int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firs
   trace << "file '" << oldPath << "' is being renamed to '" << newName << "'\n";
   logMessage(msg::ZEB0014, oldPath.toMultiByte(), newName.toMultiByte());
   requestFile.renameTo(File(File(RunState::requestDirectory), newName));
+  // Only now may another run have the file: under its new name.
+  if (lock != nullptr) lock->release();
 
   if (outcome == outcomeCompleted || outcome == outcomeFailed) {
     // The data file holds the agent password and goes with the finished
@@ -136,12 +151,15 @@ int zebMain(int argc, char** argv) {
   logMessage(msg::ZEB0005);
 
   TRequestFileName requestFileName(String(u"_"));
+  // Held from before the run first touches its request file until the file
+  // has its new name: one run at a time per request file.
+  TRequestFileLock lock;
   if (RunState::guiSubmission) {
-    if (prepareSubmittedFile(trace, requestFileName) != 0) return -1;
+    if (prepareSubmittedFile(trace, requestFileName, lock) != 0) return -1;
   } else {
     trace << "called by agent as termination procedure\n";
-    if (findWaitingRequestFile(trace, arguments, requestFileName) != 0) return -1;
+    if (findWaitingRequestFile(trace, arguments, requestFileName, &lock) != 0) return -1;
   }
   return executeRequestFile(trace, requestFileName, RunState::guiSubmission, arguments,
-                            &getCommandFromRequest);
+                            &getCommandFromRequest, &lock);
 }

@@ -5,6 +5,7 @@
 
 class StringArray;
 class Trace;
+class TRequestFileLock;
 class TRequestFileName;
 
 // The program: without arguments it only notifies the GUI; with "/REQUEST"
@@ -19,8 +20,10 @@ int zebMain(int argc, char** argv);
 // file RunState::requestDirectory/requestFileName with commands made by
 // factory, reports the outcome, renames the file after its new state and,
 // when the file has finished, deletes its data file and notifies the GUI.
+// A lock the run holds on the file is released right after the rename.
 // Returns the exit status.
 int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firstRun,
-                       const StringArray& arguments, CommandFactory factory);
+                       const StringArray& arguments, CommandFactory factory,
+                       TRequestFileLock* lock = nullptr);
 
 #endif

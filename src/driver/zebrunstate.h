@@ -12,6 +12,8 @@ struct RunState {
   static String ruleFile;      // rule file that expands GUI requests
   static String guiInetName;   // host of the GUI; empty disables notification
   static int guiInetPort;      // UDP port of the GUI; 0 disables notification
+  static int lockWaitSeconds;      // how long a run waits for another run's request-file lock
+  static int callbackWaitSeconds;  // how long a termination run looks for its waiting file
 
   // From the command line (parseCommandLine).
   static String submittedRequestFile;  // path given with /REQUEST

@@ -1,5 +1,6 @@
 #include "driver/zebsettings.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "agents/kesp2/tagentkesp2.h"
@@ -66,4 +67,10 @@ void readSettings() {
   applyIfSet(profile, settingkey::Kesp2Rexec, [](const String& v) { TAgentKesp2::setRexecProgram(v); });
   applyIfSet(profile, settingkey::Kesp2RexecParm, [](const String& v) { TAgentKesp2::setRexecParameters(v); });
   applyIfSet(profile, settingkey::Kesp2Proxy, [](const String& v) { TAgentKesp2::setProxyProgram(v); });
+
+  // A negative wait means none.
+  RunState::lockWaitSeconds =
+      std::max(0, profile.getInt(kOptions, settingkey::LockWaitSeconds, defaultLockWaitSeconds));
+  RunState::callbackWaitSeconds =
+      std::max(0, profile.getInt(kOptions, settingkey::CallbackWaitSeconds, defaultCallbackWaitSeconds));
 }

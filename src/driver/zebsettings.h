@@ -20,12 +20,19 @@ inline constexpr char ZebTermProc[] = "ZebTermProc";
 inline constexpr char Kesp2Rexec[] = "Kesp2Rexec";
 inline constexpr char Kesp2RexecParm[] = "Kesp2RexecParm";
 inline constexpr char Kesp2Proxy[] = "Kesp2Proxy";
+inline constexpr char LockWaitSeconds[] = "LockWaitSeconds";
+inline constexpr char CallbackWaitSeconds[] = "CallbackWaitSeconds";
 }  // namespace settingkey
 
 inline constexpr const char* const allSettingKeys[] = {
     settingkey::TracePath,   settingkey::RuleFile,     settingkey::GuiInetName, settingkey::GuiInetPort,
     settingkey::VarnuName,   settingkey::Kesp2Name,    settingkey::ZebSeparator, settingkey::ZebTermProc,
     settingkey::Kesp2Rexec,  settingkey::Kesp2RexecParm, settingkey::Kesp2Proxy,
+    settingkey::LockWaitSeconds, settingkey::CallbackWaitSeconds,
 };
+
+// Defaults of the keys "LockWaitSeconds" and "CallbackWaitSeconds".
+const int defaultLockWaitSeconds = 60;
+const int defaultCallbackWaitSeconds = 30;
 
 #endif

@@ -6,6 +6,8 @@
 #include "rado/jarray.h"
 #include "rado/jinteger.h"
 #include "rado/platform_env.h"
+#include "rado/platform_time.h"
+#include "rado/trequestfilelock.h"
 #include "rado/trace.h"
 #include "rado/zebmessages.h"
 
@@ -48,12 +50,38 @@ namespace {
 
 const char16_t kesp2Originator[] = u"$kesp2$";
 
+// How often a termination run looks again for a file that is not there yet.
+const int callbackPollMilliseconds = 50;
+
 // A name that becomes one folder below "topology" must stay one folder:
 // arguments from outside must not lead the search anywhere else.
 bool isSingleFolderName(const String& name) {
   if (name.length() == 0) return false;
   if (name == String(u".") || name == String(u"..")) return false;
   return name.indexOf(u'/') < 0 && name.indexOf(u'\\') < 0;
+}
+
+// Entries of the directory that match the mask and still wait: a name
+// whose phase is "ready" or "failed" belongs to a file that has finished
+// (agents' sequence numbers start again, so such a file may carry the same
+// server and number as a waiting one).
+bool hasFinished(const String& fileName) {
+  const TRequestFileName name(fileName);
+  return name.getPhase() == String(u"ready") || name.getPhase() == String(u"failed");
+}
+
+StringArray waitingFiles(const File& directory, const String& mask) {
+  WildcardFilter filter(mask);
+  const StringArray matching = directory.list(&filter);
+  int waiting = 0;
+  for (int i = 0; i < matching.length(); ++i) {
+    if (!hasFinished(matching[i])) ++waiting;
+  }
+  StringArray names(waiting);
+  for (int i = 0, n = 0; i < matching.length(); ++i) {
+    if (!hasFinished(matching[i])) names[n++] = matching[i];
+  }
+  return names;
 }
 
 String topologyNameOf(const String& server, const String& originator) {
@@ -68,7 +96,7 @@ String topologyNameOf(const String& server, const String& originator) {
 }  // namespace
 
 int findWaitingRequestFile(Trace& trace, const StringArray& arguments,
-                           TRequestFileName& requestFileName) {
+                           TRequestFileName& requestFileName, TRequestFileLock* lock) {
   if (arguments.length() < 8) {
     trace.setLevel(Trace::levelFatal) << "too few arguments\n";
     logMessage(msg::ZEB0009);
@@ -105,24 +133,58 @@ int findWaitingRequestFile(Trace& trace, const StringArray& arguments,
   mask.append(String::valueOf(sequenceNumber)).append(separator).append(u"*");
   trace << "file mask: " << mask << "\n";
 
-  StringArray names;
-  if (isSingleFolderName(server) && isSingleFolderName(topologyName)) {
-    WildcardFilter filter(mask);
-    names = File(directory).list(&filter);
-  } else {
+  const bool searchable = isSingleFolderName(server) && isSingleFolderName(topologyName);
+  if (!searchable) {
     trace.setLevel(Trace::levelError) << "server or topology name is not a folder name, not searching\n";
   }
+  const long long deadline =
+      platform::monotonicMilliseconds() + static_cast<long long>(RunState::callbackWaitSeconds) * 1000;
+  bool waitTraced = false;
+  for (;;) {
+    StringArray names;
+    if (searchable) names = waitingFiles(File(directory), mask);
 
-  if (names.length() == 0) {
-    trace.setLevel(Trace::levelFatal) << "cannot find request file\n";
-    logMessage(msg::ZEB0007, directory.toMultiByte());
-    return -1;
+    if (names.length() == 0) {
+      // The agent may call back before the submitting run has renamed the
+      // file; a folder name that cannot exist is not worth waiting for.
+      if (searchable && platform::monotonicMilliseconds() < deadline) {
+        if (!waitTraced) {
+          trace << "no waiting request file yet, looking again for up to " << RunState::callbackWaitSeconds
+                << " seconds\n";
+          waitTraced = true;
+        }
+        platform::sleepMilliseconds(callbackPollMilliseconds);
+        continue;
+      }
+      trace.setLevel(Trace::levelFatal) << "cannot find request file\n";
+      logMessage(msg::ZEB0007, directory.toMultiByte());
+      return -1;
+    }
+    if (names.length() > 1) {
+      trace.setLevel(Trace::levelFatal) << "multiple files satisfy the search condition\n";
+      logMessage(msg::ZEB0008, directory.toMultiByte());
+      return -1;
+    }
+    if (lock != nullptr) {
+      const TRequestFileLock::Result result =
+          lock->acquire(File(File(directory), names[0]), false, RunState::lockWaitSeconds);
+      if (result == TRequestFileLock::gone) {
+        trace << "request file '" << names[0] << "' was renamed by another run, searching again\n";
+        continue;
+      }
+      if (result != TRequestFileLock::locked) {
+        reportLocked(trace, result);
+        return -1;
+      }
+    }
+    requestFileName.parse(names[0]);
+    return 0;
   }
-  if (names.length() > 1) {
-    trace.setLevel(Trace::levelFatal) << "multiple files satisfy the search condition\n";
-    logMessage(msg::ZEB0008, directory.toMultiByte());
-    return -1;
-  }
-  requestFileName.parse(names[0]);
-  return 0;
+}
+
+void reportLocked(Trace& trace, int lockResult) {
+  trace.setLevel(Trace::levelFatal)
+      << (lockResult == TRequestFileLock::busy ? "request file is locked by another run\n"
+                                               : "cannot lock request file\n");
+  logMessage(msg::ZEB0036);
 }

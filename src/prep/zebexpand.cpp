@@ -194,7 +194,7 @@ int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePat
   }
 
   File output(outputDirectory, outputName);
-  // Deleting the output would delete the GUI's own file.
+  // Emptying the output would destroy the GUI's own file.
   if (output.isSameFile(guiFile)) {
     trace.setLevel(Trace::levelFatal) << "the request file to write, '" << output.getPath()
                                       << "', is the GUI request file itself: nothing is deleted\n";
@@ -206,7 +206,8 @@ int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePat
     trace.setLevel(Trace::levelFatal) << "cannot read rule file '" << ruleFile.getPath() << "'\n";
     return traceReturn(trace, -1);
   }
-  output.deleteFile();
+  // Emptied, not deleted: the run may hold its lock on this very file.
+  if (output.exists()) FileOutputStream empty(output, false);
 
   RandomAccessFile in(guiFile, u"r");
   if (!in.getFD().valid()) {

@@ -65,6 +65,7 @@ inline constexpr char ZEB0032[] =
 inline constexpr char ZEB0033[] = "ZEB0033 [I] There are no more requests to process (end of request file)";
 inline constexpr char ZEB0034[] = "ZEB0034 [I] Executing external program '%s'";
 inline constexpr char ZEB0035[] = "ZEB0035 [I] Result of external program execution is %d";
+inline constexpr char ZEB0036[] = "ZEB0036 [F] The request file is in use by another run";
 
 }  // namespace msg
 
@@ -75,7 +76,7 @@ inline constexpr const char* const allMessages[] = {
     msg::ZEB0013, msg::ZEB0014, msg::ZEB0015, msg::ZEB0016, msg::ZEB0017, msg::ZEB0018,
     msg::ZEB0019, msg::ZEB0020, msg::ZEB0021, msg::ZEB0022, msg::ZEB0023, msg::ZEB0024,
     msg::ZEB0025, msg::ZEB0026, msg::ZEB0027, msg::ZEB0028, msg::ZEB0030, msg::ZEB0031,
-    msg::ZEB0032, msg::ZEB0033, msg::ZEB0034, msg::ZEB0035,
+    msg::ZEB0032, msg::ZEB0033, msg::ZEB0034, msg::ZEB0035, msg::ZEB0036,
 };
 
 #endif

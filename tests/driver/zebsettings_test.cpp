@@ -76,6 +76,30 @@ TEST_F(SettingsTest, DefaultsWhenKeysAreMissing) {
   EXPECT_EQ(RunState::ruleFile, String((kov + "bin/request.rul").c_str()));
   EXPECT_EQ(RunState::guiInetName, String(""));
   EXPECT_EQ(RunState::guiInetPort, 0);
+  EXPECT_EQ(RunState::lockWaitSeconds, 60);
+  EXPECT_EQ(RunState::callbackWaitSeconds, 30);
+}
+
+TEST_F(SettingsTest, WaitsForLocksAndCallbacks) {
+  struct {
+    const char* lines;
+    int lockWait;
+    int callbackWait;
+  } cases[] = {
+      {"LockWaitSeconds=5\r\nCallbackWaitSeconds=2\r\n", 5, 2},
+      {"lockwaitseconds = 0\r\ncallbackwaitseconds = 0\r\n", 0, 0},
+      // A negative wait is none; no number is 0.
+      {"LockWaitSeconds=-3\r\nCallbackWaitSeconds=soon\r\n", 0, 0},
+  };
+  for (const auto& c : cases) {
+    writeIni(std::string("[Options]\r\n") + c.lines);
+    readSettings();
+    EXPECT_EQ(RunState::lockWaitSeconds, c.lockWait) << c.lines;
+    EXPECT_EQ(RunState::callbackWaitSeconds, c.callbackWait) << c.lines;
+  }
+  writeIni("[Options]\r\n");
+  readSettings();
+  EXPECT_EQ(RunState::lockWaitSeconds, 60);
 }
 
 TEST_F(SettingsTest, KovPathWithTrailingSeparatorGetsNoSecond) {

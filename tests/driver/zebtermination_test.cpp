@@ -4,13 +4,17 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/requestfiles.h"
 #include "driver/trequestfilename.h"
 #include "driver/zebrunstate.h"
+#include "driver/zebsettings.h"
 #include "rado/jarray.h"
+#include "rado/platform_lock.h"
 #include "rado/trace.h"
+#include "rado/trequestfilelock.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
 #include "support/tracefiles.h"
@@ -73,9 +77,23 @@ class TerminationTest : public ::testing::Test {
     requests("ksp2_srv01", "temp/job1");
     requests("ksp2_srv02", "a#SRV02#7#send");
     requests("ksp2_srv02", "b#SRV02#7#install");
+    // Finished files of the same numbers beside a waiting one, or alone.
+    requests("ksp2_srv03", "old#SRV03#5#ready");
+    requests("ksp2_srv03", "older#SRV03#5#failed");
+    requests("ksp2_srv03", "job#SRV03#5#install");
+    requests("ksp2_srv03", "done#SRV03#6#ready");
+    requests("ksp2_srv03", "gone#SRV03#6#failed");
     // Reachable only if "." or ".." were taken as a server's folder.
     requests("ksp2_..", "job#..#42#send");
     requests("ksp2_.", "job#.#42#send");
+    // A search that finds nothing ends at once unless a test says otherwise.
+    RunState::callbackWaitSeconds = 0;
+    RunState::lockWaitSeconds = 0;
+  }
+
+  void TearDown() override {
+    RunState::callbackWaitSeconds = defaultCallbackWaitSeconds;
+    RunState::lockWaitSeconds = defaultLockWaitSeconds;
   }
 
   void requests(const std::string& topology, const std::string& name) {
@@ -86,12 +104,12 @@ class TerminationTest : public ::testing::Test {
     return dir.path() + "/kov/topology/" + topology + "/requests";
   }
 
-  int find(std::vector<std::u16string> words, TRequestFileName& name) {
+  int find(std::vector<std::u16string> words, TRequestFileName& name, TRequestFileLock* lock = nullptr) {
     words.insert(words.begin(), u"zeb");
     StringArray arguments(static_cast<int>(words.size()));
     for (size_t i = 0; i < words.size(); ++i) arguments[static_cast<int>(i)] = String(words[i].c_str());
     Trace trace("::main");
-    return findWaitingRequestFile(trace, arguments, name);
+    return findWaitingRequestFile(trace, arguments, name, lock);
   }
 
   std::vector<std::string> messages() const { return requestfiles::messages(traceFiles.log()); }
@@ -123,6 +141,9 @@ TEST_F(TerminationTest, FindsTheOneWaitingFile) {
       {u"$kesp2$", u".", u"42", nullptr, "ksp2_.", "ZEB0007"},
       {u"$kesp2$", u"x/../../srv01", u"42", nullptr, "ksp2_x/../../srv01", "ZEB0007"},
       {u"$kesp2$", u"x\\y", u"42", nullptr, "ksp2_x\\y", "ZEB0007"},
+      // Files that have finished are not waiting.
+      {u"$kesp2$", u"SRV03", u"5", "job#SRV03#5#install", "ksp2_srv03", nullptr},
+      {u"$kesp2$", u"SRV03", u"6", nullptr, "ksp2_srv03", "ZEB0007"},
   };
   for (const SearchCase& c : cases) {
     SCOPED_TRACE(String(c.server.c_str()).toMultiByte());
@@ -158,6 +179,51 @@ TEST_F(TerminationTest, ReportsTheCallAndTheSearchedFolder) {
           requestsOf("ksp2_srv01") + "'",
   };
   EXPECT_EQ(expected, messages());
+}
+
+// The agent called back before the submitting run renamed the file.
+TEST_F(TerminationTest, LooksAgainForAFileThatAppearsLate) {
+  RunState::callbackWaitSeconds = 20;
+  std::thread submitter([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    requests("ksp2_srv01", "late#SRV01#77#install");
+  });
+  TRequestFileName name(String(u"_"));
+
+  const int result = find({u"SRV01", u"$kesp2$", u"77", u"4", u"5", u"513", u"7"}, name);
+  submitter.join();
+
+  EXPECT_EQ(0, result);
+  EXPECT_EQ(String(u"late#SRV01#77#install"), name.getFileName());
+  EXPECT_NE(std::string::npos, traceFiles.trace().find("no waiting request file yet, looking again for up to 20 seconds"));
+}
+
+TEST_F(TerminationTest, LocksTheFileItFinds) {
+  TRequestFileLock lock;
+  TRequestFileName name(String(u"_"));
+
+  EXPECT_EQ(0, find({u"SRV01", u"$kesp2$", u"42", u"4", u"5", u"513", u"7"}, name, &lock));
+
+  EXPECT_TRUE(lock.isHeld());
+  const std::string path = requestsOf("ksp2_srv01") + "/job1#SRV01#42#send";
+  const int other = platform::openLockHandle(path.c_str(), false, nullptr);
+  EXPECT_EQ(platform::lockBusy, platform::lockExclusive(other, 0));
+  platform::closeLockHandle(other);
+}
+
+TEST_F(TerminationTest, GivesUpOnAFileAnotherRunHolds) {
+  const std::string path = requestsOf("ksp2_srv01") + "/job1#SRV01#42#send";
+  const int other = platform::openLockHandle(path.c_str(), false, nullptr);
+  ASSERT_EQ(platform::lockTaken, platform::lockExclusive(other, 0));
+  TRequestFileLock lock;
+  TRequestFileName name(String(u"_"));
+
+  EXPECT_EQ(-1, find({u"SRV01", u"$kesp2$", u"42", u"4", u"5", u"513", u"7"}, name, &lock));
+  platform::closeLockHandle(other);
+
+  EXPECT_FALSE(lock.isHeld());
+  EXPECT_EQ("ZEB0036 [F] The request file is in use by another run", messages().back());
+  EXPECT_NE(std::string::npos, traceFiles.trace().find("[F] ::main()  request file is locked by another run"));
 }
 
 TEST_F(TerminationTest, ReportsTooManyFiles) {

@@ -13,6 +13,7 @@
 #include "rado/jfile.h"
 #include "rado/jstring.h"
 #include "rado/platform_env.h"
+#include "rado/platform_lock.h"
 #include "rado/trace.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
@@ -242,11 +243,24 @@ TEST_F(ExpandRequestTest, LeftoverOutputIsReplaced) {
 
 TEST_F(ExpandRequestTest, BlankGuiFileGivesNoOutputFile) {
   Expansion e;
-  e.dir().write("out.req", "leftover\r\n");
   e.rules("[job]\n" + kPrefix + "%0\n");
   e.gui("\n   \r\n\t\n");
   EXPECT_EQ(e.run(), 0);
   EXPECT_FALSE(e.outputExists());
+}
+
+// A leftover under the output's name is emptied, not replaced: the run that
+// expands holds its lock on that very file.
+TEST_F(ExpandRequestTest, LeftoverOutputIsEmptiedInPlace) {
+  Expansion e;
+  e.dir().write("out.req", "leftover\r\n");
+  const int held = platform::openLockHandle(e.outputPath().c_str(), false, nullptr);
+  e.rules("[job]\n" + kPrefix + "%0\n");
+  e.gui("\n   \r\n\t\n");
+  EXPECT_EQ(e.run(), 0);
+  EXPECT_EQ(e.output(), "");
+  EXPECT_TRUE(platform::isSameFile(held, e.outputPath().c_str()));
+  platform::closeLockHandle(held);
 }
 
 TEST_F(ExpandRequestTest, MissingInputsFailWithoutWriting) {

@@ -6,6 +6,7 @@
 #include "agents/varnu/varnusim.h"
 #include "driver/trequestfilename.h"
 #include "driver/zebrunstate.h"
+#include "driver/zebsettings.h"
 #include "driver/zebtermination.h"
 
 namespace {
@@ -18,6 +19,12 @@ class VarnuTerminationTest : public VarnuSimTest {
     VarnuSimTest::SetUp();
     RunState::kovDirectory = String((dir_.path() + "/kov/").c_str());
     dir_.write("kov/topology/vdom_vsrv01/requests/job1#VSRV01#3#install", "");
+    RunState::callbackWaitSeconds = 0;
+  }
+
+  void TearDown() override {
+    RunState::callbackWaitSeconds = defaultCallbackWaitSeconds;
+    VarnuSimTest::TearDown();
   }
 
   int find(const std::vector<std::u16string>& words, TRequestFileName& name) {
