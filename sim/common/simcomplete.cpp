@@ -108,36 +108,48 @@ Completion complete(const State& state, const Agent& agent, long sequence, bool 
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::vector<char*> envp;
+  // The termination run holds the credentials only in its environment (from
+  // the request's data file), so the agent's tools take them from there.
+  std::string lenient = state.setup().credentialsEnvVar + "=lenient";
+  std::vector<char*> envp{lenient.data()};
   for (char** e = environ; *e != nullptr; ++e) {
     bool skip = false;
     for (const char* name : runVariables) {
       size_t n = std::strlen(name);
       if (std::strncmp(*e, name, n) == 0 && (*e)[n] == '=') skip = true;
     }
+    const std::string& own = state.setup().credentialsEnvVar;
+    if (std::strncmp(*e, own.c_str(), own.size()) == 0 && (*e)[own.size()] == '=') skip = true;
     if (!skip) envp.push_back(*e);
   }
   envp.push_back(nullptr);
 
-  pid_t pid = 0;
-  int failed = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
-  std::vector<std::string> logged{std::to_string(request.sequence), std::to_string(code)};
-  if (failed != 0) {
-    State::Lock lock(state);
-    saveRequest(state, request);  // back into the queue, to be completed again
-    logged.push_back("not started");
-    logged.insert(logged.end(), args.begin(), args.end());
-    state.appendLine("completions.log", joinFields(logged));
-    report = "cannot start termination procedure " + program + ": " + std::strerror(failed) +
-             "; request " + std::to_string(request.sequence) + " stays queued";
-    return Completion::notStarted;
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  std::string outcome = WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
-                                          : "signal " + std::to_string(WTERMSIG(status));
-  {
+  // An agent that calls back twice for one request: the second call comes
+  // once the first has ended.
+  const int calls = state.config("duplicate") == "yes" ? 2 : 1;
+  std::string outcome;
+  for (int call = 0; call < calls; ++call) {
+    pid_t pid = 0;
+    int failed = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
+    std::vector<std::string> logged{std::to_string(request.sequence), std::to_string(code)};
+    if (failed != 0) {
+      State::Lock lock(state);
+      // Back into the queue, to be completed again; a second call that cannot
+      // start only goes into the log.
+      if (call == 0) saveRequest(state, request);
+      logged.push_back("not started");
+      logged.insert(logged.end(), args.begin(), args.end());
+      state.appendLine("completions.log", joinFields(logged));
+      if (call > 0) break;
+      report = "cannot start termination procedure " + program + ": " + std::strerror(failed) +
+               "; request " + std::to_string(request.sequence) + " stays queued";
+      return Completion::notStarted;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    outcome = WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
+                                : "signal " + std::to_string(WTERMSIG(status));
     State::Lock lock(state);
     logged.push_back(outcome);
     logged.insert(logged.end(), args.begin(), args.end());
@@ -165,8 +177,25 @@ int awaitAndComplete(const State& state, const Agent& agent, long sequence, long
   return complete(state, agent, sequence, false, 0, report) == Completion::done ? 0 : 1;
 }
 
+// The tool of an eager agent answers only once the termination procedure
+// for its request has ended, or after the hold time: so the procedure runs
+// while the submitter still waits for the tool, before it renames its file.
+void holdUntilCompleted(const State& state, long sequence, long holdMilliseconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMilliseconds);
+  const std::string number = std::to_string(sequence);
+  while (std::chrono::steady_clock::now() < deadline) {
+    {
+      State::Lock lock(state);
+      for (const std::string& line : state.readLines("completions.log")) {
+        if (splitFields(line).front() == number) return;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 int usage(const State& state) {
-  std::cerr << state.setup().tool << " simctl: usage: simctl path | queue | mode [manual|auto] | set KEY VALUE"
+  std::cerr << state.setup().tool << " simctl: usage: simctl path | queue | mode [manual|auto|eager] | set KEY VALUE"
             << " | complete [SEQUENCE] [--code CODE]\n";
   return 2;
 }
@@ -187,11 +216,29 @@ long queueRequest(const State& state, Request& request) {
   return request.sequence;
 }
 
-bool automaticMode(const State& state) { return state.config("mode", "manual") == "auto"; }
+bool automaticMode(const State& state) {
+  std::string mode = state.config("mode", "manual");
+  return mode == "auto" || mode == "eager";
+}
+
+bool lenientCredentials(const State& state) {
+  const char* mode = std::getenv(state.setup().credentialsEnvVar.c_str());
+  return mode != nullptr && std::strcmp(mode, "lenient") == 0;
+}
 
 void startAutoCompletion(const State& state, long sequence) {
-  long parent = static_cast<long>(::getppid());
-  std::string start = processStartTime(parent);
+  bool eager = false;
+  long holdMilliseconds = 1000;
+  {
+    State::Lock lock(state);
+    eager = state.config("mode") == "eager";
+    long configured = 0;
+    if (parseNumber(state.config("eager_hold_ms"), configured) && configured >= 0) holdMilliseconds = configured;
+  }
+  // An eager completer does not wait for the submitter: process 0 has
+  // always ended.
+  long parent = eager ? 0 : static_cast<long>(::getppid());
+  std::string start = eager ? std::string() : processStartTime(parent);
   start = start.empty() ? std::string("0") : start.substr(start.find(' ') + 1);
   std::fflush(stdout);
   std::fflush(stderr);
@@ -224,6 +271,7 @@ void startAutoCompletion(const State& state, long sequence) {
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  if (eager) holdUntilCompleted(state, sequence, holdMilliseconds);
 }
 
 int runControl(const State& state, const Agent& agent, const std::vector<std::string>& args) {
@@ -249,7 +297,7 @@ int runControl(const State& state, const Agent& agent, const std::vector<std::st
       std::cout << state.config("mode", "manual") << "\n";
       return 0;
     }
-    if (args[1] != "manual" && args[1] != "auto") return usage(state);
+    if (args[1] != "manual" && args[1] != "auto" && args[1] != "eager") return usage(state);
     return state.setConfig("mode", args[1]) ? 0 : 1;
   }
   if (verb == "set" && args.size() == 3) {

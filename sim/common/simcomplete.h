@@ -32,12 +32,19 @@ bool openState(State& state, int argc, char** argv);
 // Queues the request under the next sequence number (caller holds the lock).
 long queueRequest(const State& state, Request& request);
 
-// True when the state asks for automatic completion ("mode=auto").
+// True when the state asks for automatic completion ("mode=auto" or
+// "mode=eager").
 bool automaticMode(const State& state);
 
+// True in a termination run started by this agent (its credentials variable
+// says "lenient"): the run carries the credentials in its environment only.
+bool lenientCredentials(const State& state);
+
 // Starts a fully detached process (own session, standard streams on
-// /dev/null, no other descriptor) that waits until the process that ran the
-// tool has ended and then completes the request. Returns at once.
+// /dev/null, no other descriptor) that completes the request: in mode
+// "auto" once the process that ran the tool has ended; in mode "eager" at
+// once, and the tool then waits until that termination procedure has ended
+// (at most "eager_hold_ms", default 1000) before it answers.
 void startAutoCompletion(const State& state, long sequence);
 
 // The control command "simctl": path, queue, mode, set, complete, and the

@@ -168,6 +168,8 @@ void State::logCall(int argc, char** argv) const {
   appendLine("calls.log", joinFields(fields));
 }
 
+std::string State::lineEnd() const { return config("line_end") == "lf" ? "\n" : "\r\n"; }
+
 bool State::cannedReply(const std::string& key, std::string& output, int& code) const {
   std::string out = "reply/" + key + ".out";
   std::string rc = "reply/" + key + ".rc";

@@ -13,6 +13,7 @@ struct StateSetup {
   std::string envVar;          // names the state directory
   std::string defaultDirName;  // below $TMPDIR (or /tmp) when envVar is not set
   std::string termprocEnvVar;  // program of a termination procedure the state does not map
+  std::string credentialsEnvVar;  // "lenient" in the termination runs the agent starts
   // Files written on first use (file name, contents); existing files are kept.
   std::vector<std::pair<std::string, std::string>> defaults;
 };
@@ -64,6 +65,10 @@ class State {
 
   // The next sequence number of the file "sequence", counted on.
   long takeSequenceNumber() const;
+
+  // The line end of the tool's answers: LF alone with "line_end=lf" in
+  // "config", else CR LF as the agents' console programs write them.
+  std::string lineEnd() const;
 
   // Appends one line to "calls.log": the tool's name, then every argument
   // after the program, as fields joined by tabs.

@@ -10,6 +10,7 @@ sim::StateSetup stateSetup(const std::string& tool) {
   setup.envVar = "KESP2_SIM_STATE";
   setup.defaultDirName = "kesp2-sim";
   setup.termprocEnvVar = "KESP2_SIM_TERMPROC";
+  setup.credentialsEnvVar = "KESP2_SIM_CREDENTIALS";
   setup.defaults = {
       {"config",
        "# Kesp2 agent simulator\n"
@@ -18,6 +19,9 @@ sim::StateSetup stateSetup(const std::string& tool) {
        "target=ZEBHOST\n"
        "# the termination procedure the agent calls (see termprocs)\n"
        "termproc=ZEB.TERM.PROC.1\n"
+       "# when set, qdxrexec.exe must be given them (-u / -p before E)\n"
+       "user=\n"
+       "password=\n"
        "# manual: simctl complete; auto: completed once the submitter has ended\n"
        "mode=manual\n"
        "auto_wait_seconds=3600\n"},

@@ -22,8 +22,8 @@ constexpr size_t labelWidth = 19;
 // The listing's status column: "I" installed, "C" catalogued only.
 constexpr size_t statusColumn = 33;
 // The tools are console programs of the agent's platform: their lines end in
-// CR LF, and ZEB splits their output only there.
-constexpr const char* eol = "\r\n";
+// CR LF, and ZEB splits their output only there ("line_end=lf": LF alone).
+std::string eol = "\r\n";
 
 int usage(const std::string& why) {
   std::cerr << "qdx.exe: " << why << "\n"
@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
   {
     sim::State::Lock lock(state);
     state.logCall(argc, argv);
+    eol = state.lineEnd();
     if (argc < 2) return usage("no command");
     std::string command = argv[1];
     std::vector<std::string> words(argv + 2, argv + argc);

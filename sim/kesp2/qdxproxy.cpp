@@ -21,8 +21,9 @@ namespace {
 
 constexpr int exitUsage = 2;
 constexpr size_t valueColumn = 20;
-// Answer lines end in CR LF, as the agent's console programs write them.
-constexpr const char* eol = "\r\n";
+// Answer lines end in CR LF, as the agent's console programs write them
+// ("line_end=lf": LF alone).
+std::string eol = "\r\n";
 
 int usage(const std::string& why) {
   std::cerr << "qdxproxy.exe: " << why << "\n"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   {
     sim::State::Lock lock(state);
     state.logCall(argc, argv);
+    eol = state.lineEnd();
     if (argc < 2 || std::string(argv[1]) != "ADD") return usage(argc < 2 ? "no command" : "unknown command " + std::string(argv[1]));
     std::vector<std::string> words(argv + 2, argv + argc);
     std::string why;

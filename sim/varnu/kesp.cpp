@@ -38,13 +38,14 @@ sim::StateSetup stateSetup() {
   setup.envVar = "VARNU_SIM_STATE";
   setup.defaultDirName = "varnu-sim";
   setup.termprocEnvVar = "VARNU_SIM_TERMPROC";
+  setup.credentialsEnvVar = "VARNU_SIM_CREDENTIALS";
   setup.defaults = {
       {"config",
        "# Varnu agent simulator\n"
        "# server: the agent server; target: this system's target name\n"
        "server=VSRV01\n"
        "target=ZEBHOST\n"
-       "# when set, every call must carry them (-u / -p)\n"
+       "# when set, every call that takes them must carry them (-u / -p)\n"
        "user=\n"
        "password=\n"
        "# manual: simctl complete; auto: completed once the submitter has ended\n"
@@ -69,37 +70,45 @@ struct Option {
   bool repeats;
 };
 
+// Whether a sub-command takes the user and password ("-u", "-p").
+enum class Credentials {
+  none,      // ZEB never sends them: refused (a termination run aside)
+  optional,  // ZEB sends them on some calls: checked when given
+  required   // ZEB always sends them: a configured user or password must come
+};
+
 struct SubCommand {
   const char* name;
   std::vector<Option> options;
   size_t minArgs;
   size_t maxArgs;
   bool asynchronous;
-  // Sub-commands ZEB sends without credentials: checked only when given.
-  bool openToAll;
+  Credentials credentials;
 };
 
 const size_t many = static_cast<size_t>(-1);
 
 const std::vector<SubCommand>& subCommands() {
+  using C = Credentials;
   static const std::vector<SubCommand> table = {
-      {"svr", {}, 0, 0, false, true},
-      {"lstg", {{"-l", false, false}}, 0, 1, false, true},
-      {"ls", {{"-w", true, false}}, 1, 1, false, false},
-      {"lscm", {{"-w", true, false}}, 1, 1, false, false},
-      {"bld", {}, 1, 1, false, false},
-      {"delcm", {{"-w", true, false}}, 1, 1, false, false},
-      {"uncat", {{"-d", false, false}, {"-f", false, false}}, 1, 1, false, false},
-      {"cat", {}, 1, many, false, false},
-      {"del", {{"-w", true, false}}, 1, 1, false, true},
-      {"delf", {{"-w", true, false}}, 1, 1, false, true},
-      {"addgp", {}, 1, 10, false, false},
-      {"inst", {{"-i", false, false}, {"-f", false, false}, {"-w", true, true}}, 1, 1, true, false},
-      {"send", {{"-w", true, false}, {"-o", false, false}}, 1, 2, true, false},
-      {"sendf", {{"-o", false, false}}, 1, 4, true, false},
-      {"rtrv", {{"-w", true, false}}, 1, 2, true, false},
-      {"rtrvf", {{"-y", true, false}, {"-tx", false, false}}, 1, 2, true, false},
-      {"exec", {{"-w", true, false}, {"-a", true, false}}, 1, many, true, false},
+      {"svr", {}, 0, 0, false, C::none},
+      {"lstg", {{"-l", false, false}}, 0, 1, false, C::optional},
+      {"ls", {{"-w", true, false}}, 1, 1, false, C::required},
+      {"lscm", {{"-w", true, false}}, 1, 1, false, C::required},
+      {"bld", {}, 1, 1, false, C::required},
+      {"delcm", {{"-w", true, false}}, 1, 1, false, C::required},
+      {"uncat", {{"-d", false, false}, {"-f", false, false}}, 1, 1, false, C::required},
+      {"cat", {}, 1, many, false, C::required},
+      {"del", {{"-w", true, false}}, 1, 1, false, C::none},
+      {"delf", {{"-w", true, false}}, 1, 1, false, C::none},
+      {"addgp", {}, 1, 10, false, C::required},
+      {"inst", {{"-i", false, false}, {"-f", false, false}, {"-w", true, true}}, 1, 1, true, C::required},
+      {"send", {{"-w", true, false}, {"-o", false, false}}, 1, 2, true, C::required},
+      {"sendf", {{"-o", false, false}}, 1, 4, true, C::required},
+      {"rtrv", {{"-w", true, false}}, 1, 2, true, C::required},
+      {"rtrvf", {{"-y", true, false}, {"-tx", false, false}}, 1, 2, true, C::required},
+      // The program's own arguments travel inside "-a".
+      {"exec", {{"-w", true, false}, {"-a", true, false}}, 1, 1, true, C::required},
   };
   return table;
 }
@@ -107,6 +116,8 @@ const std::vector<SubCommand>& subCommands() {
 struct Call {
   const sim::State& state;
   const SubCommand& sub;
+  // A termination run of this agent: credentials from the environment too.
+  bool lenient = false;
   std::vector<std::string> args;
   std::map<std::string, std::vector<std::string>> options;
   std::ostringstream out;
@@ -129,8 +140,10 @@ struct Call {
 // Splits the words after the sub-command into its options and arguments.
 bool parseWords(Call& call, const std::vector<std::string>& words) {
   std::vector<Option> known = call.sub.options;
-  known.push_back({"-u", true, false});
-  known.push_back({"-p", true, false});
+  if (call.lenient || call.sub.credentials != Credentials::none) {
+    known.push_back({"-u", true, false});
+    known.push_back({"-p", true, false});
+  }
   if (call.sub.asynchronous) known.push_back({"-m", true, false});
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
@@ -175,10 +188,11 @@ bool parseWords(Call& call, const std::vector<std::string>& words) {
   return true;
 }
 
-// A configured user or password must be given, and given right: as "-u" /
-// "-p", or else in WYVUSER / WYVPASS, where ZEB's runs hand them to the
-// tools they start. The sub-commands open to all check only what they are
-// given.
+// A configured user or password must be given, and given right, as "-u" /
+// "-p" to every sub-command that ZEB always sends them with; the others
+// check only what they are given. A termination run of this agent
+// (lenient) has them only in WYVUSER / WYVPASS, where ZEB's runs hand them
+// to the tools they start, so there those count too.
 bool checkCredentials(Call& call) {
   struct Check {
     const char* option;
@@ -189,12 +203,13 @@ bool checkCredentials(Call& call) {
     std::string expected = call.state.config(c.key);
     if (expected.empty()) continue;
     std::string given;
+    const char* variable = call.lenient ? std::getenv(c.variable) : nullptr;
     if (call.has(c.option)) {
       given = call.value(c.option);
-    } else if (const char* value = std::getenv(c.variable)) {
-      given = value;
+    } else if (variable != nullptr) {
+      given = variable;
     } else {
-      if (call.sub.openToAll) continue;
+      if (call.sub.credentials != Credentials::required) continue;
       call.fail(exitCredentials, std::string("authentication failed: no ") + c.key + " given");
       return false;
     }
@@ -482,6 +497,7 @@ int run(int argc, char** argv) {
       return exitUsage;
     }
     Call call(state, *sub);
+    call.lenient = sim::lenientCredentials(state);
     if (parseWords(call, std::vector<std::string>(argv + 2, argv + argc)) && checkCredentials(call)) {
       int code = 0;
       if (state.cannedReply(sub->name, output, code)) {
@@ -501,10 +517,14 @@ int run(int argc, char** argv) {
         else if (name == "delf") doDelf(call);
         else if (name == "addgp") doAddgp(call);
         // The agent's tool ends its lines with CR LF, and ZEB splits its
-        // output there.
+        // output there; "line_end=lf" makes it write LF alone.
+        const std::string lineEnd = state.lineEnd();
         for (char c : call.out.str()) {
-          if (c == '\n') output += '\r';
-          output += c;
+          if (c == '\n') {
+            output += lineEnd;
+          } else {
+            output += c;
+          }
         }
         status = call.status;
         autoSequence = call.autoSequence;

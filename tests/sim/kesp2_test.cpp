@@ -82,7 +82,10 @@ TEST_F(Kesp2Test, RemoteExecutionPassesBackOutputAndExitCode) {
   EXPECT_NE(missing.status, 0);
   EXPECT_NE(missing.err, "");
 
-  for (const Args& args : {Args{}, Args{"-h", "host"}, Args{"E"}}) {
+  // Before "E" only the tool's own parameters.
+  for (const Args& args : {Args{}, Args{"-h", "host"}, Args{"E"}, Args{"-x", "E", "qdx.exe", "list", "PKG"},
+                           Args{"host", "E", "qdx.exe", "list", "PKG"}, Args{"-h", "a", "-h", "b", "E", "qdx.exe"},
+                           Args{"-u", "E", "qdx.exe", "list", "PKG"}}) {
     simtest::Run r = tool("qdxrexec.exe", args);
     EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
     EXPECT_NE(r.err, "");
@@ -233,6 +236,39 @@ TEST_F(Kesp2Test, AutomaticModeCompletesAfterTheSubmitterHasEnded) {
   ASSERT_TRUE(simtest::eventually([&] { return terminations().size() == 1; }));
   EXPECT_EQ(terminations()[0], (Args{"KSRV01", "$kesp2$", "1", "install", "0", "513", "0"}));
   ASSERT_TRUE(simtest::eventually([&] { return records(dir.file("state/completions.log")).size() == 1; }));
+}
+
+TEST_F(Kesp2Test, RemoteExecutionTakesConfiguredCredentialsAsParameters) {
+  ASSERT_EQ(tool("qdxproxy.exe", {"simctl", "set", "user", "admin"}).status, 0);
+  ASSERT_EQ(tool("qdxproxy.exe", {"simctl", "set", "password", "s3cret"}).status, 0);
+  const Args list{"E", "qdx.exe", "list", "PKG"};
+  struct Case {
+    Args parameters;
+    Args env;
+    int status;
+  } cases[] = {
+      {{"-u", "admin", "-p", "s3cret"}, {}, 0},
+      {{"-h", "host", "-p", "s3cret", "-u", "admin"}, {}, 0},
+      {{}, {"WYVUSER=admin", "WYVPASS=s3cret"}, 3},
+      {{"-u", "admin"}, {}, 3},
+      {{"-u", "admin", "-p", "wrong"}, {}, 3},
+  };
+  for (const Case& c : cases) {
+    Args args = c.parameters;
+    args.insert(args.end(), list.begin(), list.end());
+    simtest::Run r = tool("qdxrexec.exe", args, c.env);
+    EXPECT_EQ(r.status, c.status) << ::testing::PrintToString(args) << r.err;
+    EXPECT_EQ(r.err.find("s3cret"), std::string::npos);
+  }
+}
+
+TEST_F(Kesp2Test, LineEndSwitch) {
+  EXPECT_NE(qdx({"list", "PKG"}).out.find("listing\r\n"), std::string::npos);
+  ASSERT_EQ(tool("qdxproxy.exe", {"simctl", "set", "line_end", "lf"}).status, 0);
+  for (const simtest::Run& r : {qdx({"list", "PKG"}), tool("qdxproxy.exe", {"ADD", "install", "PKG"})}) {
+    EXPECT_NE(r.out.find("\n"), std::string::npos);
+    EXPECT_EQ(r.out.find('\r'), std::string::npos) << r.out;
+  }
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class KespTest : public ::testing::Test {
   simtest::Run kesp(Args args, const Args& env = {}) const {
     args.insert(args.begin(), simtest::simProgram("kesp"));
     Args changes{"VARNU_SIM_STATE=" + state(), "RECORD_ARGS_FILE=" + dir.file("terminations"), "WYVUSER",
-                 "WYVPASS"};
+                 "WYVPASS", "VARNU_SIM_CREDENTIALS"};
     changes.insert(changes.end(), env.begin(), env.end());
     return simtest::run(args, changes);
   }
@@ -125,6 +125,8 @@ TEST_F(KespTest, RejectsWhatZebNeverSends) {
       {"send", "A", "T1", "T2", "-m", mTarget},
       {"rtrvf", "A", "-y", "f", "-tx", "-m", mTarget, "-z"},
       {"addgp", "G", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"},
+      // The program's arguments go inside -a, never after it.
+      {"exec", "prog", "-a", "a b", "c", "-m", mTarget},
   };
   for (const Args& args : cases) {
     simtest::Run r = kesp(args);
@@ -138,30 +140,41 @@ TEST_F(KespTest, RejectsWhatZebNeverSends) {
 TEST_F(KespTest, CredentialsAreCheckedWhenConfigured) {
   ok({"bld", "PKG1"});
   dir.write("state/config", "server=VSRV01\ntarget=ZEBHOST\nuser=admin\npassword=s3cret\n");
+  // The agent's own termination runs carry the credentials in the
+  // environment only, and are marked so.
+  const std::string lenient = "VARNU_SIM_CREDENTIALS=lenient";
   struct Case {
     Args args;
     int status;
     Args env = {};
   } cases[] = {
       {{"ls", "PKG1", "-u", "admin", "-p", "s3cret"}, 0},
-      // What ZEB's run hands on in the environment stands in for options.
-      {{"ls", "PKG1"}, 0, {"WYVUSER=admin", "WYVPASS=s3cret"}},
-      {{"ls", "PKG1", "-u", "admin"}, 0, {"WYVPASS=s3cret"}},
-      {{"ls", "PKG1"}, 3, {"WYVUSER=admin", "WYVPASS=wrong"}},
-      {{"ls", "PKG1", "-p", "wrong"}, 3, {"WYVUSER=admin", "WYVPASS=s3cret"}},
+      // Only the options count, whatever the environment holds.
+      {{"ls", "PKG1"}, 3, {"WYVUSER=admin", "WYVPASS=s3cret"}},
+      {{"ls", "PKG1", "-u", "admin"}, 3, {"WYVPASS=s3cret"}},
       {{"ls", "PKG1"}, 3},
       {{"ls", "PKG1", "-p", "s3cret"}, 3},
       {{"ls", "PKG1", "-u", "admin"}, 3},
       {{"ls", "PKG1", "-u", "admin", "-p", "wrong"}, 3},
       {{"ls", "PKG1", "-u", "root", "-p", "s3cret"}, 3},
       {{"inst", "PKG1", "-w", "T1", "-m", mTarget}, 3},
-      // Asked for without credentials by ZEB: checked only when given.
+      // Asked for without credentials by ZEB, which never sends them there.
       {{"svr"}, 0},
       {{"lstg", "-l"}, 0},
       {{"del", "PKG1"}, 1},
       {{"delf", "/tmp/f"}, 0},
+      {{"svr", "-u", "admin", "-p", "s3cret"}, 2},
+      {{"del", "PKG1", "-p", "s3cret"}, 2},
+      // Sent with them by ZEB on some calls: checked when given.
       {{"lstg", "-l", "VSRV01", "-u", "admin", "-p", "s3cret"}, 0},
-      {{"svr", "-p", "wrong"}, 3},
+      {{"lstg", "-l", "-p", "wrong"}, 3},
+      // A termination run: the environment stands in for the options.
+      {{"ls", "PKG1"}, 0, {lenient, "WYVUSER=admin", "WYVPASS=s3cret"}},
+      {{"ls", "PKG1", "-u", "admin"}, 0, {lenient, "WYVPASS=s3cret"}},
+      {{"ls", "PKG1"}, 3, {lenient, "WYVUSER=admin", "WYVPASS=wrong"}},
+      {{"ls", "PKG1", "-p", "wrong"}, 3, {lenient, "WYVUSER=admin", "WYVPASS=s3cret"}},
+      {{"ls", "PKG1"}, 3, {lenient}},
+      {{"svr", "-p", "wrong"}, 3, {lenient}},
   };
   for (const Case& c : cases) {
     simtest::Run r = kesp(c.args, c.env);
@@ -194,7 +207,7 @@ TEST_F(KespTest, QueuesEveryAsynchronousSubCommand) {
       {"sendf", "/tmp/file", "T1", "-o", "/dest", "x", "-m", mTarget},
       {"rtrv", "PKG1", "#", "-w", "ZEBHOST", "-m", mTarget},
       {"rtrvf", "/remote/f", "T1", "-y", dir.file("local"), "-tx", "-m", mTarget},
-      {"exec", "prog", "-w", "T1", "-a", "a b", "c", "-m", mTarget},
+      {"exec", "prog", "-w", "T1", "-a", "a b c", "-m", mTarget},
   };
   long expected = 1;
   for (const Args& args : cases) {
@@ -229,6 +242,8 @@ TEST_F(KespTest, ManualCompletionCallsTheTerminationProcedure) {
   EXPECT_NE(env.find("KEEPME=1\n"), std::string::npos);
   EXPECT_EQ(env.find("WYVPASS="), std::string::npos);
   EXPECT_EQ(env.find("RQDATAFILE="), std::string::npos);
+  // Its tool calls take the credentials from the environment the run sets.
+  EXPECT_NE(env.find("VARNU_SIM_CREDENTIALS=lenient\n"), std::string::npos);
 
   // An empty target before the colon: the server stands in as originator.
   ASSERT_EQ(kesp({"simctl", "complete", std::to_string(second)}).status, 0);
@@ -353,6 +368,37 @@ TEST_F(KespTest, AutomaticModeCompletesAfterTheSubmitterHasEnded) {
   ASSERT_TRUE(simtest::eventually([&] { return terminations().size() == 1; }));
   EXPECT_EQ(terminations()[0], (Args{"VSRV01", "ZEBHOST", "1", "inst", "0", "513", "0"}));
   ASSERT_TRUE(simtest::eventually([&] { return records(dir.file("state/completions.log")).size() == 1; }));
+}
+
+// An eager agent calls the termination procedure at once, while the
+// submitter still waits for the tool's answer.
+TEST_F(KespTest, EagerModeCompletesBeforeTheToolAnswers) {
+  mapRecorder();
+  ok({"bld", "PKG1"});
+  ok({"simctl", "mode", "eager"});
+  long sequence = submit({"inst", "PKG1", "-w", "T1", "-m", mTarget});
+  ASSERT_EQ(terminations().size(), 1u) << "called before the tool answered";
+  EXPECT_EQ(terminations()[0], (Args{"VSRV01", "ZEBHOST", std::to_string(sequence), "inst", "0", "513", "0"}));
+  EXPECT_EQ(ok({"simctl", "queue"}), "");
+}
+
+TEST_F(KespTest, DuplicateCallsTheProcedureTwice) {
+  mapRecorder();
+  ok({"bld", "PKG1"});
+  ok({"simctl", "set", "duplicate", "yes"});
+  long sequence = submit({"inst", "PKG1", "-w", "T1", "-m", mTarget});
+  ASSERT_EQ(kesp({"simctl", "complete"}).status, 0);
+  Args call{"VSRV01", "ZEBHOST", std::to_string(sequence), "inst", "0", "513", "0"};
+  EXPECT_EQ(terminations(), (std::vector<Args>{call, call}));
+  EXPECT_EQ(records(dir.file("state/completions.log")).size(), 2u);
+}
+
+TEST_F(KespTest, LineEndSwitch) {
+  EXPECT_NE(ok({"svr"}).find("VSRV01.\r\n"), std::string::npos);
+  ok({"simctl", "set", "line_end", "lf"});
+  std::string out = ok({"svr"});
+  EXPECT_NE(out.find("VSRV01.\n"), std::string::npos);
+  EXPECT_EQ(out.find('\r'), std::string::npos);
 }
 
 }  // namespace

@@ -18,9 +18,12 @@ using Args = std::vector<std::string>;
 class Kesp2ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The remote-execution tool demands the credentials as its own
+    // parameters, in every run alike.
     dir.write("kov/bin/zeb.ini",
               "[Options]\r\n"
-              "Kesp2Rexec=" + simtest::simProgram("qdxrexec.exe") + "\r\n");
+              "Kesp2Rexec=" + simtest::simProgram("qdxrexec.exe") + "\r\n"
+              "Kesp2RexecParm=-u admin -p Kpw-7\r\n");
     // Install the object, check that it is installed, then run a local
     // program that records its argument. An install that fails skips the
     // check.
@@ -36,6 +39,8 @@ class Kesp2ProgramTest : public ::testing::Test {
     // server KSRV01.
     std::filesystem::create_directories(requests());
     dir.write("state/catalogue", "PKG.ONE\n");
+    ASSERT_EQ(simctl({"set", "user", "admin"}).status, 0);
+    ASSERT_EQ(simctl({"set", "password", "Kpw-7"}).status, 0);
   }
 
   std::string requests() const { return dir.file("kov/topology/ksp2_ksrv01/requests"); }
@@ -103,6 +108,19 @@ TEST_F(Kesp2ProgramTest, InstallWaitsForTheAgentAndResumesWhenItCompletes) {
   EXPECT_EQ(lines[1].substr(0, 10), "K Q N done");
   EXPECT_EQ(lines[2].substr(0, 10), "K Q N done");
   EXPECT_EQ(recorded(), (std::vector<Args>{{"after-PKG.ONE"}}));
+
+  // Both runs gave the tool its credentials; the logs show no password.
+  size_t rexecCalls = 0;
+  for (const Args& call : simtest::records(dir.file("state/calls.log"))) {
+    if (call.at(0) != "qdxrexec.exe") continue;
+    ++rexecCalls;
+    EXPECT_EQ((Args{call.begin() + 1, call.begin() + 5}), (Args{"-u", "admin", "-p", "Kpw-7"}));
+  }
+  EXPECT_EQ(rexecCalls, 2u);
+  std::string logs = TempDir::read(dir.file("kov/bin/zeblog.txt")) + TempDir::read(dir.file("kov/bin/zebtrace1.txt")) +
+                     TempDir::read(dir.file("kov/bin/zebtrace2.txt"));
+  EXPECT_NE(logs.find("ZEB0011"), std::string::npos);
+  EXPECT_EQ(logs.find("Kpw-7"), std::string::npos);
 }
 
 TEST_F(Kesp2ProgramTest, FailingCompletionTakesTheFailureAction) {
