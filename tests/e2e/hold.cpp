@@ -1,19 +1,37 @@
 // A local program for the end-to-end tests. Without arguments it ends at
-// once with 0. Given a file name, it writes its process id into that file and
-// waits to be killed (giving up after a minute).
+// once with 0. "--sleep-ms N" sleeps N milliseconds, then ends with 0.
+// "--lock FILE PIDFILE" takes the request-file lock on FILE as a run of zeb
+// does, then behaves as with PIDFILE alone. Given a file name, it writes its
+// process id into that file and waits to be killed (giving up after a
+// minute).
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+
+#include "rado/platform_lock.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 0;
-  std::string partial = std::string(argv[1]) + ".part";
+  if (std::strcmp(argv[1], "--sleep-ms") == 0 && argc == 3) {
+    ::usleep(static_cast<useconds_t>(std::atoi(argv[2])) * 1000);
+    return 0;
+  }
+  const char* pidFile = argv[1];
+  if (std::strcmp(argv[1], "--lock") == 0) {
+    if (argc != 4) return 2;
+    int handle = platform::openLockHandle(argv[2], false, nullptr);
+    if (handle < 0 || platform::lockExclusive(handle, 0) != platform::lockTaken) return 1;
+    pidFile = argv[3];
+  }
+  std::string partial = std::string(pidFile) + ".part";
   std::FILE* out = std::fopen(partial.c_str(), "w");
   if (out == nullptr) return 1;
   std::fprintf(out, "%ld\n", static_cast<long>(::getpid()));
-  if (std::fclose(out) != 0 || std::rename(partial.c_str(), argv[1]) != 0) return 1;
+  if (std::fclose(out) != 0 || std::rename(partial.c_str(), pidFile) != 0) return 1;
   for (int i = 0; i < 600; ++i) ::usleep(100000);
   return 0;
 }
