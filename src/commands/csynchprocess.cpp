@@ -11,46 +11,91 @@
 
 namespace {
 
-// Splits the bytes written to it into output lines.
+// Splits the bytes written to it into output lines. Memory stays bounded
+// whatever the program prints: at most maxOutputLines lines and
+// maxOutputCharacters characters of them are kept; once a line does not fit,
+// it and every later line are only counted. A runner that keeps no output
+// throws everything away as it arrives.
 class OutputLines : public OutputStream {
  public:
+  explicit OutputLines(bool keep) : keep_(keep) {}
+
   using OutputStream::write;
   void write(const uint8_t* buffer, int len) override {
+    if (!keep_) return;
     for (int i = 0; i < len; ++i) add(buffer[i]);
   }
-  void write(int b) override { add(static_cast<uint8_t>(b)); }
+  void write(int b) override {
+    if (keep_) add(static_cast<uint8_t>(b));
+  }
 
   // The lines, the unfinished text last when something of it is left.
   StringArray* take() {
-    trimEnd(pending);
-    if (!pending.empty()) lines.push_back(pending);
-    StringArray* result = new StringArray(static_cast<int>(lines.size()));
-    for (size_t i = 0; i < lines.size(); ++i) {
-      (*result)[static_cast<int>(i)] = String(lines[i].data(), static_cast<int>(lines[i].size()));
+    if (hasText_) {
+      if (dropping_) {
+        ++dropped_;
+      } else {
+        trimEnd(pending_);
+        lines_.push_back(String(pending_.c_str()));
+      }
     }
+    StringArray* result = new StringArray(static_cast<int>(lines_.size()));
+    for (size_t i = 0; i < lines_.size(); ++i) (*result)[static_cast<int>(i)] = lines_[i];
     return result;
   }
+
+  long long dropped() const { return dropped_; }
+  int kept() const { return static_cast<int>(lines_.size()); }
 
  private:
   void add(uint8_t byte) {
     if (byte == 0) return;
-    pending.push_back(static_cast<char16_t>(byte));
-    size_t n = pending.size();
-    if (n >= 2 && pending[n - 2] == u'\r' && pending[n - 1] == u'\n') {
-      trimEnd(pending);
-      lines.push_back(pending);
-      pending.clear();
+    bool lineEnd = byte == '\n' && last_ == '\r';
+    last_ = byte;
+    if (!String::isTrimmable(byte)) hasText_ = true;
+    if (dropping_) {
+      if (lineEnd) endDroppedLine();
+      return;
+    }
+    pending_.push_back(static_cast<char>(byte));
+    if (lineEnd) {
+      characters_ += static_cast<long long>(pending_.size());
+      trimEnd(pending_);
+      lines_.push_back(String(pending_.c_str()));
+      pending_.clear();
+      hasText_ = false;
+      if (static_cast<int>(lines_.size()) == CSynchProcess::maxOutputLines) startDropping();
+    } else if (characters_ + static_cast<long long>(pending_.size()) > CSynchProcess::maxOutputCharacters) {
+      startDropping();
     }
   }
 
-  static void trimEnd(std::u16string& text) {
+  void startDropping() {
+    dropping_ = true;
+    std::string().swap(pending_);
+  }
+
+  void endDroppedLine() {
+    ++dropped_;
+    hasText_ = false;
+  }
+
+  static void trimEnd(std::string& text) {
     size_t n = text.size();
-    while (n > 0 && String::isTrimmable(text[n - 1])) --n;
+    while (n > 0 && String::isTrimmable(static_cast<unsigned char>(text[n - 1]))) --n;
     text.resize(n);
   }
 
-  std::vector<std::u16string> lines;
-  std::u16string pending;
+  bool keep_;
+  bool dropping_ = false;
+  // Something other than blanks and control characters since the last line
+  // end: the unfinished text then counts as a line.
+  bool hasText_ = false;
+  uint8_t last_ = 0;
+  long long characters_ = 0;  // kept so far, line ends included
+  long long dropped_ = 0;
+  std::vector<String> lines_;
+  std::string pending_;  // one byte per character, as received
 };
 
 }  // namespace
@@ -65,7 +110,7 @@ String CSynchProcess::shownCommandLine(const String& commandLine) {
 }
 
 CSynchProcess::CSynchProcess(const String& program, const String& arguments)
-    : program(program), arguments(arguments), output(new StringArray(0)) {
+    : program(program), arguments(arguments), output(new StringArray(0)), keepOutput(true) {
   this->program.trim();
   this->arguments.trim();
 }
@@ -89,7 +134,7 @@ int CSynchProcess::execApp() {
     // Nothing is ever written to the child: a program that reads its input
     // ends instead of waiting for it.
     process->getOutputStream()->close();
-    OutputLines lines;
+    OutputLines lines(keepOutput);
     process->drainOutput(lines);
     result = process->waitFor();
     StringArray* received = lines.take();
@@ -97,6 +142,10 @@ int CSynchProcess::execApp() {
     output = result < 0 ? new StringArray(0) : received;
     if (result < 0) delete received;
     delete process;
+    if (lines.dropped() > 0) {
+      trace.setLevel(Trace::levelWarning) << "dropped " << std::to_string(lines.dropped()).c_str()
+                                          << " output line(s) after the first " << lines.kept() << "\n";
+    }
   }
 
   trace << "result of program execution is " << result << "\n";
@@ -106,3 +155,5 @@ int CSynchProcess::execApp() {
 }
 
 const StringArray& CSynchProcess::getOutput() const { return *output; }
+
+void CSynchProcess::setOutputKept(bool kept) { keepOutput = kept; }

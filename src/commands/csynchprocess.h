@@ -14,6 +14,12 @@
 // trailing blanks and control characters, leading blanks stay, and a line
 // left empty still counts. Text after the last line end becomes a last line
 // only when something of it remains after the same trimming.
+//
+// Whatever a program prints, what is kept stays small: the first
+// maxOutputLines lines, as long as they hold no more than
+// maxOutputCharacters characters (as received, line ends included). The
+// first line that does not fit and every line after it are read and
+// dropped, and one warning in the trace says how many.
 class CSynchProcess : public Object {
  public:
   // Both are trimmed; arguments may be empty.
@@ -32,6 +38,13 @@ class CSynchProcess : public Object {
   // Owned by the runner; valid until the next execApp.
   virtual const StringArray& getOutput() const;
 
+  // With false, execApp reads the output to its end and keeps none of it,
+  // for callers that never look at it.
+  void setOutputKept(bool kept);
+
+  static const int maxOutputLines = 10000;
+  static const int maxOutputCharacters = 2 * 1024 * 1024;
+
   // The command line as the trace and the message log show it: everything
   // after the first " -p " (the agent password, always the last option) is
   // replaced by eight asterisks, so neither the password nor its length
@@ -42,6 +55,7 @@ class CSynchProcess : public Object {
   String program;
   String arguments;
   StringArray* output;
+  bool keepOutput;
 };
 
 #endif

@@ -37,9 +37,10 @@ TCommandResult TCommandLocalCopy::doExecute() {
     return result;
   }
   // Creating the target empties it: a copy onto the source itself would
-  // destroy the very data it is about to read.
-  String sourcePath = File(source).getCanonicalPath();
-  if (targetFile.exists() && sourcePath.length() > 0 && sourcePath == targetFile.getCanonicalPath()) {
+  // destroy the very data it is about to read. The open source is compared
+  // with the target by file identity, so that another name of it (a hard
+  // link, a symbolic link, "." or "..") is caught as well.
+  if (platform::isSameFile(in.getFD().handle(), targetFile.getPath().toMultiByte())) {
     trace.setLevel(Trace::levelError) << "source and target are the same file '" << source << "'\n";
     return result;
   }

@@ -16,6 +16,7 @@ TCommandResult TCommandLocalRun::doExecute() {
   trace << "executing local file: " << program << " " << arguments << "\n";
 
   CSynchProcess runner(program, arguments);
+  runner.setOutputKept(false);  // nothing here reads it
   int code = runner.execApp();
   trace << "exit code: " << code << "\n";
   result.returnCode = code;

@@ -6,6 +6,7 @@
 #include "rado/jarray.h"
 #include "rado/jfile.h"
 #include "rado/platform_env.h"
+#include "rado/platform_fs.h"
 #include "rado/trace.h"
 
 namespace {
@@ -71,9 +72,14 @@ void initializeEnvironment(const File& requestDirectory, const TRequestFileName&
     trace << "request file does not have an associated data file\n";
   }
 
-  {
-    // The data file carries the agent password: it is created private and a
-    // save never loosens the mode of an existing file.
+  if (platform::isSymbolicLink(dataFile.getPath().toMultiByte())) {
+    // Writing through it would put the password wherever the link points.
+    trace.setLevel(Trace::levelError) << "request data file '" << dataFile.getPath()
+                                      << "' is a symbolic link, the credentials are not stored\n";
+  } else {
+    // The data file carries the agent password: it is saved owner-only
+    // (0600), made so before the password reaches it, and never through a
+    // link that appeared meanwhile.
     TProfile profile(dataFile, TProfile::accessOwnerOnly);
     bool addedUser = recordCredential(profile, "WYVUSER");
     bool addedPassword = recordCredential(profile, "WYVPASS");

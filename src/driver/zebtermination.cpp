@@ -84,6 +84,18 @@ StringArray waitingFiles(const File& directory, const String& mask) {
   return names;
 }
 
+// The server goes onto the Varnu tool's command line as one word, and into
+// the file mask: a blank, a tab, a double quote or a control character
+// would bring options or arguments of its own.
+bool isPlainServerName(const String& server) {
+  if (!isSingleFolderName(server)) return false;
+  for (int i = 0; i < server.length(); ++i) {
+    char16_t c = server.charAt(i);
+    if (c == u' ' || c == u'"' || c < 32 || (c >= 127 && c <= 159)) return false;
+  }
+  return true;
+}
+
 String topologyNameOf(const String& server, const String& originator) {
   if (originator == String(kesp2Originator)) {
     String name(u"ksp2_");
@@ -118,7 +130,10 @@ int findWaitingRequestFile(Trace& trace, const StringArray& arguments,
   if (sequenceText.length() <= 8) assignment.append(sequenceText);
   platform::putEnvironment(assignment.toMultiByte());
 
-  String topologyName = topologyNameOf(server, originator);
+  // Checked before the Varnu tool is asked for the topology name.
+  const bool plainServer = isPlainServerName(server);
+  String topologyName = plainServer || originator == String(kesp2Originator) ? topologyNameOf(server, originator)
+                                                                             : String();
   String lowerTopologyName(topologyName);
   lowerTopologyName.toLowerCase();
   String directory(RunState::kovDirectory);
@@ -133,9 +148,11 @@ int findWaitingRequestFile(Trace& trace, const StringArray& arguments,
   mask.append(String::valueOf(sequenceNumber)).append(separator).append(u"*");
   trace << "file mask: " << mask << "\n";
 
-  const bool searchable = isSingleFolderName(server) && isSingleFolderName(topologyName);
-  if (!searchable) {
-    trace.setLevel(Trace::levelError) << "server or topology name is not a folder name, not searching\n";
+  const bool searchable = plainServer && isSingleFolderName(topologyName);
+  if (!plainServer) {
+    trace.setLevel(Trace::levelError) << "server name is not a plain name, not searching\n";
+  } else if (!searchable) {
+    trace.setLevel(Trace::levelError) << "topology name is not a folder name, not searching\n";
   }
   const long long deadline =
       platform::monotonicMilliseconds() + static_cast<long long>(RunState::callbackWaitSeconds) * 1000;

@@ -183,18 +183,9 @@ void appendBytes(std::string& out, const String& text) {
 
 }  // namespace
 
-// Makes sure the file exists with mode 0600 before it is written. A file
-// that exists already keeps its mode: opening it changes no permission.
-void TProfile::createOwnerOnly() const {
-  String path = file_.getPath();
-  int fd = platform::openFile(path.toMultiByte(),
-                              platform::openWrite | platform::openCreate | platform::openPrivate);
-  if (fd >= 0) platform::closeFd(fd);
-}
-
 // Writes every section and entry held in memory, nothing else: comments,
-// blank lines and the original spacing are gone after a save. Opening an
-// existing file keeps its permissions, so a file made private stays private.
+// blank lines and the original spacing are gone after a save. A shared file
+// keeps the permissions it has; an owner-only one is made private first.
 int TProfile::save() {
   if (modified_ == 0) return 0;
   if (sections_.size() > 0) {
@@ -215,9 +206,12 @@ int TProfile::save() {
       }
       bytes.append("\r\n");
     }
-    if (access_ == accessOwnerOnly) createOwnerOnly();
-    RandomAccessFile out(file_, u"w");
-    out.write(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+    int flags = platform::openWrite | platform::openCreate | platform::openTruncate;
+    if (access_ == accessOwnerOnly) flags |= platform::openPrivate | platform::openNoFollow;
+    String path = file_.getPath();
+    int fd = platform::openFile(path.toMultiByte(), flags);
+    platform::writeFd(fd, bytes.data(), static_cast<int>(bytes.size()));
+    platform::closeFd(fd);
   }
   modified_ = 0;
   return 1;

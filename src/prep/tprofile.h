@@ -53,10 +53,12 @@ class TProfileSection : public Object {
 // kept and written back.
 class TProfile : public Object {
  public:
-  // Who may read a file that saving creates.
+  // Who may read the file that saving writes.
   enum Access {
-    accessShared,     // the usual permissions (0666 less the umask)
-    accessOwnerOnly,  // mode 0600: the file holds a secret
+    accessShared,  // the usual permissions (0666 less the umask) for a new file
+    // The file holds a secret: it is made mode 0600 before anything is
+    // written, and never written through a symbolic link.
+    accessOwnerOnly,
   };
 
   explicit TProfile(const File& file, Access access = accessShared);
@@ -96,7 +98,6 @@ class TProfile : public Object {
   void load();
   TProfileSection* findSection(const char* section) const;
   TProfileEntry* findEntry(const char* section, const char* key) const;
-  void createOwnerOnly() const;
 
   File file_;
   Access access_;

@@ -104,9 +104,10 @@ bool File::canWrite() const { return platform::accessPath(path.toMultiByte(), pl
 
 bool File::canRead() const { return platform::accessPath(path.toMultiByte(), platform::accessRead); }
 
+// A regular file: a directory, FIFO or device is none.
 bool File::isFile() const {
   platform::FileStatus status;
-  return platform::statPath(path.toMultiByte(), &status) && !status.isDirectory;
+  return platform::statPath(path.toMultiByte(), &status) && status.isRegular;
 }
 
 bool File::isDirectory() const {
@@ -209,7 +210,12 @@ StringArray File::list() const {
   return names;
 }
 
+// A symbolic link is removed as a link, whatever it points to: a link to a
+// directory, or a dangling one, is no directory to remove.
 bool File::deleteFile() const {
-  if (isFile()) return platform::removeFile(path.toMultiByte());
-  return platform::removeDirectory(path.toMultiByte());
+  platform::FileStatus status;
+  const char* narrow = path.toMultiByte();
+  bool file = platform::isSymbolicLink(narrow) || (platform::statPath(narrow, &status) && !status.isDirectory);
+  if (file) return platform::removeFile(narrow);
+  return platform::removeDirectory(narrow);
 }

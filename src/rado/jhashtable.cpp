@@ -1,5 +1,9 @@
 #include "rado/jhashtable.h"
 
+#include <climits>
+
+#include "rado/jsizes.h"
+
 Hashtable::Hashtable(int initialCapacity)
     : buckets_(nullptr), capacity_(initialCapacity > 0 ? initialCapacity : 1), count_(0), loadFactor_(75) {
   buckets_ = new HashtableEntry*[capacity_]();
@@ -40,6 +44,7 @@ Object* Hashtable::put(Object* key, Object* value) {
     e->value = value;
     return old;
   }
+  if (count_ == INT_MAX) return nullptr;  // the count cannot grow: unchanged
   ++count_;
   if (count_ > static_cast<long long>(capacity_) * loadFactor_ / 100) grow();
   int bucket = bucketOf(hash);
@@ -48,11 +53,14 @@ Object* Hashtable::put(Object* key, Object* value) {
 }
 
 // Doubles the buckets. Entries move bucket by bucket, each to the front of
-// its new chain, so a chain that stays together comes out reversed.
+// its new chain, so a chain that stays together comes out reversed. Past the
+// largest int the buckets stay as they are and the chains grow longer.
 void Hashtable::grow() {
+  const int doubled = sizes::grownCapacity(capacity_, 0, capacity_);
+  if (doubled < 0) return;
   HashtableEntry** old = buckets_;
   const int oldCapacity = capacity_;
-  capacity_ = oldCapacity * 2;
+  capacity_ = doubled;
   buckets_ = new HashtableEntry*[capacity_]();
   for (int i = 0; i < oldCapacity; ++i) {
     HashtableEntry* e = old[i];

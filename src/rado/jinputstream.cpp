@@ -1,5 +1,7 @@
 #include "rado/jinputstream.h"
 
+#include <climits>
+
 #include "rado/jfile.h"
 #include "rado/platform_fd.h"
 
@@ -68,19 +70,22 @@ int FileInputStream::skip(int n) {
   return static_cast<int>(to - from);
 }
 
+// Positions are 32-bit here, as for RandomAccessFile: one beyond that range,
+// or a count that would pass it, reads as unknown (-1).
 int FileInputStream::available() {
   long long here = platform::seekFd(fd.handle(), 0, platform::seekCurrent);
-  if (here < 0) return -1;
+  if (here < 0 || here > INT_MAX) return -1;
   long long end = platform::seekFd(fd.handle(), 0, platform::seekEnd);
   if (end < 0) return -1;
   if (platform::seekFd(fd.handle(), here, platform::seekSet) < 0 || end < here) return -1;
-  return static_cast<int>(end - here);
+  return end - here > INT_MAX ? -1 : static_cast<int>(end - here);
 }
 
 void FileInputStream::close() {}
 
 void FileInputStream::mark(int) {
-  markPosition = static_cast<int>(platform::seekFd(fd.handle(), 0, platform::seekCurrent));
+  long long here = platform::seekFd(fd.handle(), 0, platform::seekCurrent);
+  markPosition = here < 0 || here > INT_MAX ? -1 : static_cast<int>(here);
 }
 
 void FileInputStream::reset() {

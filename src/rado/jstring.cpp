@@ -1,15 +1,17 @@
 #include "rado/jstring.h"
 
+#include <climits>
 #include <cstring>
 
 #include "rado/jarray.h"
+#include "rado/jsizes.h"
 
 namespace {
 
 const int kBlock = 128;
 
-// Least multiple of 128 that holds n characters.
-int capacityFor(int n) { return ((n + kBlock - 1) / kBlock) * kBlock; }
+// Least multiple of 128 that holds n characters; -1 past the largest int.
+int capacityFor(int64_t n) { return sizes::blockCapacity(n, kBlock); }
 
 int wideLength(const char16_t* text) {
   int n = 0;
@@ -65,11 +67,17 @@ void SharedBuffer::dropArray() {
 String::String() : buffer_(kBlock), length_(0), narrow_(nullptr) {}
 
 String::String(const char* narrow) : length_(0), narrow_(nullptr) {
-  int n = narrow != nullptr ? static_cast<int>(std::strlen(narrow)) : 0;
-  buffer_ = SharedBuffer(capacityFor(n + 1));
+  size_t n = narrow != nullptr ? std::strlen(narrow) : 0;
+  // A text too long for any String gives the empty one.
+  int capacity = n < INT_MAX ? capacityFor(static_cast<int64_t>(n) + 1) : -1;
+  if (capacity < 0) {
+    buffer_ = SharedBuffer(kBlock);
+    return;
+  }
+  buffer_ = SharedBuffer(capacity);
   char16_t* out = buffer_.characters();
-  for (int i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(narrow[i]);
-  length_ = n;
+  for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(narrow[i]);
+  length_ = static_cast<int>(n);
 }
 
 String::String(const char16_t* wide) : length_(0), narrow_(nullptr) {
@@ -100,7 +108,13 @@ String& String::operator=(const char16_t* wide) { return *this = String(wide); }
 String::~String() { delete narrow_; }
 
 void String::assignWide(const char16_t* text, int count) {
-  buffer_ = SharedBuffer(capacityFor(count + 1));
+  int capacity = capacityFor(static_cast<int64_t>(count) + 1);
+  if (capacity < 0) {
+    buffer_ = SharedBuffer(kBlock);
+    length_ = 0;
+    return;
+  }
+  buffer_ = SharedBuffer(capacity);
   if (count > 0) std::memcpy(buffer_.characters(), text, sizeof(char16_t) * static_cast<size_t>(count));
   length_ = count;
 }
@@ -118,13 +132,17 @@ void String::makePrivate() {
   buffer_ = copy;
 }
 
+// A length past the largest int leaves the array as it is; callers then find
+// no room and leave the string unchanged.
 void String::ensureAppend(int k) {
-  int need = length_ + k;
+  int64_t need = static_cast<int64_t>(length_) + k;
   if (need + 1 <= buffer_.capacity()) {
     makePrivate();
     return;
   }
-  SharedBuffer grown(((need + kBlock) / kBlock) * kBlock);
+  int capacity = capacityFor(need + 1);
+  if (capacity < 0) return;
+  SharedBuffer grown(capacity);
   std::memcpy(grown.characters(), buffer_.characters(), sizeof(char16_t) * static_cast<size_t>(length_ + 1));
   buffer_ = grown;
 }
@@ -250,6 +268,7 @@ String& String::appendChars(const char16_t* text, int count) {
     return appendChars(copy.chars(), count);
   }
   ensureAppend(count);
+  if (static_cast<int64_t>(length_) + count + 1 > buffer_.capacity()) return *this;  // no room can be made
   std::memmove(buffer_.characters() + length_, text, sizeof(char16_t) * static_cast<size_t>(count));
   length_ += count;
   buffer_.characters()[length_] = 0;
@@ -281,6 +300,7 @@ String& String::insertChars(int pos, const char16_t* text, int count) {
     return insertChars(pos, copy.chars(), count);
   }
   ensureAppend(count);
+  if (static_cast<int64_t>(length_) + count + 1 > buffer_.capacity()) return *this;  // no room can be made
   char16_t* s = buffer_.characters();
   std::memmove(s + pos + count, s + pos, sizeof(char16_t) * static_cast<size_t>(length_ - pos + 1));
   std::memmove(s + pos, text, sizeof(char16_t) * static_cast<size_t>(count));

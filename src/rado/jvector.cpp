@@ -1,6 +1,7 @@
 #include "rado/jvector.h"
 
 #include "rado/jarray.h"
+#include "rado/jsizes.h"
 
 Vector::Vector(int initialCapacity, int capacityIncrement)
     : storage_(new ObjectArray(initialCapacity < 1 ? 64 : initialCapacity)),
@@ -29,8 +30,11 @@ void Vector::setElementAt(Object* obj, int index) {
   (*storage_)[index] = obj;
 }
 
+// When the storage cannot grow (past the largest int) the vector stays
+// unchanged, and so does the size returned.
 int Vector::addElement(Object* obj) {
   ensureCapacity(count_);
+  if (count_ >= capacity()) return count_;  // no room can be made: unchanged
   (*storage_)[count_] = obj;
   return ++count_;
 }
@@ -43,11 +47,9 @@ void Vector::removeElementAt(int index) {
 }
 
 void Vector::ensureCapacity(int minIndex) {
-  int capacity = storage_->length();
-  if (minIndex < capacity) return;
-  while (minIndex >= capacity) {
-    capacity = capacityIncrement_ > 0 ? capacity + capacityIncrement_ : capacity * 2;
-  }
+  if (minIndex < storage_->length()) return;
+  int capacity = sizes::grownCapacity(storage_->length(), capacityIncrement_, minIndex);
+  if (capacity < 0) return;  // past the largest int: the storage stays
   ObjectArray* grown = new ObjectArray(capacity);
   for (int i = 0; i < count_; ++i) (*grown)[i] = (*storage_)[i];
   delete storage_;

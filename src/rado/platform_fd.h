@@ -12,11 +12,22 @@ enum OpenFlags {
   openCreate = 4,    // create when missing (mode 0666 less the umask)
   openTruncate = 8,  // empty an existing file
   openAppend = 16,   // every write goes to the end
-  openPrivate = 32,  // with openCreate: a new file gets mode 0600
+  // The file holds a secret: a new file gets mode 0600, an existing one is
+  // made 0600 before it is emptied or written; the open fails when that
+  // cannot be done, or when the path is no regular file.
+  openPrivate = 32,
+  openNoFollow = 64,  // a symbolic link as the last component fails the open
 };
 
-// Returns a descriptor, or -1.
+// Returns a descriptor, or -1. The open never waits: opening for reading
+// (alone or with writing) takes a regular file only, so a FIFO, a device or
+// a directory fails at once; opening for writing alone fails for a directory
+// and for a FIFO that has no reader, and costs no call beyond the open
+// itself (the trace opens its file for every line).
 int openFile(const char* path, int flags);
+// True when path (links followed) names the very file open on fd: the same
+// device and file number, whatever names lead to it.
+bool isSameFile(int fd, const char* path);
 // One read call; count, 0 at end of file, -1 on error. Retries on EINTR.
 int readFd(int fd, void* buffer, int length);
 // Writes all bytes unless an error stops it; count written, -1 on error.

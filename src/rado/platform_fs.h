@@ -16,6 +16,7 @@ enum AccessMode { accessExists = 0, accessWrite = 2, accessRead = 4 };
 
 struct FileStatus {
   bool isDirectory;
+  bool isRegular;  // a plain file: no directory, FIFO, device or socket
   long long size;            // bytes
   long long lastAccessTime;  // seconds since 1 January 1970, UTC
   long long lastWriteTime;   // of the last change of the contents, likewise
@@ -29,7 +30,8 @@ bool statPath(const char* path, FileStatus* status);
 bool makeDirectory(const char* path);
 // Removes an empty directory.
 bool removeDirectory(const char* path);
-// Removes a file.
+// Removes a file, or a symbolic link itself, whatever it points to (a
+// directory, or nothing).
 bool removeFile(const char* path);
 // Renames or moves a file, and never onto an existing entry: when "to"
 // exists the call fails and both stay as they were. The check and the rename
@@ -40,6 +42,9 @@ bool renameNoReplace(const char* from, const char* to);
 // True when both paths name one existing entry, however spelt: through
 // links, "." and "..", or as two hard links of one file.
 bool sameFile(const char* a, const char* b);
+// True when the path itself is a symbolic link (links to directories and
+// dangling links included); the link is not followed.
+bool isSymbolicLink(const char* path);
 // The process's current directory; false when it cannot be obtained.
 bool currentDirectory(std::string* directory);
 // The absolute form of path with "." and ".." and links of its existing part

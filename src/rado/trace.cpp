@@ -82,8 +82,15 @@ Trace& Trace::setLevel(int level) {
 Trace& Trace::operator<<(const char* text) {
   line_.append(text);
   if (line_.indexOf(u'\n') >= 0) {
-    // Every line feed goes; the line ends once, however many there were.
-    for (int at = line_.indexOf(u'\n'); at >= 0; at = line_.indexOf(u'\n', at)) line_.removeAt(at);
+    // Every line feed goes, in one pass (child output with line feeds only
+    // can hold many); the line ends once, however many there were.
+    std::u16string kept;
+    kept.reserve(static_cast<size_t>(line_.length()));
+    const char16_t* text = line_.chars();
+    for (int i = 0; i < line_.length(); ++i) {
+      if (text[i] != u'\n') kept.push_back(text[i]);
+    }
+    line_ = String(kept.data(), static_cast<int>(kept.size()));
     setLevel(defaultLevel);
   }
   return *this;

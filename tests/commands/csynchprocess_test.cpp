@@ -114,13 +114,70 @@ TEST(CSynchProcessTest, LongCommandLineArrivesWhole) {
 }
 
 TEST(CSynchProcessTest, MegabyteOnBothStreams) {
-  const int size = 1024 * 1024;
+  const int size = 512 * 1024;
   CSynchProcess runner(testProgramString("flood"), String(std::to_string(size).c_str()));
   EXPECT_EQ(runner.execApp(), 0);
   std::vector<String> lines = linesOf(runner);
   ASSERT_EQ(lines.size(), static_cast<size_t>(size / 64));
   EXPECT_EQ(lines[0], String(std::string(62, 'a').c_str()));
   EXPECT_EQ(lines.back(), String(std::string(62, static_cast<char>('a' + (size / 64 - 1) % 26)).c_str()));
+}
+
+// What a program prints beyond what any caller reads is read and dropped:
+// the first 10000 lines are kept, within 2 MiB of text, and once one line
+// is dropped every later one goes too.
+TEST(CSynchProcessTest, KeepsTheFirstLinesAndCountsTheRest) {
+  const std::string big = std::to_string(3 * 1024 * 1024);
+  const std::string warning = "[W] CSynchProcess::execApp()  ";
+  const struct {
+    std::string arguments;  // of repeat
+    size_t kept;
+    const char* last;  // the last line kept
+    const char* dropped;  // the warning's text, null: no warning
+  } cases[] = {
+      {"10000 \\r\\n", 10000, "", nullptr},
+      {"10005 x\\r\\n", 10000, "x", "dropped 5 output line(s) after the first 10000"},
+      // An unterminated tail counts as a line, as it would be kept as one.
+      {"10005 x\\r\\n tail", 10000, "x", "dropped 6 output line(s) after the first 10000"},
+      {"10005 x\\r\\n \\t", 10000, "x", "dropped 5 output line(s) after the first 10000"},
+      {"1 first\\r\\n " + std::string("y"), 2, "y", nullptr},
+      // Three megabytes without CR LF: too long to keep, and so is the rest.
+      {big + " \\n x\\r\\nnext\\r\\n", 0, nullptr, "dropped 2 output line(s) after the first 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    TraceFiles files;
+    CSynchProcess runner(testProgramString("repeat"), text(c.arguments));
+    EXPECT_EQ(runner.execApp(), 0);
+    const StringArray& output = runner.getOutput();
+    EXPECT_EQ(static_cast<size_t>(output.length()), c.kept);
+    if (c.last != nullptr) {
+      EXPECT_EQ(output[output.length() - 1], String(c.last));
+    }
+    std::string trace = files.trace();
+    if (c.dropped == nullptr) {
+      EXPECT_EQ(trace.find("[W]"), std::string::npos) << trace.substr(0, 2000);
+    } else {
+      EXPECT_NE(trace.find(warning + c.dropped + "\r\n"), std::string::npos) << trace.substr(0, 2000);
+    }
+  }
+}
+
+TEST(CSynchProcessTest, LongLinesWithinTwoMegabytesAreKept) {
+  // Output with line feeds only is one line: 1.5 MB of it is still kept whole.
+  CSynchProcess runner(testProgramString("repeat"), String(u"150000 abcdefghi\\n"));
+  EXPECT_EQ(runner.execApp(), 0);
+  ASSERT_EQ(runner.getOutput().length(), 1);
+  EXPECT_EQ(runner.getOutput()[0].length(), 1500000 - 1);
+}
+
+TEST(CSynchProcessTest, OutputNotKeptIsStillReadToItsEnd) {
+  TraceFiles files;
+  CSynchProcess runner(testProgramString("repeat"), String(u"20000 line\\r\\n"));
+  runner.setOutputKept(false);
+  EXPECT_EQ(runner.execApp(), 0);
+  EXPECT_EQ(runner.getOutput().length(), 0);
+  EXPECT_EQ(files.trace().find("dropped"), std::string::npos);
 }
 
 TEST(CSynchProcessTest, ProgramReadingItsInputEnds) {

@@ -129,6 +129,37 @@ TEST(TCommandLocalDeleteTest, QuotedPathWithBlanks) {
   EXPECT_FALSE(fs::exists(dir.file("a dir")));
 }
 
+TEST(TCommandLocalDeleteTest, ForceRemovesLinksInsideAsLinks) {
+  // A link to a directory and a dangling link are entries like any other;
+  // neither the linked directory nor its contents are touched.
+  TempDir dir;
+  dir.write("elsewhere/keep", "k");
+  dir.write("top/a", "1");
+  fs::create_directory_symlink(dir.file("elsewhere"), dir.file("top/to-dir"));
+  fs::create_symlink(dir.file("nothing"), dir.file("top/dangling"));
+  fs::create_symlink(dir.file("elsewhere/keep"), dir.file("top/to-file"));
+  expectResult(run<TCommandLocalDelete>(dir.file("top") + " force", "ldel"), statusSuccess, 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file("top"))));
+  EXPECT_EQ(TempDir::read(dir.file("elsewhere/keep")), "k");
+}
+
+TEST(TCommandLocalDeleteTest, DotDotIsResolvedAsTextBeforeTheWalk) {
+  // "top/sub/.." names top itself: every entry of top goes, sub among them,
+  // and so does top, whatever order the listing gives.
+  const char* forms[] = {"top/sub/..", "top/sub/../", "top/./sub/../", "top/sub/x/../.."};
+  for (const char* form : forms) {
+    TempDir dir;
+    for (const char* name : {"top/a", "top/b", "top/c", "top/d"}) dir.write(name, "1");
+    fs::create_directories(dir.file("top/sub"));
+    TraceFiles files;
+    expectResult(run<TCommandLocalDelete>(dir.file(form) + " force", "ldel"), statusSuccess, 0);
+    EXPECT_FALSE(fs::exists(dir.file("top"))) << form;
+    EXPECT_NE(files.trace().find("deleting sub-entry '" + dir.file("top/sub") + "'\r\n"), std::string::npos)
+        << form << "\n" << files.trace();
+    EXPECT_NE(files.trace().find("deleting '" + dir.file("top") + "'\r\n"), std::string::npos) << form;
+  }
+}
+
 // ---------------------------------------------------------------- lcpy
 
 TEST(TCommandLocalCopyTest, CopiesIntoAMissingDirectoryChain) {
@@ -168,6 +199,7 @@ TEST(TCommandLocalCopyTest, FailuresAreReportedAndLeaveTheTargetAlone) {
   std::string source = dir.write("source", data);
   std::string target = dir.write("target", "keep me");
   fs::create_directories(dir.file("a directory"));
+  fs::create_hard_link(source, dir.file("hardlink"));
   const struct {
     std::string parameters;
     std::string traced;
@@ -181,6 +213,7 @@ TEST(TCommandLocalCopyTest, FailuresAreReportedAndLeaveTheTargetAlone) {
       {source + " /dev/full", "[E] TCommandLocalCopy::doExecute()  cannot write target file '/dev/full'\r\n"},
       // The same file under two names: copying would empty it.
       {source + " " + dir.path() + "/./source", "source and target are the same file '" + source + "'"},
+      {source + " " + dir.file("hardlink"), "source and target are the same file '" + source + "'"},
       // Memory at address 0 cannot be read: the first block fails.
       {"/proc/self/mem " + dir.file("from-mem"), "cannot read source file '/proc/self/mem'"},
   };

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "driver/trequestfilename.h"
@@ -64,6 +65,54 @@ TEST_F(EnvironmentTest, CredentialsAreRecordedInANewPrivateDataFile) {
   // The new file is deleted with the request file, so it is published too.
   EXPECT_STREQ(getenv("RQDATAFILE"), dataFile().c_str());
   EXPECT_EQ(trace().find("p w"), std::string::npos);
+}
+
+// A data file that others can read is made owner-only before the password
+// goes into it, whatever its mode was.
+TEST_F(EnvironmentTest, PasswordGoesOnlyIntoAnOwnerOnlyFile) {
+  for (mode_t mode : {0644, 0666, 0640, 0604, 0600}) {
+    SCOPED_TRACE(mode);
+    resetEnvironmentInitialization();
+    dir_.write("requests/temp/job1", "[env]\r\nX=1\r\n");
+    ASSERT_EQ(chmod(dataFile().c_str(), mode), 0);
+    setenv("WYVUSER", "b", 1);
+    setenv("WYVPASS", "pw", 1);
+    run();
+    EXPECT_EQ(TempDir::read(dataFile()), "[env]\r\nX = 1\r\nWYVUSER = b\r\nWYVPASS = pw\r\n\r\n");
+    struct stat st;
+    ASSERT_EQ(stat(dataFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+}
+
+// A data file that is a symbolic link is never written: the credentials are
+// not stored, and the run goes on.
+TEST_F(EnvironmentTest, DataFileThatIsALinkIsNotWritten) {
+  for (bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling);
+    resetEnvironmentInitialization();
+    std::filesystem::remove_all(dir_.file("requests"));
+    std::filesystem::remove(dir_.file("elsewhere"));
+    if (!dangling) dir_.write("elsewhere", "[env]\r\nX=1\r\n");
+    std::filesystem::create_directories(dir_.file("requests/temp"));
+    std::filesystem::create_symlink(dir_.file("elsewhere"), dataFile());
+    setenv("WYVUSER", "b", 1);
+    setenv("WYVPASS", "pw", 1);
+    unsetenv("KESPBASE");
+    run();
+    EXPECT_TRUE(std::filesystem::is_symlink(dataFile()));
+    if (dangling) {
+      EXPECT_FALSE(std::filesystem::exists(dir_.file("elsewhere")));
+    } else {
+      EXPECT_EQ(TempDir::read(dir_.file("elsewhere")), "[env]\r\nX=1\r\n");
+      EXPECT_STREQ(getenv("X"), "1");  // reading it is harmless
+    }
+    EXPECT_NE(trace().find("[E] ::initializeEnvironment()  request data file '" + dataFile() +
+                           "' is a symbolic link, the credentials are not stored"),
+              std::string::npos)
+        << trace();
+    EXPECT_STREQ(getenv("KESPBASE"), "/usr/lpp/kespagent");
+  }
 }
 
 TEST_F(EnvironmentTest, NothingIsWrittenWithoutCredentials) {

@@ -86,6 +86,7 @@ class TerminationTest : public ::testing::Test {
     // Reachable only if "." or ".." were taken as a server's folder.
     requests("ksp2_..", "job#..#42#send");
     requests("ksp2_.", "job#.#42#send");
+    requests("ksp2_srv01 -u x", "job#SRV01 -u x#42#send");
     // A search that finds nothing ends at once unless a test says otherwise.
     RunState::callbackWaitSeconds = 0;
     RunState::lockWaitSeconds = 0;
@@ -144,6 +145,8 @@ TEST_F(TerminationTest, FindsTheOneWaitingFile) {
       // Files that have finished are not waiting.
       {u"$kesp2$", u"SRV03", u"5", "job#SRV03#5#install", "ksp2_srv03", nullptr},
       {u"$kesp2$", u"SRV03", u"6", nullptr, "ksp2_srv03", "ZEB0007"},
+      // A blank, a tab, a double quote or a control character: no server.
+      {u"$kesp2$", u"SRV01 -u x", u"42", nullptr, "ksp2_srv01 -u x", "ZEB0007"},
   };
   for (const SearchCase& c : cases) {
     SCOPED_TRACE(String(c.server.c_str()).toMultiByte());

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -276,15 +278,20 @@ TEST(TProfileTest, OwnerOnlyProfileCreatesAPrivateFile) {
   EXPECT_EQ(TempDir::read(path), "[env]\r\nWYVPASS = secret\r\n\r\n");
 }
 
-TEST(TProfileTest, SaveNeverChangesTheModeOfAnExistingFile) {
+// A shared profile keeps the mode it has; an owner-only one is made private
+// before its secret is written.
+TEST(TProfileTest, SaveKeepsTheModeUnlessTheFileIsOwnerOnly) {
   struct Case {
     int mode;
     TProfile::Access access;
+    int saved;
   };
   const Case cases[] = {
-      {0600, TProfile::accessShared},
-      {0640, TProfile::accessOwnerOnly},
-      {0600, TProfile::accessOwnerOnly},
+      {0600, TProfile::accessShared, 0600},
+      {0644, TProfile::accessShared, 0644},
+      {0640, TProfile::accessOwnerOnly, 0600},
+      {0666, TProfile::accessOwnerOnly, 0600},
+      {0600, TProfile::accessOwnerOnly, 0600},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -295,9 +302,25 @@ TEST(TProfileTest, SaveNeverChangesTheModeOfAnExistingFile) {
       auto profile = load(path, c.access);
       profile->setString("env", "B", "2");
     }
-    EXPECT_EQ(modeOf(path), c.mode);
+    EXPECT_EQ(modeOf(path), c.saved);
     EXPECT_EQ(TempDir::read(path), "[env]\r\nA = 1\r\nB = 2\r\n\r\n");
   }
+}
+
+TEST(TProfileTest, OwnerOnlyProfileIsNeverWrittenThroughALink) {
+  TempDir dir;
+  std::string target = dir.write("target", "[env]\nA=1\n");
+  ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+  ASSERT_EQ(::symlink(target.c_str(), dir.file("data").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.file("nothing").c_str(), dir.file("dangling").c_str()), 0);
+  for (const char* name : {"data", "dangling"}) {
+    auto profile = load(dir.file(name), TProfile::accessOwnerOnly);
+    profile->setString("env", "WYVPASS", "secret");
+    profile.reset();
+  }
+  EXPECT_EQ(TempDir::read(target), "[env]\nA=1\n");
+  EXPECT_EQ(modeOf(target), 0644);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("nothing")));
 }
 
 TEST(TProfileTest, SharedProfileCreatesAFileWithTheUsualMode) {

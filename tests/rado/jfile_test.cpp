@@ -10,6 +10,7 @@
 
 #include "rado/jfile.h"
 #include "rado/jstring.h"
+#include "support/fifo.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
 #include "support/tracefiles.h"
@@ -143,6 +144,17 @@ TEST(FileTest, LastWriteTimeIsThatOfTheContents) {
   EXPECT_EQ(File(dir.file("missing").c_str()).lastWriteTime(), 0);
 }
 
+TEST(FileTest, FifoAndDeviceAreNoFiles) {
+  TempDir dir;
+  ASSERT_TRUE(makeFifo(dir.file("fifo")));
+  for (std::string path : {dir.file("fifo"), std::string("/dev/null")}) {
+    File special(path.c_str());
+    EXPECT_TRUE(special.exists()) << path;
+    EXPECT_FALSE(special.isFile()) << path;
+    EXPECT_FALSE(special.isDirectory()) << path;
+  }
+}
+
 TEST(FileTest, ReadOnlyFileCannotBeWritten) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   TempDir dir;
@@ -272,6 +284,21 @@ TEST(FileTest, DeleteTakesFilesAndEmptyDirectories) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("empty")));
   EXPECT_TRUE(std::filesystem::exists(dir.file("full/inside")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("plain")));
+}
+
+TEST(FileTest, DeleteRemovesALinkItselfWhateverItPointsTo) {
+  TempDir dir;
+  dir.write("target-dir/inside", "x");
+  dir.write("target-file", "x");
+  std::filesystem::create_directory_symlink(dir.file("target-dir"), dir.file("to-dir"));
+  std::filesystem::create_symlink(dir.file("target-file"), dir.file("to-file"));
+  std::filesystem::create_symlink(dir.file("nothing"), dir.file("dangling"));
+  for (const char* link : {"to-dir", "to-file", "dangling"}) {
+    EXPECT_TRUE(File(dir.file(link).c_str()).deleteFile()) << link;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.file(link)))) << link;
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.file("target-dir/inside")));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("target-file")));
 }
 
 // Runs the body with the current directory changed, and changes it back.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
@@ -108,6 +109,32 @@ TEST(FileInputStreamTest, PositionSkipAvailableMarkAndReset) {
   EXPECT_EQ(in.read(), '4');
   in.close();  // the descriptor stays until the stream goes
   EXPECT_EQ(in.read(), '5');
+}
+
+// Positions past the int range read as unknown (-1), as they do for
+// RandomAccessFile: a mark there is no mark, and reset then stays put.
+TEST(FileInputStreamTest, PositionsBeyondThirtyTwoBitsAreUnknown) {
+  TempDir dir;
+  std::string path = dir.file("sparse");
+  const long long far = (1LL << 32) + 100;
+  {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "A", 1, 100), 1);
+    ASSERT_EQ(::pwrite(fd, "XY", 2, far), 2);
+    ASSERT_EQ(::ftruncate(fd, far + (1LL << 30)), 0);
+    ::close(fd);
+  }
+  FileInputStream in(File(path.c_str()));
+  EXPECT_EQ(in.available(), -1);  // more than the largest int left
+  EXPECT_EQ(in.skip(INT_MAX), INT_MAX);
+  EXPECT_EQ(in.skip(INT_MAX), INT_MAX);
+  EXPECT_EQ(in.skip(static_cast<int>(far - 2LL * INT_MAX)), static_cast<int>(far - 2LL * INT_MAX));
+  EXPECT_EQ(in.available(), -1);  // the position itself is past it
+  in.mark(0);
+  EXPECT_EQ(in.read(), 'X');
+  in.reset();
+  EXPECT_EQ(in.read(), 'Y');
 }
 
 TEST(FileInputStreamTest, MissingFileGivesAnInvalidDescriptor) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "rado/jstring.h"
@@ -84,6 +87,48 @@ TEST(StringTest, AppendToItselfDoubles) {
   String t("ab");
   t.insert(1, t);
   EXPECT_EQ(t, String("aabb"));
+}
+
+// A narrow text of more than 2^31 bytes, made of one 1 MiB block of letters
+// mapped again and again, so that it costs 1 MiB of memory.
+class HugeNarrowText {
+ public:
+  explicit HugeNarrowText(size_t blocks) : size_((blocks + 1) * kBlock) {
+    int fd = ::memfd_create("letters", 0);
+    if (fd < 0 || ::ftruncate(fd, kBlock) != 0) return;
+    std::string letters(kBlock, 'a');
+    if (::pwrite(fd, letters.data(), kBlock, 0) != static_cast<ssize_t>(kBlock)) return;
+    void* area = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) return;
+    base_ = static_cast<char*>(area);
+    for (size_t i = 0; i < blocks; ++i) {
+      if (::mmap(base_ + i * kBlock, kBlock, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0) == MAP_FAILED) {
+        base_ = nullptr;
+        break;
+      }
+    }
+    ::close(fd);  // the last block stays anonymous: zeros end the text
+  }
+  ~HugeNarrowText() {
+    if (base_ != nullptr) ::munmap(base_, size_);
+  }
+  const char* text() const { return base_; }
+
+ private:
+  static constexpr size_t kBlock = 1 << 20;
+  size_t size_;
+  char* base_ = nullptr;
+};
+
+TEST(StringTest, NarrowTextLongerThanTheLargestIntGivesAnEmptyString) {
+  HugeNarrowText huge(2048 + 1);  // 2^31 + 2^20 letters
+  ASSERT_NE(huge.text(), nullptr);
+  String s(huge.text());
+  EXPECT_EQ(s.length(), 0);
+  EXPECT_EQ(s.capacity(), 128);
+  String t(u"keep");
+  t.append(huge.text());
+  EXPECT_EQ(t, String(u"keep"));
 }
 
 TEST(StringTest, Substring) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,22 @@ TEST_F(VectorTest, GrowthFromTheDefaultCapacity) {
     for (int i = 0; i < c.added; ++i) EXPECT_EQ(v.addElement(make("x")), i + 1);
     EXPECT_EQ(v.capacity(), c.capacity) << c.added << " elements";
     EXPECT_EQ(v.size(), c.added);
+  }
+}
+
+TEST_F(VectorTest, GrowthPastTheLargestIntLeavesTheVectorUnchanged) {
+  const struct {
+    int initial;
+    int increment;
+  } cases[] = {{1, INT_MAX}, {2, INT_MAX - 1}, {1, INT_MAX / 2 + 1}};
+  for (const auto& c : cases) {
+    Vector v(c.initial, c.increment);
+    for (int i = 0; i < c.initial; ++i) EXPECT_EQ(v.addElement(make("x")), i + 1);
+    String* refused = make("refused");
+    EXPECT_EQ(v.addElement(refused), c.initial) << c.increment;
+    EXPECT_EQ(v.size(), c.initial);
+    EXPECT_EQ(v.capacity(), c.initial);
+    EXPECT_NE(v.elementAt(c.initial - 1), refused);
   }
 }
 

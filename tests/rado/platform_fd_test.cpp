@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "rado/platform_fd.h"
+#include "support/fifo.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -12,6 +13,38 @@ TEST(PlatformFdTest, DirectoryDoesNotOpenAsAFile) {
                    platform::openWrite | platform::openCreate | platform::openAppend,
                    platform::openWrite | platform::openCreate | platform::openTruncate}) {
     EXPECT_EQ(platform::openFile(dir.path().c_str(), mode), -1) << "mode " << mode;
+  }
+}
+
+// A FIFO, a device or a directory where a file is expected is refused at
+// once: reading needs a regular file; writing (the trace and the message
+// log) takes what opens without waiting, which a FIFO without reader does
+// not.
+TEST(PlatformFdTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+  TempDir dir;
+  std::string fifo = dir.file("fifo");
+  ASSERT_TRUE(makeFifo(fifo));
+  const int trace = platform::openWrite | platform::openCreate | platform::openAppend;
+  const struct {
+    std::string path;
+    int flags;
+    bool opens;
+  } cases[] = {
+      {fifo, platform::openRead, false},
+      {fifo, platform::openRead | platform::openWrite | platform::openCreate, false},
+      {fifo, trace, false},
+      {fifo, platform::openWrite | platform::openCreate | platform::openTruncate, false},
+      {"/dev/null", platform::openRead, false},
+      {"/dev/null", platform::openRead | platform::openWrite, false},
+      {"/dev/null", trace, true},
+      {dir.path(), trace, false},
+  };
+  for (const auto& c : cases) {
+    int fd = -2;
+    EXPECT_TRUE(returnsAtOnce(fifo, [&] { fd = platform::openFile(c.path.c_str(), c.flags); }))
+        << c.path << " flags " << c.flags;
+    EXPECT_EQ(fd >= 0, c.opens) << c.path << " flags " << c.flags;
+    platform::closeFd(fd);
   }
 }
 

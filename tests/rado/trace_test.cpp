@@ -10,6 +10,7 @@
 
 #include "rado/jstring.h"
 #include "rado/trace.h"
+#include "support/fifo.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
 
@@ -138,6 +139,21 @@ TEST_F(TraceTest, StringLineFeedDoesNotEndTheLine) {
   EXPECT_EQ(traceLines(), Lines({"[I] xyz"}));
 }
 
+TEST_F(TraceTest, ManyLineFeedsInAStringGoInOnePass) {
+  // Child output with line feeds only is one long String; the narrow line
+  // feed that ends it removes all of them.
+  std::string chunk = "one line\n";
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += chunk;
+  std::string expected = "[I] ";
+  for (int i = 0; i < 20000; ++i) expected += "one line";
+  {
+    Trace trace(nullptr);
+    trace << String(text.c_str()) << "\n";
+  }
+  EXPECT_EQ(traceLines(), Lines({expected}));
+}
+
 TEST_F(TraceTest, NumbersFollowTheRadix) {
   {
     Trace trace(nullptr);
@@ -219,6 +235,20 @@ TEST_F(TraceTest, MissingDirectoryLosesLinesQuietly) {
     logMessage("ZEB0005 [I] ***** The program is starting *****");
   }
   EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+}
+
+TEST_F(TraceTest, FifoOrDirectoryAsTraceOrLogLosesLinesAtOnce) {
+  std::string fifo = dir.file("fifo");
+  ASSERT_TRUE(makeFifo(fifo));
+  for (const std::string& path : {fifo, dir.path()}) {
+    Trace::setTracePath(String(path.c_str()));
+    Trace::setLogPath(String(path.c_str()));
+    EXPECT_TRUE(returnsAtOnce(fifo, [] {
+      Trace trace("::main");
+      trace << "lost\n";
+      logMessage("ZEB0005 [I] ***** The program is starting *****");
+    })) << path;
+  }
 }
 
 TEST_F(TraceTest, DefaultFilesInTheCurrentDirectory) {

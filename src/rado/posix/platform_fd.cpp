@@ -9,9 +9,12 @@ namespace platform {
 
 int openFile(const char* path, int flags) {
   if (path == nullptr || path[0] == 0) return -1;
-  int oflags = O_CLOEXEC;
+  // Without O_NONBLOCK a FIFO holds the open until a peer comes, for ever.
+  // On a regular file the flag changes nothing.
+  int oflags = O_CLOEXEC | O_NONBLOCK;
   bool reading = (flags & openRead) != 0;
   bool writing = (flags & openWrite) != 0;
+  bool secret = (flags & openPrivate) != 0;
   if (reading && writing) {
     oflags |= O_RDWR;
   } else if (writing) {
@@ -20,25 +23,38 @@ int openFile(const char* path, int flags) {
     oflags |= O_RDONLY;
   }
   if (flags & openCreate) oflags |= O_CREAT;
-  if (flags & openTruncate) oflags |= O_TRUNC;
+  // A file for a secret is emptied only once it is known to be private.
+  if ((flags & openTruncate) && !secret) oflags |= O_TRUNC;
   if (flags & openAppend) oflags |= O_APPEND;
-  mode_t mode = (flags & openPrivate) ? 0600 : 0666;
+  if (flags & openNoFollow) oflags |= O_NOFOLLOW;
+  mode_t mode = secret ? 0600 : 0666;
   int fd;
   do {
     fd = ::open(path, oflags, mode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
-  // A directory opens read-only on Linux; it is not a file here. Opened for
-  // writing, open itself refuses it (EISDIR), and the status call is spared:
-  // the trace and the message log open a file for every line.
-  if (!writing) {
+  // Opened for writing alone, open itself refuses a directory (EISDIR) and a
+  // FIFO without reader (ENXIO), and the status call is spared: the trace
+  // and the message log open a file for every line.
+  if (reading || secret) {
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    bool refused = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
+    if (!refused && secret && (st.st_mode & 07777) != 0600) refused = ::fchmod(fd, 0600) != 0;
+    if (!refused && secret && (flags & openTruncate)) refused = ::ftruncate(fd, 0) != 0;
+    if (refused) {
       ::close(fd);
       return -1;
     }
   }
   return fd;
+}
+
+bool isSameFile(int fd, const char* path) {
+  struct stat open;
+  struct stat named;
+  if (fd < 0 || path == nullptr || path[0] == 0) return false;
+  if (::fstat(fd, &open) != 0 || ::stat(path, &named) != 0) return false;
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 int readFd(int fd, void* buffer, int length) {

@@ -47,6 +47,7 @@ bool statPath(const char* path, FileStatus* status) {
   struct stat st;
   if (!usable(path) || ::stat(path, &st) != 0) return false;
   status->isDirectory = S_ISDIR(st.st_mode);
+  status->isRegular = S_ISREG(st.st_mode);
   status->size = static_cast<long long>(st.st_size);
   status->lastAccessTime = static_cast<long long>(st.st_atime);
   status->lastWriteTime = static_cast<long long>(st.st_mtime);
@@ -85,6 +86,11 @@ bool sameFile(const char* a, const char* b) {
   struct stat second;
   if (!usable(a) || !usable(b) || ::stat(a, &first) != 0 || ::stat(b, &second) != 0) return false;
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool isSymbolicLink(const char* path) {
+  struct stat st;
+  return usable(path) && ::lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool currentDirectory(std::string* directory) {

@@ -47,6 +47,21 @@ TEST_F(VarnuTerminationTest, TopologyNameOfTheServerLeadsToTheWaitingFile) {
   }
 }
 
+// A server argument that would bring options or more arguments onto the
+// tool's command line never reaches the tool.
+TEST_F(VarnuTerminationTest, ServerThatIsNoSingleWordRunsNoTool) {
+  for (const char16_t* server : {u"VSRV01 -u evil", u"VSRV01\t-u", u"VSRV01\"x", u"VSRV01\x01", u"VSRV01\x1f",
+                                 u"VSRV01\x7f", u"VSRV01\x9b", u"VSRV01\r\n", u"../VSRV01"}) {
+    SCOPED_TRACE(String(server).toMultiByte());
+    TRequestFileName name(String(u"_"));
+    std::string logBefore = logText();
+    EXPECT_EQ(-1, find({server, u"o", u"7", u"x", u"0", u"513", u"0"}, name));
+    EXPECT_TRUE(calls().empty());
+    EXPECT_NE(std::string::npos, logText().find("ZEB0007 [F] Cannot find request file", logBefore.size()));
+    EXPECT_TRUE(traced("[E]", "::main", "server name is not a plain name, not searching"));
+  }
+}
+
 TEST_F(VarnuTerminationTest, NoTopologyNameFindsNothing) {
   useTool(missingTool());
   TRequestFileName name(String(u"_"));

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds zeb and the output benchmark for speed (Release) and runs it: zeb's
+# peak memory and run time while a child prints gigabytes. Arguments are
+# handed to the benchmark, e.g. --gigabytes 2.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${ZEB_BUILD:-build-release}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZEB_TESTS=OFF -DZEB_BENCH=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" --target zeb zeb_bench_output >/dev/null
+exec "$build/bench/zeb_bench_output" "$@"

@@ -1,0 +1,98 @@
+// A FIFO, a device or a directory where zeb expects one of its files is
+// refused at once: the run goes on, or fails as it does for a file that
+// cannot be opened, and never waits for a writer or a reader that will not
+// come.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "e2e/deployment.h"
+
+namespace e2e {
+namespace {
+
+// How each kind of special file is put in place of a path.
+void makeFifo(const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0) << path; }
+void makeDirectory(const std::string& path) { std::filesystem::create_directories(path); }
+void makeDevice(const std::string& path) { std::filesystem::create_symlink("/dev/null", path); }
+
+struct Case {
+  const char* name;
+  std::function<void(const Deployment&)> place;
+  int status;               // zeb's exit status
+  const char* message;      // expected in the message log, or null
+  const char* requestFile;  // the request file's name afterwards, or null
+};
+
+TEST(SpecialFiles, AreRefusedAtOnce) {
+  using Place = std::function<void(const Deployment&)>;
+  auto in = [](const char* relative, void (*make)(const std::string&)) -> Place {
+    return [=](const Deployment& d) {
+      std::filesystem::remove(d.kov() + "/" + relative);
+      make(d.kov() + "/" + relative);
+    };
+  };
+  auto bothTraces = [](void (*make)(const std::string&)) -> Place {
+    return [=](const Deployment& d) {
+      make(d.bin() + "/zebtrace1.txt");
+      make(d.bin() + "/zebtrace2.txt");
+    };
+  };
+  const Case cases[] = {
+      {"trace FIFOs", bothTraces(makeFifo), 0, "ZEB0011", "Vjob#none#0#ready"},
+      {"trace directories", bothTraces(makeDirectory), 0, "ZEB0011", "Vjob#none#0#ready"},
+      {"log FIFO", in("bin/zeblog.txt", makeFifo), 0, nullptr, "Vjob#none#0#ready"},
+      {"log directory", in("bin/zeblog.txt", makeDirectory), 0, nullptr, "Vjob#none#0#ready"},
+      {"rule file FIFO", in("bin/request.rul", makeFifo), 255, "ZEB0006", nullptr},
+      {"rule file device", in("bin/request.rul", makeDevice), 255, "ZEB0006", nullptr},
+      {"rule file directory", in("bin/request.rul", makeDirectory), 255, "ZEB0006", nullptr},
+      {"zeb.ini FIFO", in("bin/zeb.ini", makeFifo), 4, nullptr, nullptr},
+      {"zeb.ini device", in("bin/zeb.ini", makeDevice), 4, nullptr, nullptr},
+      {"zeb.ini directory", in("bin/zeb.ini", makeDirectory), 4, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Deployment d;
+    d.writeRules("[run]\r\nV N N null       lrun %all\r\n");
+    d.write(d.requests(varnu) + "/Vjob", "run /bin/true\r\n");
+    c.place(d);
+    simtest::Run run = simtest::run({"/usr/bin/timeout", "30", zebProgram(), "/REQUEST", d.requests(varnu) + "/Vjob"},
+                                    d.environment());
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    if (c.message != nullptr) {
+      EXPECT_NE(d.messageLog().find(c.message), std::string::npos) << d.messageLog();
+    }
+    std::vector<std::string> files = d.requestFiles(varnu);
+    if (c.requestFile != nullptr) {
+      EXPECT_EQ(files, std::vector<std::string>{c.requestFile});
+    } else {
+      EXPECT_TRUE(files.empty());
+    }
+  }
+}
+
+// The GUI's file and a waiting request file that are FIFOs fail like files
+// that cannot be read.
+TEST(SpecialFiles, AsTheRequestFileFailTheRun) {
+  Deployment d;
+  d.writeRules("[run]\r\nV N N null       lrun %all\r\n");
+  std::string gui = d.requests(varnu) + "/Vjob";
+  makeFifo(gui);
+  simtest::Run submitted = simtest::run({"/usr/bin/timeout", "30", zebProgram(), "/REQUEST", gui}, d.environment());
+  EXPECT_EQ(submitted.status, 255) << submitted.out << submitted.err;
+
+  std::string waiting = d.requests(kesp2) + "/Kjob#KSRV01#42#send";
+  makeFifo(waiting);
+  simtest::Run completed = simtest::run(
+      {"/usr/bin/timeout", "30", zebProgram(), "KSRV01", "$kesp2$", "42", "x", "0", "513", "0"}, d.environment());
+  EXPECT_EQ(completed.status, 255) << completed.out << completed.err;
+  EXPECT_NE(d.messageLog().find("ZEB0021"), std::string::npos) << d.messageLog();
+}
+
+}  // namespace
+}  // namespace e2e
