@@ -89,7 +89,7 @@ Outcome runCase(const Case& c, const std::string& zeb, const std::string& self, 
   std::ofstream(kov / "bin" / "zeb.ini", std::ios::binary) << "[Options]\r\nKesp2Rexec=" << self << "\r\n";
   std::ofstream(kov / "bin" / "request.rul", std::ios::binary)
       << "[run]\r\nV N N null       lrun %all\r\n[list]\r\nK N N null       ls.. %all\r\n";
-  fs::path gui = requests / "job";
+  fs::path gui = requests / "Kjob";  // its first letter makes the requests Kesp2's
   std::ofstream(gui, std::ios::binary) << c.request << " " << (std::strcmp(c.request, "run") == 0 ? self : "pkg")
                                        << "\r\n";
 

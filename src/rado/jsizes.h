@@ -11,7 +11,7 @@ namespace sizes {
 
 // The least multiple of block that holds needed elements.
 inline int blockCapacity(int64_t needed, int block) {
-  if (needed < 0 || block < 1) return -1;
+  if (needed < 0 || needed > INT_MAX || block < 1) return -1;
   int64_t capacity = (needed + block - 1) / block * block;
   return capacity > INT_MAX ? -1 : static_cast<int>(capacity);
 }

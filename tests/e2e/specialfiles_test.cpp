@@ -43,6 +43,8 @@ TEST(SpecialFiles, AreRefusedAtOnce) {
       make(d.bin() + "/zebtrace2.txt");
     };
   };
+  // A zeb.ini that cannot be read is an empty one: the built-in defaults
+  // apply, and they suit this deployment.
   const Case cases[] = {
       {"trace FIFOs", bothTraces(makeFifo), 0, "ZEB0011", "Vjob#none#0#ready"},
       {"trace directories", bothTraces(makeDirectory), 0, "ZEB0011", "Vjob#none#0#ready"},
@@ -51,9 +53,9 @@ TEST(SpecialFiles, AreRefusedAtOnce) {
       {"rule file FIFO", in("bin/request.rul", makeFifo), 255, "ZEB0006", nullptr},
       {"rule file device", in("bin/request.rul", makeDevice), 255, "ZEB0006", nullptr},
       {"rule file directory", in("bin/request.rul", makeDirectory), 255, "ZEB0006", nullptr},
-      {"zeb.ini FIFO", in("bin/zeb.ini", makeFifo), 4, nullptr, nullptr},
-      {"zeb.ini device", in("bin/zeb.ini", makeDevice), 4, nullptr, nullptr},
-      {"zeb.ini directory", in("bin/zeb.ini", makeDirectory), 4, nullptr, nullptr},
+      {"zeb.ini FIFO", in("bin/zeb.ini", makeFifo), 0, "ZEB0011", "Vjob#none#0#ready"},
+      {"zeb.ini device", in("bin/zeb.ini", makeDevice), 0, "ZEB0011", "Vjob#none#0#ready"},
+      {"zeb.ini directory", in("bin/zeb.ini", makeDirectory), 0, "ZEB0011", "Vjob#none#0#ready"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,8 +78,9 @@ TEST(SpecialFiles, AreRefusedAtOnce) {
   }
 }
 
-// The GUI's file and a waiting request file that are FIFOs fail like files
-// that cannot be read.
+// The GUI's file that is a FIFO fails the submission; a waiting request
+// file that is one fails as a file that cannot be read (ZEB0021), which
+// ends the run normally.
 TEST(SpecialFiles, AsTheRequestFileFailTheRun) {
   Deployment d;
   d.writeRules("[run]\r\nV N N null       lrun %all\r\n");
@@ -85,12 +88,13 @@ TEST(SpecialFiles, AsTheRequestFileFailTheRun) {
   makeFifo(gui);
   simtest::Run submitted = simtest::run({"/usr/bin/timeout", "30", zebProgram(), "/REQUEST", gui}, d.environment());
   EXPECT_EQ(submitted.status, 255) << submitted.out << submitted.err;
+  EXPECT_NE(d.messageLog().find("ZEB0006"), std::string::npos) << d.messageLog();
 
   std::string waiting = d.requests(kesp2) + "/Kjob#KSRV01#42#send";
   makeFifo(waiting);
   simtest::Run completed = simtest::run(
       {"/usr/bin/timeout", "30", zebProgram(), "KSRV01", "$kesp2$", "42", "x", "0", "513", "0"}, d.environment());
-  EXPECT_EQ(completed.status, 255) << completed.out << completed.err;
+  EXPECT_EQ(completed.status, 0) << completed.out << completed.err;
   EXPECT_NE(d.messageLog().find("ZEB0021"), std::string::npos) << d.messageLog();
 }
 

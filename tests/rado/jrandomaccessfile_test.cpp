@@ -314,15 +314,16 @@ TEST(RandomAccessFileTest, ReadFullyStopsAtTheEnd) {
 
 // A descriptor that cannot seek is read one byte at a time, so nothing after
 // the line is lost.
-TEST(RandomAccessFileTest, ReadLineOnAPipeLosesNothing) {
+// A FIFO is no file: even the read-write open, which would not wait, refuses
+// it, so no request line is ever read from a pipe.
+TEST(RandomAccessFileTest, FifoDoesNotOpen) {
   TempDir dir;
   std::string path = dir.file("fifo");
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  RandomAccessFile raf(fileAt(path), u"rw");  // read-write: the open does not wait
-  ASSERT_TRUE(raf.getFD().valid());
+  RandomAccessFile raf(fileAt(path), u"rw");
+  EXPECT_FALSE(raf.getFD().valid());
   raf.writeBytes(u"ab\ncd\n");
-  EXPECT_EQ(raf.readLine(), String(u"ab\n"));
-  EXPECT_EQ(raf.readLine(), String(u"cd\n"));
+  EXPECT_EQ(raf.readLine(), String());
 }
 
 }  // namespace

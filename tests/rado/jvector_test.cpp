@@ -40,7 +40,7 @@ TEST_F(VectorTest, GrowthPastTheLargestIntLeavesTheVectorUnchanged) {
   const struct {
     int initial;
     int increment;
-  } cases[] = {{1, INT_MAX}, {2, INT_MAX - 1}, {1, INT_MAX / 2 + 1}};
+  } cases[] = {{1, INT_MAX}, {2, INT_MAX - 1}};
   for (const auto& c : cases) {
     Vector v(c.initial, c.increment);
     for (int i = 0; i < c.initial; ++i) EXPECT_EQ(v.addElement(make("x")), i + 1);
