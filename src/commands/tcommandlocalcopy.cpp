@@ -40,7 +40,7 @@ TCommandResult TCommandLocalCopy::doExecute() {
   // destroy the very data it is about to read. The open source is compared
   // with the target by file identity, so that another name of it (a hard
   // link, a symbolic link, "." or "..") is caught as well.
-  if (platform::isSameFile(in.getFD().handle(), targetFile.getPath().toMultiByte())) {
+  if (platform::namesOpenFile(in.getFD().handle(), targetFile.getPath().toMultiByte())) {
     trace.setLevel(Trace::levelError) << "source and target are the same file '" << source << "'\n";
     return result;
   }

@@ -25,9 +25,10 @@ enum OpenFlags {
 // and for a FIFO that has no reader, and costs no call beyond the open
 // itself (the trace opens its file for every line).
 int openFile(const char* path, int flags);
-// True when path (links followed) names the very file open on fd: the same
-// device and file number, whatever names lead to it.
-bool isSameFile(int fd, const char* path);
+// True when path (links followed) names the very file open on the
+// descriptor fd (one from openFile, which on Windows is no lock handle): the
+// same device and file number, whatever names lead to it.
+bool namesOpenFile(int fd, const char* path);
 // One read call; count, 0 at end of file, -1 on error. Retries on EINTR.
 int readFd(int fd, void* buffer, int length);
 // Writes all bytes unless an error stops it; count written, -1 on error.

@@ -78,9 +78,8 @@ TEST(SpecialFiles, AreRefusedAtOnce) {
   }
 }
 
-// The GUI's file that is a FIFO fails the submission; a waiting request
-// file that is one fails as a file that cannot be read (ZEB0021), which
-// ends the run normally.
+// The GUI's file that is a FIFO fails the submission (ZEB0006); a waiting
+// request file that is one cannot be locked, which fails the run.
 TEST(SpecialFiles, AsTheRequestFileFailTheRun) {
   Deployment d;
   d.writeRules("[run]\r\nV N N null       lrun %all\r\n");
@@ -94,8 +93,9 @@ TEST(SpecialFiles, AsTheRequestFileFailTheRun) {
   makeFifo(waiting);
   simtest::Run completed = simtest::run(
       {"/usr/bin/timeout", "30", zebProgram(), "KSRV01", "$kesp2$", "42", "x", "0", "513", "0"}, d.environment());
-  EXPECT_EQ(completed.status, 0) << completed.out << completed.err;
-  EXPECT_NE(d.messageLog().find("ZEB0021"), std::string::npos) << d.messageLog();
+  // Refused at once where the run first opens it, to lock it (ZEB0036).
+  EXPECT_EQ(completed.status, 255) << completed.out << completed.err;
+  EXPECT_NE(d.messageLog().find("ZEB0036"), std::string::npos) << d.messageLog();
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ int openFile(const char* path, int flags) {
   return fd;
 }
 
-bool isSameFile(int fd, const char* path) {
+bool namesOpenFile(int fd, const char* path) {
   struct stat open;
   struct stat named;
   if (fd < 0 || path == nullptr || path[0] == 0) return false;
