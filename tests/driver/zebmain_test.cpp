@@ -20,6 +20,7 @@
 #include "support/tempdir.h"
 #include "support/tracefiles.h"
 
+using requestfiles::entries;
 using requestfiles::lines;
 using requestfiles::request;
 using requestfiles::step;
@@ -27,15 +28,6 @@ using requestfiles::step;
 namespace {
 
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
-
-std::vector<std::string> entries(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The end of a run once its request file is known, with scripted commands.
 class ExecuteRequestFileTest : public ::testing::Test {
