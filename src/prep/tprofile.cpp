@@ -67,12 +67,12 @@ void TProfile::load() {
   RandomAccessFile in(file_, u"r");
   if (!in.getFD().valid()) return;
   read_ = true;
-  in.skipByteOrderMark();
 
   TProfileSection* current = nullptr;
-  for (;;) {
+  for (bool first = true;; first = false) {
     String line = in.readLine();
     if (line.length() == 0) break;
+    if (first) RandomAccessFile::dropByteOrderMark(line);
     line.trim();
     if (line.length() == 0 || line.charAt(0) == u';') continue;
 
