@@ -6,6 +6,7 @@
 #include "rado/jarray.h"
 #include "rado/jfile.h"
 #include "rado/platform_env.h"
+#include "rado/platform_error.h"
 #include "rado/trace.h"
 
 namespace {
@@ -71,14 +72,23 @@ void initializeEnvironment(const File& requestDirectory, const TRequestFileName&
     trace << "request file does not have an associated data file\n";
   }
 
-  {
+  const bool credentialsGiven =
+      platform::getEnvironment("WYVUSER") != nullptr || platform::getEnvironment("WYVPASS") != nullptr;
+  if (credentialsGiven && !tempDirectory.isDirectory()) {
+    // Without the folder there is no data file to carry them.
+    trace.setLevel(Trace::levelWarning) << "no folder '" << tempDirectory.getPath()
+                                        << "': the agent user and password will not reach the termination runs\n";
+  } else {
     // The data file carries the agent password: it is created private and a
     // save never loosens the mode of an existing file.
     TProfile profile(dataFile, TProfile::accessOwnerOnly);
     bool addedUser = recordCredential(profile, "WYVUSER");
     bool addedPassword = recordCredential(profile, "WYVPASS");
-    if (addedUser || addedPassword) {
-      profile.save();
+    if ((addedUser || addedPassword) && profile.save() < 0) {
+      std::string reason = platform::lastErrorText();
+      trace.setLevel(Trace::levelError) << "cannot save request data file '" << dataFile.getPath() << "': "
+                                        << reason.c_str() << "\n";
+    } else if (addedUser || addedPassword) {
       // A data file made here must be deleted with the request file too.
       if (!dataFileExisted && dataFile.exists()) {
         String assignment("RQDATAFILE=");

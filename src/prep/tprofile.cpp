@@ -217,7 +217,12 @@ int TProfile::save() {
     }
     if (access_ == accessOwnerOnly) createOwnerOnly();
     RandomAccessFile out(file_, u"w");
-    out.write(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+    // The caller is told once; the destructor does not try again.
+    if (!out.getFD().valid() ||
+        !out.writeAll(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()))) {
+      modified_ = 0;
+      return -1;
+    }
   }
   modified_ = 0;
   return 1;

@@ -154,8 +154,10 @@ void RandomAccessFile::write(const ByteArray& b, int off, int len) {
 
 void RandomAccessFile::write(const ByteArray& b) { write(b.bytes(), b.size()); }
 
-void RandomAccessFile::write(const uint8_t* buffer, int len) {
-  platform::writeFd(fd_.handle(), buffer, len);
+void RandomAccessFile::write(const uint8_t* buffer, int len) { writeAll(buffer, len); }
+
+bool RandomAccessFile::writeAll(const uint8_t* buffer, int len) {
+  return platform::writeFd(fd_.handle(), buffer, len) == len;
 }
 
 void RandomAccessFile::write(int b) {

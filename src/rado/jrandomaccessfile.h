@@ -49,6 +49,9 @@ class RandomAccessFile : public Object {
   static bool dropByteOrderMark(String& firstLine);
   // One byte per character: its low 8 bits.
   void writeBytes(const String& s);
+  // Like write, and true only when every byte was written; on false the
+  // platform's last error says why.
+  bool writeAll(const uint8_t* buffer, int len);
 
   const Class* getClass() const override;
 
