@@ -191,6 +191,34 @@ class ZebProgramTest : public ::testing::Test {
   std::string record;
 };
 
+TEST_F(ZebProgramTest, HelpAndVersionWorkWithAndWithoutKovpathAndLogNothing) {
+  const std::string program = std::string(ZEB_BINARY_DIR) + "/zeb";
+  for (const std::string& kovPath : {"KOVPATH=" + kov, std::string("KOVPATH")}) {
+    for (const std::string word : {"--help", "/?", "--version"}) {
+      SCOPED_TRACE(kovPath + " " + word);
+      simtest::Run run = simtest::run({program, word}, {kovPath});
+      EXPECT_EQ(0, run.status);
+      EXPECT_EQ("", run.err);
+      if (word == "--version") {
+        EXPECT_EQ("zeb " ZEB_PROJECT_VERSION "\r\n", run.out);
+        continue;
+      }
+      for (const char* part : {"Usage:", "\r\n  zeb  ", "/REQUEST file", "zeb server originator number",
+                               "/U user", "/P password", "/SYNCH", "KOVPATH", "bin/zeb.ini", "man zeb",
+                               "zeblog.txt", "TracePath"}) {
+        EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+      }
+    }
+  }
+  EXPECT_EQ((std::vector<std::string>{"request.rul", "zeb.ini"}), entries(kov + "/bin"));
+}
+
+TEST_F(ZebProgramTest, HelpIsNotTakenBesideOtherArguments) {
+  // Any second argument makes it a call of an agent, here one with too few.
+  EXPECT_EQ(255, zeb({"--help", "x"}));
+  EXPECT_EQ((std::vector<std::string>{"ZEB0005", "ZEB0009"}), ids());
+}
+
 TEST_F(ZebProgramTest, RunsASubmittedFileToItsEnd) {
   const std::string submitted =
       dir.write("kov/topology/ksp2_srv01/requests/Vjob",
