@@ -48,3 +48,7 @@ TCommandResult completeAsynchRequest(const StringArray& arguments) {
   }
   return result;
 }
+
+TCommandResult TAsynchAgentCommand::onTerminate(const StringArray& arguments) {
+  return completeAsynchRequest(arguments);
+}

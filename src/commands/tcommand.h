@@ -67,4 +67,12 @@ class TCommand {
 // success. Anything else is statusFailure. submitted is 1 either way.
 TCommandResult completeAsynchRequest(const StringArray& arguments);
 
+// An agent command handed to the agent asynchronously: the agent's
+// termination call completes it with completeAsynchRequest.
+class TAsynchAgentCommand : public TCommand {
+ public:
+  using TCommand::TCommand;
+  TCommandResult onTerminate(const StringArray& arguments) override;
+};
+
 #endif

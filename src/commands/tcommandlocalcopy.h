@@ -8,8 +8,7 @@
 // replaced, but only once the source could be opened.
 class TCommandLocalCopy : public TCommand {
  public:
-  TCommandLocalCopy(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TCommand::TCommand;
 
   TCommandResult doExecute() override;
 };

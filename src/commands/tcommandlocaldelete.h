@@ -9,8 +9,7 @@
 // what could not be deleted stays, unreported.
 class TCommandLocalDelete : public TCommand {
  public:
-  TCommandLocalDelete(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TCommand::TCommand;
 
   TCommandResult doExecute() override;
 };

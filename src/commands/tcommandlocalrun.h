@@ -8,8 +8,7 @@
 // program that could not be run (negative) an error.
 class TCommandLocalRun : public TCommand {
  public:
-  TCommandLocalRun(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TCommand::TCommand;
 
   TCommandResult doExecute() override;
 };

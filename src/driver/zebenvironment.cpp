@@ -6,6 +6,7 @@
 #include "rado/jarray.h"
 #include "rado/jfile.h"
 #include "rado/platform_env.h"
+#include "rado/platform_error.h"
 #include "rado/platform_fs.h"
 #include "rado/trace.h"
 
@@ -72,7 +73,13 @@ void initializeEnvironment(const File& requestDirectory, const TRequestFileName&
     trace << "request file does not have an associated data file\n";
   }
 
-  if (platform::isSymbolicLink(dataFile.getPath().toMultiByte())) {
+  const bool credentialsGiven =
+      platform::getEnvironment("WYVUSER") != nullptr || platform::getEnvironment("WYVPASS") != nullptr;
+  if (credentialsGiven && !tempDirectory.isDirectory()) {
+    // Without the folder there is no data file to carry them.
+    trace.setLevel(Trace::levelWarning) << "no folder '" << tempDirectory.getPath()
+                                        << "': the agent user and password will not reach the termination runs\n";
+  } else if (platform::isSymbolicLink(dataFile.getPath().toMultiByte())) {
     // Writing through it would put the password wherever the link points.
     trace.setLevel(Trace::levelError) << "request data file '" << dataFile.getPath()
                                       << "' is a symbolic link, the credentials are not stored\n";
@@ -83,8 +90,11 @@ void initializeEnvironment(const File& requestDirectory, const TRequestFileName&
     TProfile profile(dataFile, TProfile::accessOwnerOnly);
     bool addedUser = recordCredential(profile, "WYVUSER");
     bool addedPassword = recordCredential(profile, "WYVPASS");
-    if (addedUser || addedPassword) {
-      profile.save();
+    if ((addedUser || addedPassword) && profile.save() < 0) {
+      std::string reason = platform::lastErrorText();
+      trace.setLevel(Trace::levelError) << "cannot save request data file '" << dataFile.getPath() << "': "
+                                        << reason.c_str() << "\n";
+    } else if (addedUser || addedPassword) {
       // A data file made here must be deleted with the request file too.
       if (!dataFileExisted && dataFile.exists()) {
         String assignment("RQDATAFILE=");

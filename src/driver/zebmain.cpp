@@ -1,5 +1,7 @@
 #include "driver/zebmain.h"
 
+#include <cstring>
+
 #include "driver/tcommandfactory.h"
 #include "driver/trequestfilename.h"
 #include "driver/zebenvironment.h"
@@ -12,6 +14,7 @@
 #include "prep/zebexpand.h"
 #include "rado/jarray.h"
 #include "rado/jfile.h"
+#include "rado/jprintwriter.h"
 #include "rado/trace.h"
 #include "rado/zebmessages.h"
 #include "rado/trequestfilelock.h"
@@ -72,7 +75,60 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TReque
   return 0;
 }
 
+// The text of "zeb --help": how to start the program and where it keeps
+// its files.
+const char* const usageLines[] = {
+    "Usage:",
+    "  zeb                      notify the GUI that request files have changed",
+    "  zeb [/U user] [/P password] [/SYNCH] /REQUEST file",
+    "                           expand the GUI's request file into a request",
+    "                           file in the same folder and run it",
+    "  zeb server originator number - - code -",
+    "                           termination procedure, started by an agent:",
+    "                           complete the request file waiting for the",
+    "                           agent's request and run the rest of it",
+    "  zeb --help | /?          show this text",
+    "  zeb --version            show the version",
+    "",
+    "Options:",
+    "  /REQUEST file   the request file written by the GUI",
+    "  /U user         the Varnu agent's user; kept for the termination runs",
+    "                  in the folder \"temp\" beside the request file",
+    "  /P password     the Varnu agent's password, kept the same way",
+    "  /SYNCH          accepted and ignored",
+    "",
+    "Environment:",
+    "  KOVPATH         installation folder (required); settings in bin/zeb.ini",
+    "  WYVUSER         agent user when /U is not given",
+    "  WYVPASS         agent password when /P is not given",
+    "  KESPBASE        Kesp2 folder on Unix targets (default /usr/lpp/kespagent)",
+    "  KOVTOOLS        tools folder (default KOVPATH/tools/win)",
+    "",
+    "Files:",
+    "  manual          man zeb",
+    "  message log     zeblog.txt, with the trace zebtrace1.txt and",
+    "                  zebtrace2.txt, in the folder of the setting TracePath",
+    "                  of zeb.ini (default KOVPATH/bin)",
+};
+
+bool isOnlyArgument(int argc, char** argv, const char* word) {
+  return argc == 2 && std::strcmp(argv[1], word) == 0;
+}
+
 }  // namespace
+
+int printUsageOrVersion(int argc, char** argv) {
+  if (isOnlyArgument(argc, argv, "--help") || isOnlyArgument(argc, argv, "/?")) {
+    for (const char* line : usageLines) standardOutput->println(line, -1);
+  } else if (isOnlyArgument(argc, argv, "--version")) {
+    standardOutput->print("zeb ", -1);
+    standardOutput->println(ZEB_VERSION, -1);
+  } else {
+    return 1;
+  }
+  standardOutput->flush();
+  return 0;
+}
 
 int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firstRun,
                        const StringArray& arguments, CommandFactory factory,
@@ -130,6 +186,9 @@ int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firs
 }
 
 int zebMain(int argc, char** argv) {
+  // Answered before the settings, so that they work on any machine and leave
+  // the message log alone. No agent calls the program with one argument.
+  if (printUsageOrVersion(argc, argv) == 0) return 0;
   readSettings();
   selectLogFiles(RunState::tracePath);
   Trace trace("::main");

@@ -16,6 +16,11 @@ class TRequestFileName;
 // not start or its outcome makes no sense.
 int zebMain(int argc, char** argv);
 
+// "--help" or "/?" as the only argument prints the usage, "--version" the
+// version, both on standard output; returns 0 then, and 1 (nothing printed)
+// for any other command line.
+int printUsageOrVersion(int argc, char** argv);
+
 // The part of a run that follows once its request file is known: runs the
 // file RunState::requestDirectory/requestFileName with commands made by
 // factory, reports the outcome, renames the file after its new state and,

@@ -122,6 +122,8 @@ int findWaitingRequestFile(Trace& trace, const StringArray& arguments,
 
   trace << "server: " << server << ", originator: " << originator << ", code: " << sequenceNumber
         << "\n";
+  // The "code" above is the sequence number; the agent's verdict is argument 6.
+  trace << "completion code: " << Integer::parseInt(arguments[6], 10) << "\n";
   logMessage(msg::ZEB0019, server.toMultiByte(), originator.toMultiByte(), sequenceNumber);
 
   // Programs that the commands start learn the sequence number from NUMREQ;

@@ -67,12 +67,12 @@ void TProfile::load() {
   RandomAccessFile in(file_, u"r");
   if (!in.getFD().valid()) return;
   read_ = true;
-  in.skipByteOrderMark();
 
   TProfileSection* current = nullptr;
-  for (;;) {
+  for (bool first = true;; first = false) {
     String line = in.readLine();
     if (line.length() == 0) break;
+    if (first) RandomAccessFile::dropByteOrderMark(line);
     line.trim();
     if (line.length() == 0 || line.charAt(0) == u';') continue;
 
@@ -209,9 +209,15 @@ int TProfile::save() {
     int flags = platform::openWrite | platform::openCreate | platform::openTruncate;
     if (access_ == accessOwnerOnly) flags |= platform::openPrivate | platform::openNoFollow;
     String path = file_.getPath();
+    const int size = static_cast<int>(bytes.size());
     int fd = platform::openFile(path.toMultiByte(), flags);
-    platform::writeFd(fd, bytes.data(), static_cast<int>(bytes.size()));
+    int written = platform::writeFd(fd, bytes.data(), size);
     platform::closeFd(fd);
+    // The caller is told once; the destructor does not try again.
+    if (fd < 0 || written != size) {
+      modified_ = 0;
+      return -1;
+    }
   }
   modified_ = 0;
   return 1;

@@ -83,6 +83,8 @@ class TProfile : public Object {
   // 0 when the first matching entry was removed, -1 when there was none.
   virtual int removeKey(const char* section, const char* key);
   // Rewrites the file when modified and returns 1; otherwise 0, file untouched.
+  // -1 when the file could not be opened or written: the platform's last
+  // error says why.
   virtual int save();
 
   int isModified() const { return modified_; }

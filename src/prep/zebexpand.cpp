@@ -214,7 +214,6 @@ int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePat
     trace.setLevel(Trace::levelFatal) << "cannot open GUI request file\n";
     return traceReturn(trace, -1);
   }
-  in.skipByteOrderMark();
   // The GUI names its file after the agent: its first letter goes into
   // column 0 of every request line.
   String guiName = guiFile.getName();
@@ -223,6 +222,7 @@ int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePat
   for (int number = 1;; ++number) {
     RandomAccessFile::Line read = in.readWholeLine();
     if (read.atEnd) break;
+    if (number == 1) RandomAccessFile::dropByteOrderMark(read.text);
     // A NUL byte is no end of the file, and a long line is not several:
     // either would lose the rest of the GUI's requests.
     if (read.holdsNul) {

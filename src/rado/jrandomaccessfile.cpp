@@ -67,14 +67,11 @@ RandomAccessFile::Line RandomAccessFile::readWholeLine() {
   return line;
 }
 
-bool RandomAccessFile::skipByteOrderMark() {
-  static const uint8_t mark[] = {0xEF, 0xBB, 0xBF};
-  if (getFilePointer() != 0) return false;
-  uint8_t start[sizeof mark];
-  int n = read(start, static_cast<int>(sizeof mark));
-  if (n == static_cast<int>(sizeof mark) && std::memcmp(start, mark, sizeof mark) == 0) return true;
-  if (n > 0) seek(0);
-  return false;
+bool RandomAccessFile::dropByteOrderMark(String& firstLine) {
+  static const char16_t mark[] = {0xEF, 0xBB, 0xBF, 0};
+  if (!firstLine.startsWith(mark)) return false;
+  firstLine.remove(0, 2);
+  return true;
 }
 
 // Reads a block and gives back, by seeking, whatever follows the line: the
@@ -157,8 +154,10 @@ void RandomAccessFile::write(const ByteArray& b, int off, int len) {
 
 void RandomAccessFile::write(const ByteArray& b) { write(b.bytes(), b.size()); }
 
-void RandomAccessFile::write(const uint8_t* buffer, int len) {
-  platform::writeFd(fd_.handle(), buffer, len);
+void RandomAccessFile::write(const uint8_t* buffer, int len) { writeAll(buffer, len); }
+
+bool RandomAccessFile::writeAll(const uint8_t* buffer, int len) {
+  return platform::writeFd(fd_.handle(), buffer, len) == len;
 }
 
 void RandomAccessFile::write(int b) {

@@ -43,11 +43,15 @@ class RandomAccessFile : public Object {
   // Reads up to and including the next line feed however far away it is, so
   // that a long line is never taken for several.
   Line readWholeLine();
-  // At the start of the file, moves past a UTF-8 byte-order mark, which
-  // Windows editors write; otherwise nothing moves. True when one was there.
-  bool skipByteOrderMark();
+  // Drops a UTF-8 byte-order mark, which Windows editors write first in a
+  // file, from the front of the file's first line as read. True when there
+  // was one. Costs no read of its own.
+  static bool dropByteOrderMark(String& firstLine);
   // One byte per character: its low 8 bits.
   void writeBytes(const String& s);
+  // Like write, and true only when every byte was written; on false the
+  // platform's last error says why.
+  bool writeAll(const uint8_t* buffer, int len);
 
   const Class* getClass() const override;
 

@@ -11,7 +11,7 @@
 #include "rado/trequest.h"
 
 TRequestFile::TRequestFile(const File& requestFile)
-    : file_(new RandomAccessFile(requestFile, u"rw")), linePosition_(0), atEnd_(0) {
+    : file_(new RandomAccessFile(requestFile, u"rw")), path_(requestFile.getPath()), linePosition_(0), atEnd_(0) {
   // Taken before the trace line below can change it.
   const std::string openFailure = file_->getFD().valid() ? std::string() : platform::lastErrorText();
   Trace trace("TRequestFile::TRequestFile");
@@ -91,7 +91,12 @@ int TRequestFile::writeRequest(const TRequest& request) {
                      __LINE__);
   }
   file_->seek(linePosition_);
-  file_->write(reinterpret_cast<const uint8_t*>(bytes), newLine.length());
+  if (!file_->writeAll(reinterpret_cast<const uint8_t*>(bytes), newLine.length())) {
+    std::string reason = platform::lastErrorText();
+    trace.setLevel(Trace::levelError) << "cannot write request line back to '" << path_ << "': " << reason.c_str()
+                                      << "\n";
+    return 0;
+  }
   return 1;
 }
 

@@ -1,9 +1,10 @@
 #ifndef RADO_TREQUESTFILE_H
 #define RADO_TREQUESTFILE_H
 
+#include "rado/jstring.h"
+
 class File;
 class RandomAccessFile;
-class String;
 class Trace;
 class TRequest;
 
@@ -29,7 +30,9 @@ class TRequestFile {
   int readRequest(TRequest& request);
   // Writes request over the current line when the new line has exactly the
   // length of the stored one (its line end and trailing blanks apart) and the
-  // stored one is a request: 1, or 0 with the file unchanged. Does not move.
+  // stored one is a request: 1, or 0 with the file unchanged. A write that
+  // fails is traced at the error level with the path and the reason, and
+  // gives 0. Does not move.
   int writeRequest(const TRequest& request);
   // Moves to the next request line; returns isAtEnd().
   int nextRequest();
@@ -51,6 +54,7 @@ class TRequestFile {
   bool readCurrentLine(Trace& trace, String& text);
 
   RandomAccessFile* file_;
+  String path_;
   int linePosition_;  // start of the current request line
   int atEnd_;
 };

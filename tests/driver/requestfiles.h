@@ -1,7 +1,9 @@
 #ifndef ZEB_TESTS_DRIVER_REQUESTFILES_H
 #define ZEB_TESTS_DRIVER_REQUESTFILES_H
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +65,16 @@ inline std::vector<std::string> messageIds(const std::string& logText) {
     ids.push_back(numbered ? line.substr(0, 7) : line);
   }
   return ids;
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> entries(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 inline std::vector<std::string> split(const std::string& text) {

@@ -10,17 +10,10 @@
 #include "driver/tcommandfactory.h"
 #include "rado/trequest.h"
 #include "support/printers.h"
+#include "support/requestline.h"
 #include "support/tracefiles.h"
 
 namespace {
-
-// A request line of the agent letter and command word with parameters.
-TRequest request(const std::string& agent, const std::string& word, const std::string& parameters) {
-  TRequest r;
-  std::string line = agent + " Q N null 0     " + word + " " + parameters;
-  EXPECT_EQ(r.assignLine(String(line.c_str())), 1) << line;
-  return r;
-}
 
 TEST(CommandFactoryTest, LocalCommandsInBothFamilies) {
   for (const char* agent : {"K", "V", "X", "k", "1"}) {

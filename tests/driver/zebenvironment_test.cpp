@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -121,6 +122,37 @@ TEST_F(EnvironmentTest, NothingIsWrittenWithoutCredentials) {
   EXPECT_FALSE(File(dataFile().c_str()).exists());
   EXPECT_EQ(getenv("RQDATAFILE"), nullptr);
   EXPECT_NE(trace().find("request file does not have an associated data file"), std::string::npos);
+}
+
+TEST_F(EnvironmentTest, MissingTempFolderWarnsThatCredentialsAreNotKept) {
+  dir_.write("requests/job1", "");
+  const std::string warning = "[W] ::initializeEnvironment()  no folder '" + dir_.file("requests/temp") +
+                              "': the agent user and password will not reach the termination runs\r\n";
+  run();
+  EXPECT_EQ(trace().find(warning), std::string::npos) << "without credentials nothing is lost";
+
+  resetEnvironmentInitialization();
+  setenv("WYVUSER", "u1", 1);
+  setenv("WYVPASS", "pw", 1);
+  run();
+  EXPECT_NE(trace().find(warning), std::string::npos) << trace();
+  EXPECT_FALSE(File(dir_.file("requests/temp").c_str()).exists());
+  EXPECT_EQ(getenv("RQDATAFILE"), nullptr);
+}
+
+TEST_F(EnvironmentTest, FailedSaveOfTheDataFileIsTracedWithPathAndReason) {
+  // A link to a folder that does not exist: the data file cannot be created.
+  dir_.write("requests/temp/other", "");
+  ASSERT_EQ(symlink(dir_.file("absent/job1").c_str(), dataFile().c_str()), 0);
+  setenv("WYVUSER", "u1", 1);
+  setenv("WYVPASS", "pw", 1);
+  run();
+  const std::string prefix = "[E] ::initializeEnvironment()  cannot save request data file '" + dataFile() + "': ";
+  std::string t = trace();
+  size_t at = t.find(prefix);
+  ASSERT_NE(at, std::string::npos) << t;
+  EXPECT_NE(t.compare(at + prefix.size(), 2, "\r\n"), 0) << "the reason is missing";
+  EXPECT_EQ(getenv("RQDATAFILE"), nullptr);
 }
 
 TEST_F(EnvironmentTest, DefaultsForTheAgentsToolsAndOnlyOnce) {

@@ -19,16 +19,9 @@
 
 namespace {
 
-const char* const kMark = "\xEF\xBB\xBF";  // UTF-8 byte-order mark
+using requestfiles::entries;
 
-std::vector<std::string> entries(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+const char* const kMark = "\xEF\xBB\xBF";  // UTF-8 byte-order mark
 
 std::string utf16(const std::string& text) {
   std::string wide;

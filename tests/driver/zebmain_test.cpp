@@ -20,6 +20,7 @@
 #include "support/tempdir.h"
 #include "support/tracefiles.h"
 
+using requestfiles::entries;
 using requestfiles::lines;
 using requestfiles::request;
 using requestfiles::step;
@@ -27,15 +28,6 @@ using requestfiles::step;
 namespace {
 
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
-
-std::vector<std::string> entries(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The end of a run once its request file is known, with scripted commands.
 class ExecuteRequestFileTest : public ::testing::Test {
@@ -198,6 +190,34 @@ class ZebProgramTest : public ::testing::Test {
   std::string requests;
   std::string record;
 };
+
+TEST_F(ZebProgramTest, HelpAndVersionWorkWithAndWithoutKovpathAndLogNothing) {
+  const std::string program = std::string(ZEB_BINARY_DIR) + "/zeb";
+  for (const std::string& kovPath : {"KOVPATH=" + kov, std::string("KOVPATH")}) {
+    for (const std::string word : {"--help", "/?", "--version"}) {
+      SCOPED_TRACE(kovPath + " " + word);
+      simtest::Run run = simtest::run({program, word}, {kovPath});
+      EXPECT_EQ(0, run.status);
+      EXPECT_EQ("", run.err);
+      if (word == "--version") {
+        EXPECT_EQ("zeb " ZEB_PROJECT_VERSION "\r\n", run.out);
+        continue;
+      }
+      for (const char* part : {"Usage:", "\r\n  zeb  ", "/REQUEST file", "zeb server originator number",
+                               "/U user", "/P password", "/SYNCH", "KOVPATH", "bin/zeb.ini", "man zeb",
+                               "zeblog.txt", "TracePath"}) {
+        EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+      }
+    }
+  }
+  EXPECT_EQ((std::vector<std::string>{"request.rul", "zeb.ini"}), entries(kov + "/bin"));
+}
+
+TEST_F(ZebProgramTest, HelpIsNotTakenBesideOtherArguments) {
+  // Any second argument makes it a call of an agent, here one with too few.
+  EXPECT_EQ(255, zeb({"--help", "x"}));
+  EXPECT_EQ((std::vector<std::string>{"ZEB0005", "ZEB0009"}), ids());
+}
 
 TEST_F(ZebProgramTest, RunsASubmittedFileToItsEnd) {
   const std::string submitted =

@@ -229,6 +229,20 @@ TEST_F(TerminationTest, GivesUpOnAFileAnotherRunHolds) {
   EXPECT_NE(std::string::npos, traceFiles.trace().find("[F] ::main()  request file is locked by another run"));
 }
 
+TEST_F(TerminationTest, TracesTheCompletionCodeOnALineOfItsOwn) {
+  const struct {
+    std::u16string code;
+    const char* line;
+  } cases[] = {{u"513", "[I] ::main()  completion code: 513\r\n"},
+               {u"0", "[I] ::main()  completion code: 0\r\n"},
+               {u"-1", "[I] ::main()  completion code: -1\r\n"}};
+  for (const auto& c : cases) {
+    TRequestFileName name(String(u"_"));
+    EXPECT_EQ(0, find({u"SRV01", u"$kesp2$", u"42", u"4", u"5", c.code, u"7"}, name));
+    EXPECT_NE(traceFiles.trace().find(c.line), std::string::npos) << traceFiles.trace();
+  }
+}
+
 TEST_F(TerminationTest, ReportsTooManyFiles) {
   TRequestFileName name(String(u"_"));
 

@@ -4,6 +4,7 @@
 // nothing.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -233,6 +234,24 @@ TEST_F(Installation, LookingChangesNothing) {
     EXPECT_EQ(zebstat(d, args).status, 0);
   }
   EXPECT_EQ(snapshot(), before);
+}
+
+// zebstat takes no lock: a file that a run holds is shown at once.
+TEST_F(Installation, ShowsAFileThatARunHolds) {
+  const std::string pidFile = d.scratch("holder.pid");
+  pid_t holder = simtest::start({holdProgram(), "--lock", waitingPath(), pidFile}, d.scratch("holder.out"),
+                                d.environment());
+  ASSERT_GT(holder, 0);
+  ASSERT_TRUE(simtest::eventually([&] { return exists(pidFile); }, 30)) << "the holder never got its lock";
+  simtest::Run list = zebstat(d, {"--json"});
+  simtest::Run file = zebstat(d, {"--json", waitingPath()});
+  ::kill(holder, SIGKILL);
+  simtest::finish(holder);
+
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(json::parse(list.out)["files"][2]["waiting_request"].text, waitingLine);
+  ASSERT_EQ(file.status, 0) << file.err;
+  EXPECT_EQ(json::parse(file.out)["requests"].items.size(), 4u);
 }
 
 TEST_F(Installation, FoldersGivenReplaceTheInstallationsOwn) {

@@ -335,11 +335,11 @@ TEST(TProfileTest, SharedProfileCreatesAFileWithTheUsualMode) {
   EXPECT_EQ(modeOf(path), 0644);
 }
 
-TEST(TProfileTest, UnwritableFileStillCountsAsSaved) {
+TEST(TProfileTest, UnwritableFileIsReportedOnceAndKeptInMemory) {
   TempDir dir;
   auto profile = load(dir.file("no/such/dir/p.ini"));
   profile->setString("A", "k", "v");
-  EXPECT_EQ(profile->save(), 1);
+  EXPECT_EQ(profile->save(), -1);
   EXPECT_EQ(profile->isModified(), 0);
   EXPECT_EQ(profile->getString("A", "k", nullptr), String("v"));
 }

@@ -192,33 +192,26 @@ TEST(RandomAccessFileTest, ReadWholeLine) {
   }
 }
 
-TEST(RandomAccessFileTest, SkipByteOrderMark) {
+TEST(RandomAccessFileTest, DropByteOrderMark) {
   struct Case {
     const char* name;
-    std::string contents;
-    bool skipped;
-    const char16_t* firstLine;
+    std::string firstLine;
+    bool dropped;
+    std::string rest;
   };
   const Case cases[] = {
-      {"UTF-8 mark", "\xEF\xBB\xBF[Options]\r\n", true, u"[Options]\r\n"},
-      {"no mark", "[Options]\r\n", false, u"[Options]\r\n"},
-      {"part of a mark", "\xEF\xBB[x]\n", false, u"\u00EF\u00BB[x]\n"},
-      {"file shorter than a mark", "\xEF", false, u"\u00EF"},
-      {"empty file", "", false, u""},
+      {"UTF-8 mark", "\xEF\xBB\xBF[Options]\r\n", true, "[Options]\r\n"},
+      {"mark alone", "\xEF\xBB\xBF", true, ""},
+      {"no mark", "[Options]\r\n", false, "[Options]\r\n"},
+      {"part of a mark", "\xEF\xBB[x]\n", false, "\xEF\xBB[x]\n"},
+      {"empty line", "", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    RandomAccessFile raf(fileAt(dir.write("f.txt", c.contents)), u"r");
-    EXPECT_EQ(raf.skipByteOrderMark(), c.skipped);
-    EXPECT_EQ(raf.readLine(), String(c.firstLine));
+    String line = narrow(c.firstLine);
+    EXPECT_EQ(RandomAccessFile::dropByteOrderMark(line), c.dropped);
+    EXPECT_EQ(line, narrow(c.rest));
   }
-  // Only at the start of the file.
-  TempDir dir;
-  RandomAccessFile raf(fileAt(dir.write("f.txt", "a\n\xEF\xBB\xBF" "b\n")), u"r");
-  raf.readLine();
-  EXPECT_FALSE(raf.skipByteOrderMark());
-  EXPECT_EQ(raf.readLine(), String(u"\u00EF\u00BB\u00BFb\n"));
 }
 
 // The line reader leaves the position right behind the line, so a write

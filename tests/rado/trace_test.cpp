@@ -321,6 +321,7 @@ TEST_F(TraceTest, SelectLogFilesAlternatesByWriteAndSize) {
     }
     std::string chosen = traceDir.file(c.chosen);
     std::string other = chosen == f1 ? f2 : f1;
+    const long long chosenSize = chosen == f1 ? c.size1 : c.size2;
     Trace::setTraceThreshold(1);
 
     selectLogFiles(String((traceDir.path() + "/").c_str()));
@@ -329,6 +330,10 @@ TEST_F(TraceTest, SelectLogFilesAlternatesByWriteAndSize) {
     EXPECT_EQ(Trace::traceThreshold(), 0);
     if (c.otherDeleted) {
       EXPECT_FALSE(std::filesystem::exists(chosen));
+    } else if (chosenSize >= 0) {
+      // The newest trace is continued, not deleted.
+      ASSERT_TRUE(std::filesystem::exists(chosen));
+      EXPECT_EQ(std::filesystem::file_size(chosen), static_cast<uintmax_t>(chosenSize));
     }
 
     uintmax_t before = std::filesystem::exists(chosen) ? std::filesystem::file_size(chosen) : 0;

@@ -116,16 +116,30 @@ TEST(TRequestTest, WordTables) {
     EXPECT_EQ(TRequest::stateWord(code), String(states[code]));
     EXPECT_EQ(TRequest::stateCode(states[code]), code);
   }
-  const char16_t* commands[] = {u"null", u"lscm", u"ls..", u"bld.", u"send", u"sndf", u"del.",
-                                u"delf", u"retr", u"inst", u"exec", u"dlcm", u"ucat", u"cat.",
-                                u"rtrf", u"rrun", u"lrun", u"ldel", u"lcpy"};
-  for (int code = 0; code < 19; ++code) {
-    EXPECT_EQ(TRequest::commandWord(code), String(commands[code]));
-    EXPECT_EQ(TRequest::commandCode(commands[code]), code);
+  // The table's end is the first code without a word, so a new command
+  // extends the walk without touching this test.
+  int commandCount = 0;
+  while (TRequest::commandWord(commandCount).length() > 0) {
+    String word = TRequest::commandWord(commandCount);
+    EXPECT_EQ(word.length(), 4) << commandCount;
+    EXPECT_EQ(TRequest::commandCode(word), commandCount) << commandCount;
+    ++commandCount;
+  }
+  const struct {
+    int code;
+    const char16_t* word;
+  } known[] = {{commandNull, u"null"}, {commandLscm, u"lscm"}, {commandLs, u"ls.."},  {commandBld, u"bld."},
+               {commandSend, u"send"}, {commandSndf, u"sndf"}, {commandDel, u"del."}, {commandDelf, u"delf"},
+               {commandRetr, u"retr"}, {commandInst, u"inst"}, {commandExec, u"exec"}, {commandDlcm, u"dlcm"},
+               {commandUcat, u"ucat"}, {commandCat, u"cat."},  {commandRtrf, u"rtrf"}, {commandRrun, u"rrun"},
+               {commandLrun, u"lrun"}, {commandLdel, u"ldel"}, {commandLcpy, u"lcpy"}};
+  for (const auto& k : known) {
+    EXPECT_LT(k.code, commandCount) << k.code;
+    EXPECT_EQ(TRequest::commandWord(k.code), String(k.word)) << k.code;
   }
   EXPECT_EQ(TRequest::stateWord(5), String());
   EXPECT_EQ(TRequest::stateWord(-1), String());
-  EXPECT_EQ(TRequest::commandWord(19), String());
+  EXPECT_EQ(TRequest::commandWord(-1), String());
   for (const char16_t* word : {u"", u"wai", u"waits", u"Wait", u"ls", u"cat"}) {
     EXPECT_EQ(TRequest::stateCode(word), 0);
     EXPECT_EQ(TRequest::commandCode(word), 0);

@@ -9,6 +9,7 @@
 #include "rado/trequest.h"
 #include "rado/trequestfile.h"
 #include "support/printers.h"
+#include "support/readonlyfd.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -198,6 +199,22 @@ TEST_F(RequestFileTest, RewriteKeepsLineEndsAndTrailingBlanks) {
     EXPECT_EQ(f.writeRequest(r), 1);
     EXPECT_EQ(contents(), c.after);
   }
+}
+
+TEST_F(RequestFileTest, FailedWriteBackIsTracedWithPathAndReason) {
+  const std::string before = crlf(nullA) + crlf(nullB);
+  write(before);
+  TRequestFile f(file());
+  TRequest r;
+  ASSERT_EQ(f.readRequest(r), 1);
+  ASSERT_EQ(makeOpenDescriptorsReadOnly(path()), 1);
+  r.setState(stateDone);
+  EXPECT_EQ(f.writeRequest(r), 0);
+  EXPECT_EQ(contents(), before);
+  EXPECT_NE(trace().find("[E] TRequestFile::writeRequest()  cannot write request line back to '" + path() +
+                         "': Bad file descriptor\r\n"),
+            std::string::npos)
+      << trace();
 }
 
 TEST_F(RequestFileTest, RewriteOfAnotherLengthIsRefused) {

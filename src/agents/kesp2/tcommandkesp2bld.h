@@ -11,8 +11,7 @@
 // does not begin with "QVR", the prefix of the tool's error messages.
 class TCommandKesp2Bld : public TCommand {
  public:
-  TCommandKesp2Bld(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TCommand::TCommand;
 
   TCommandResult doExecute() override;
 };

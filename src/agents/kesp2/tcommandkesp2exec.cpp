@@ -9,7 +9,3 @@ TCommandResult TCommandKesp2Exec::doExecute() {
   requestText.append(kesp2QuotedArgs(getCmdLine(), 0));
   return submitKesp2Request(trace, requestText);
 }
-
-TCommandResult TCommandKesp2Exec::onTerminate(const StringArray& arguments) {
-  return completeAsynchRequest(arguments);
-}

@@ -5,13 +5,11 @@
 
 // "exec": asks the agent to execute argument 0 with every further argument.
 // Asynchronous: the agent's termination call completes it.
-class TCommandKesp2Exec : public TCommand {
+class TCommandKesp2Exec : public TAsynchAgentCommand {
  public:
-  TCommandKesp2Exec(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TAsynchAgentCommand::TAsynchAgentCommand;
 
   TCommandResult doExecute() override;
-  TCommandResult onTerminate(const StringArray& arguments) override;
 };
 
 #endif

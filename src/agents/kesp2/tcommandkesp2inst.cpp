@@ -15,7 +15,3 @@ TCommandResult TCommandKesp2Inst::doExecute() {
   if (args.getArgCount() > 2) requestText.append(u' ').append(args.getQuotedArg(2));
   return submitKesp2Request(trace, requestText);
 }
-
-TCommandResult TCommandKesp2Inst::onTerminate(const StringArray& arguments) {
-  return completeAsynchRequest(arguments);
-}

@@ -7,13 +7,11 @@
 // 1 is exactly "force" and " noforce" for any other argument 1, then
 // argument 2 when given. Asynchronous: the agent's termination call
 // completes it.
-class TCommandKesp2Inst : public TCommand {
+class TCommandKesp2Inst : public TAsynchAgentCommand {
  public:
-  TCommandKesp2Inst(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TAsynchAgentCommand::TAsynchAgentCommand;
 
   TCommandResult doExecute() override;
-  TCommandResult onTerminate(const StringArray& arguments) override;
 };
 
 #endif

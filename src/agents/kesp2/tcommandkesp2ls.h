@@ -9,8 +9,7 @@
 // blank, as in every Kesp2 command.
 class TCommandKesp2Ls : public TCommand {
  public:
-  TCommandKesp2Ls(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TCommand::TCommand;
 
   TCommandResult doExecute() override;
 };

@@ -8,8 +8,7 @@
 // carries "I" in column 34, where the tool marks an installed object.
 class TCommandKesp2Lscm : public TCommand {
  public:
-  TCommandKesp2Lscm(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TCommand::TCommand;
 
   TCommandResult doExecute() override;
 };

@@ -9,8 +9,7 @@
 // error.
 class TCommandKesp2RRun : public TCommand {
  public:
-  TCommandKesp2RRun(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TCommand::TCommand;
 
   TCommandResult doExecute() override;
 };

@@ -23,11 +23,7 @@ TCommandResult TCommandKesp2Uncat::doExecute() {
   return notImplemented(trace, statusSuccess);
 }
 
-TCommandResult TCommandKesp2RetrFile::doExecute() {
-  Trace trace("TCommandKesp2RetrFile::doExecute");
+TCommandResult TCommandKesp2Transfer::doExecute() {
+  Trace trace("TCommandKesp2Transfer::doExecute");
   return notImplemented(trace, statusOptimizedAway);
-}
-
-TCommandResult TCommandKesp2RetrFile::onTerminate(const StringArray& arguments) {
-  return completeAsynchRequest(arguments);
 }

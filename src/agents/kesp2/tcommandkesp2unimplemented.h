@@ -8,8 +8,7 @@
 // "cat.": succeeds without running anything.
 class TCommandKesp2Cat : public TCommand {
  public:
-  TCommandKesp2Cat(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TCommand::TCommand;
 
   TCommandResult doExecute() override;
 };
@@ -17,24 +16,21 @@ class TCommandKesp2Cat : public TCommand {
 // "ucat": succeeds without running anything.
 class TCommandKesp2Uncat : public TCommand {
  public:
-  TCommandKesp2Uncat(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TCommand::TCommand;
 
   TCommandResult doExecute() override;
 };
 
-// "send", "retr" and "rtrf": submit nothing, so no termination call will
+// The transfers "send", "retr" and "rtrf": submit nothing, so no termination call will
 // ever come for them. They report statusOptimizedAway, which the execution
 // loop takes as a synchronous success instead of leaving the request waiting.
 // A request that is nevertheless found waiting is completed like any
 // asynchronous Kesp2 request.
-class TCommandKesp2RetrFile : public TCommand {
+class TCommandKesp2Transfer : public TAsynchAgentCommand {
  public:
-  TCommandKesp2RetrFile(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TAsynchAgentCommand::TAsynchAgentCommand;
 
   TCommandResult doExecute() override;
-  TCommandResult onTerminate(const StringArray& arguments) override;
 };
 
 #endif

@@ -5,8 +5,8 @@
 #include "agents/varnu/tvarnutargetlist.h"
 #include "prep/tprofile.h"
 
-using varnu::argument;
 using varnu::finished;
+using varnu::objectOnTarget;
 
 namespace {
 
@@ -15,23 +15,18 @@ const int minListLines = 5;
 
 const char16_t globalNamePrefix[] = u"global file name:";
 
-// "<word> <argument 1>", then " -w <argument 2>" when there is one.
-String objectOnTarget(const char* word, const TCmdLine& cmdLine) {
-  String text(word);
-  text.append(u" ").append(argument(cmdLine, 1));
-  if (cmdLine.getArgCount() > 1) {
-    text.append(u" -w ").append(argument(cmdLine, 2));
+// Runs the tool with the credentials added. True when it exited with 0: its
+// output is traced and left to the caller's check. Otherwise unclean is the
+// result: statusError when the tool could not start, statusFailure else.
+bool runCleanly(Trace& trace, String text, StringArray& output, TCommandResult& unclean) {
+  TAgentVarnu::addCredentials(text);
+  int exitCode = varnu::runTool(trace, text, output);
+  if (exitCode != 0) {
+    unclean = finished(exitCode < 0 ? statusError : statusFailure, exitCode);
+    return false;
   }
-  return text;
-}
-
-// Runs the tool; a tool that could not be started is traced here.
-int run(Trace& trace, const String& commandText, StringArray& output) {
-  int exitCode = TAgentVarnu::runTool(commandText, output);
-  if (exitCode < 0) {
-    trace.setLevel(Trace::levelFatal) << "agent execution failed\n";
-  }
-  return exitCode;
+  varnu::traceOutput(trace, output);
+  return true;
 }
 
 bool tooShort(Trace& trace, const StringArray& output) {
@@ -55,7 +50,7 @@ String lowerCased(String text) {
 // that ran is success.
 TCommandResult runUnchecked(Trace& trace, const String& commandText) {
   StringArray output;
-  int exitCode = run(trace, commandText, output);
+  int exitCode = varnu::runTool(trace, commandText, output);
   return finished(exitCode < 0 ? statusError : statusSuccess, exitCode);
 }
 
@@ -65,40 +60,30 @@ TCommandResult TCommandVarnuLs::doExecute() {
   Trace trace("TCommandVarnuLs::doExecute");
   const TCmdLine& cmdLine = getCmdLine();
   String text = objectOnTarget("ls", cmdLine);
-  TAgentVarnu::addCredentials(text);
-
   StringArray output;
-  int exitCode = run(trace, text, output);
-  if (exitCode < 0) return finished(statusError, exitCode);
-  if (exitCode > 0) return finished(statusFailure, exitCode);
-
-  varnu::traceOutput(trace, output);
-  if (tooShort(trace, output)) return finished(statusFailure, exitCode);
-  String object = lowerCased(argument(cmdLine, 1));
+  TCommandResult unclean;
+  if (!runCleanly(trace, text, output, unclean)) return unclean;
+  if (tooShort(trace, output)) return finished(statusFailure, 0);
+  String object = lowerCased(cmdLine.getQuotedArg(0));
   for (int i = 0; i < output.length(); ++i) {
     if (isGlobalNameLine(lowerCased(output[i]), object)) {
       trace << "global name found\n";
-      return finished(statusSuccess, exitCode);
+      return finished(statusSuccess, 0);
     }
   }
   trace.setLevel(Trace::levelWarning) << "cannot find global name in the output\n";
-  return finished(statusFailure, exitCode);
+  return finished(statusFailure, 0);
 }
 
 TCommandResult TCommandVarnuLscm::doExecute() {
   Trace trace("TCommandVarnuLscm::doExecute");
   const TCmdLine& cmdLine = getCmdLine();
   String text = objectOnTarget("lscm", cmdLine);
-  TAgentVarnu::addCredentials(text);
-
   StringArray output;
-  int exitCode = run(trace, text, output);
-  if (exitCode < 0) return finished(statusError, exitCode);
-  if (exitCode > 0) return finished(statusFailure, exitCode);
-
-  varnu::traceOutput(trace, output);
-  if (tooShort(trace, output)) return finished(statusFailure, exitCode);
-  String object = lowerCased(argument(cmdLine, 1));
+  TCommandResult unclean;
+  if (!runCleanly(trace, text, output, unclean)) return unclean;
+  if (tooShort(trace, output)) return finished(statusFailure, 0);
+  String object = lowerCased(cmdLine.getQuotedArg(0));
   bool nameFound = false;
   bool installed = false;
   // The status line that follows the entry's name tells whether it is
@@ -112,30 +97,26 @@ TCommandResult TCommandVarnuLscm::doExecute() {
       installed = true;
     }
   }
-  if (nameFound && installed) return finished(statusSuccess, exitCode);
+  if (nameFound && installed) return finished(statusSuccess, 0);
   trace.setLevel(Trace::levelError) << "cannot find global name in the output\n";
-  return finished(statusFailure, exitCode);
+  return finished(statusFailure, 0);
 }
 
 TCommandResult TCommandVarnuBld::doExecute() {
   Trace trace("TCommandVarnuBld::doExecute");
   const TCmdLine& cmdLine = getCmdLine();
   String text("bld ");
-  text.append(argument(cmdLine, 1));
-  TAgentVarnu::addCredentials(text);
-
+  text.append(cmdLine.getQuotedArg(0));
   StringArray output;
-  int exitCode = run(trace, text, output);
-  if (exitCode < 0) return finished(statusError, exitCode);
-  if (exitCode > 0) return finished(statusFailure, exitCode);
+  TCommandResult unclean;
+  if (!runCleanly(trace, text, output, unclean)) return unclean;
 
   // A successful build prints at most its one confirmation line.
-  varnu::traceOutput(trace, output);
   if (output.length() >= 2) {
     trace.setLevel(Trace::levelError) << "output is too long\n";
-    return finished(statusFailure, exitCode);
+    return finished(statusFailure, 0);
   }
-  return finished(statusSuccess, exitCode);
+  return finished(statusSuccess, 0);
 }
 
 TCommandResult TCommandVarnuDelCm::doExecute() {
@@ -150,8 +131,8 @@ TCommandResult TCommandVarnuUncat::doExecute() {
   Trace trace("TCommandVarnuUncat::doExecute");
   const TCmdLine& cmdLine = getCmdLine();
   String text("uncat ");
-  text.append(argument(cmdLine, 1));
-  if (cmdLine.getArgCount() > 1 && argument(cmdLine, 2) == String("force")) {
+  text.append(cmdLine.getQuotedArg(0));
+  if (cmdLine.getArgCount() > 1 && cmdLine.getQuotedArg(1) == String("force")) {
     text.append(u" -d -f");
   }
   TAgentVarnu::addCredentials(text);
@@ -162,8 +143,8 @@ TCommandResult TCommandVarnuCat::doExecute() {
   Trace trace("TCommandVarnuCat::doExecute");
   const TCmdLine& cmdLine = getCmdLine();
   String text("cat ");
-  for (int n = 1; n <= cmdLine.getArgCount(); ++n) {
-    text.append(argument(cmdLine, n)).append(u" ");
+  for (int i = 0; i < cmdLine.getArgCount(); ++i) {
+    text.append(cmdLine.getQuotedArg(i)).append(u" ");
   }
   TAgentVarnu::addCredentials(text);
   text.trim();
@@ -175,20 +156,20 @@ TCommandResult TCommandVarnuInst::doExecute() {
   Trace trace("TCommandVarnuInst::doExecute");
   const TCmdLine& cmdLine = getCmdLine();
   String text("inst ");
-  text.append(argument(cmdLine, 1));
-  if (cmdLine.getArgCount() > 1 && argument(cmdLine, 2) == String("force")) {
+  text.append(cmdLine.getQuotedArg(0));
+  if (cmdLine.getArgCount() > 1 && cmdLine.getQuotedArg(1) == String("force")) {
     text.append(u" -i -f");
   }
 
   StringArray targets;
-  String third = argument(cmdLine, 3);
+  String third = cmdLine.getQuotedArg(2);
   if (cmdLine.getArgCount() > 2 && third.startsWith(u"@")) {
     TProfile profile(third.substring(1));
     targets = profile.getSectionLines("Targets");
   } else if (cmdLine.getArgCount() > 2) {
     targets = StringArray(cmdLine.getArgCount() - 2);
-    for (int n = 3; n <= cmdLine.getArgCount(); ++n) {
-      targets[n - 3] = argument(cmdLine, n);
+    for (int i = 2; i < cmdLine.getArgCount(); ++i) {
+      targets[i - 2] = cmdLine.getQuotedArg(i);
     }
   }
 
@@ -198,8 +179,4 @@ TCommandResult TCommandVarnuInst::doExecute() {
   }
   text.append(options);
   return TAgentVarnu::execAsynchRequest(text.chars());
-}
-
-TCommandResult TCommandVarnuInst::onTerminate(const StringArray& arguments) {
-  return completeAsynchRequest(arguments);
 }

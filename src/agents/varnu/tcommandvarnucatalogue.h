@@ -12,8 +12,7 @@
 // global name.
 class TCommandVarnuLs : public TCommand {
  public:
-  TCommandVarnuLs(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TCommand::TCommand;
   TCommandResult doExecute() override;
 };
 
@@ -21,52 +20,45 @@ class TCommandVarnuLs : public TCommand {
 // global name and, after it, an installed status.
 class TCommandVarnuLscm : public TCommand {
  public:
-  TCommandVarnuLscm(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TCommand::TCommand;
   TCommandResult doExecute() override;
 };
 
 // "bld <object>": succeeds when the tool prints at most one line.
 class TCommandVarnuBld : public TCommand {
  public:
-  TCommandVarnuBld(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TCommand::TCommand;
   TCommandResult doExecute() override;
 };
 
 // "delcm <entry> [-w <target>]": succeeds whenever the tool ran.
 class TCommandVarnuDelCm : public TCommand {
  public:
-  TCommandVarnuDelCm(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TCommand::TCommand;
   TCommandResult doExecute() override;
 };
 
 // "uncat <entry> [-d -f]": succeeds whenever the tool ran.
 class TCommandVarnuUncat : public TCommand {
  public:
-  TCommandVarnuUncat(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TCommand::TCommand;
   TCommandResult doExecute() override;
 };
 
 // "cat <arguments...>": succeeds whenever the tool ran.
 class TCommandVarnuCat : public TCommand {
  public:
-  TCommandVarnuCat(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TCommand::TCommand;
   TCommandResult doExecute() override;
 };
 
 // "inst <object> [-i -f] <target options>", asynchronous. Targets are the
 // arguments from the third on, or the "Targets" section of the profile named
 // by a third argument "@<file>".
-class TCommandVarnuInst : public TCommand {
+class TCommandVarnuInst : public TAsynchAgentCommand {
  public:
-  TCommandVarnuInst(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TAsynchAgentCommand::TAsynchAgentCommand;
   TCommandResult doExecute() override;
-  TCommandResult onTerminate(const StringArray& arguments) override;
 };
 
 #endif

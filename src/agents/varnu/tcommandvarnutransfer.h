@@ -11,67 +11,55 @@
 // "send <object> [<target>] [-w <source>] [-o]". The source defaults to the
 // agent server; a source of "#" names none. Skipped when source and target
 // are the same system.
-class TCommandVarnuSend : public TCommand {
+class TCommandVarnuSend : public TAsynchAgentCommand {
  public:
-  TCommandVarnuSend(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TAsynchAgentCommand::TAsynchAgentCommand;
   TCommandResult doExecute() override;
-  TCommandResult onTerminate(const StringArray& arguments) override;
 };
 
-// "sendf <file> <target> [-o] [<argument 4> <argument 5>]". The target
+// "sendf <file> <target> [-o] [<argument 3> <argument 4>]". The target
 // defaults to this system; skipped when it is the agent server itself.
-class TCommandVarnuSendF : public TCommand {
+class TCommandVarnuSendF : public TAsynchAgentCommand {
  public:
-  TCommandVarnuSendF(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TAsynchAgentCommand::TAsynchAgentCommand;
   TCommandResult doExecute() override;
-  TCommandResult onTerminate(const StringArray& arguments) override;
 };
 
 // "del <object> [-w <target>]", without credentials.
 class TCommandVarnuDel : public TCommand {
  public:
-  TCommandVarnuDel(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TCommand::TCommand;
   TCommandResult doExecute() override;
 };
 
 // "delf <file> [-w <target>]", without credentials.
 class TCommandVarnuDelF : public TCommand {
  public:
-  TCommandVarnuDelF(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TCommand::TCommand;
   TCommandResult doExecute() override;
 };
 
 // "rtrv <object> [<source>] [-w <target>]" to this system. Skipped when the
 // source is this system.
-class TCommandVarnuRetr : public TCommand {
+class TCommandVarnuRetr : public TAsynchAgentCommand {
  public:
-  TCommandVarnuRetr(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TAsynchAgentCommand::TAsynchAgentCommand;
   TCommandResult doExecute() override;
-  TCommandResult onTerminate(const StringArray& arguments) override;
 };
 
 // "rtrvf <file> [<source>] [-y <local file>] [-tx]". The local file is
 // deleted first so that the retrieved one replaces it.
-class TCommandVarnuRetrFile : public TCommand {
+class TCommandVarnuRetrFile : public TAsynchAgentCommand {
  public:
-  TCommandVarnuRetrFile(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TAsynchAgentCommand::TAsynchAgentCommand;
   TCommandResult doExecute() override;
-  TCommandResult onTerminate(const StringArray& arguments) override;
 };
 
 // "exec <program> [-w <target>] [-a "<arguments...>"]".
-class TCommandVarnuExec : public TCommand {
+class TCommandVarnuExec : public TAsynchAgentCommand {
  public:
-  TCommandVarnuExec(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous) {}
+  using TAsynchAgentCommand::TAsynchAgentCommand;
   TCommandResult doExecute() override;
-  TCommandResult onTerminate(const StringArray& arguments) override;
 };
 
 #endif

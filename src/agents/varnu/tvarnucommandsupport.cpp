@@ -1,8 +1,25 @@
 #include "agents/varnu/tvarnucommandsupport.h"
 
+#include "agents/varnu/tagentvarnu.h"
+
 namespace varnu {
 
-String argument(const TCmdLine& cmdLine, int n) { return cmdLine.getQuotedArg(n - 1); }
+int runTool(Trace& trace, const String& commandText, StringArray& output) {
+  int exitCode = TAgentVarnu::runTool(commandText, output);
+  if (exitCode < 0) {
+    trace.setLevel(Trace::levelFatal) << "agent execution failed\n";
+  }
+  return exitCode;
+}
+
+String objectOnTarget(const char* word, const TCmdLine& cmdLine) {
+  String text(word);
+  text.append(u" ").append(cmdLine.getQuotedArg(0));
+  if (cmdLine.getArgCount() > 1) {
+    text.append(u" -w ").append(cmdLine.getQuotedArg(1));
+  }
+  return text;
+}
 
 TCommandResult finished(int status, int exitCode) {
   TCommandResult result;

@@ -10,9 +10,12 @@
 // Helpers shared by the Varnu command classes.
 namespace varnu {
 
-// Argument n, counted from 1, as it goes onto the tool's command line:
-// double-quoted when it holds a blank, empty when there is no such argument.
-String argument(const TCmdLine& cmdLine, int n);
+// Runs the agent's tool and returns its exit code; a tool that could not be
+// started (a negative code) is traced here.
+int runTool(Trace& trace, const String& commandText, StringArray& output);
+
+// "<word> <argument 0>", then " -w <argument 1>" when there is one.
+String objectOnTarget(const char* word, const TCmdLine& cmdLine);
 
 // A synchronous command's result with the tool's exit code.
 TCommandResult finished(int status, int exitCode);

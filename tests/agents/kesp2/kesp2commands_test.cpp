@@ -304,7 +304,7 @@ TEST_F(Kesp2CommandTest, AsynchronousCommandsAreCompletedByTheAgent) {
 
   TCommandKesp2Inst inst(String("OBJ.A"), "install", 1);
   TCommandKesp2Exec exec(String("setup.cmd"), "exec", 1);
-  TCommandKesp2RetrFile send(String("a b"), "send", 1);
+  TCommandKesp2Transfer send(String("a b"), "send", 1);
   for (TCommand* command : {static_cast<TCommand*>(&inst), static_cast<TCommand*>(&exec),
                             static_cast<TCommand*>(&send)}) {
     TCommandResult result = command->onTerminate(arguments);
@@ -389,13 +389,13 @@ TEST_F(Kesp2CommandTest, CatalogueAndUncatalogueSucceedWithoutRunningAnything) {
 
 TEST_F(Kesp2CommandTest, TransfersAreOptimizedAwayInsteadOfWaitingForever) {
   for (const char* name : {"send", "retrieve", "retrievefile"}) {
-    TCommandResult result = execute<TCommandKesp2RetrFile>("OBJ.A TGT1", name, 1);
+    TCommandResult result = execute<TCommandKesp2Transfer>("OBJ.A TGT1", name, 1);
     EXPECT_EQ(result.status, statusOptimizedAway) << name;
     EXPECT_EQ(result.returnCode, -1);
     EXPECT_EQ(result.submitted, 0);
     EXPECT_EQ(result.sequenceNumber, 0);
   }
-  EXPECT_TRUE(traced("[F]", "TCommandKesp2RetrFile::doExecute", "command not implemented"));
+  EXPECT_TRUE(traced("[F]", "TCommandKesp2Transfer::doExecute", "command not implemented"));
   EXPECT_TRUE(calls().empty());
 }
 

@@ -13,15 +13,9 @@
 #include "driver/tcommandfactory.h"
 #include "rado/trequest.h"
 #include "support/printers.h"
+#include "support/requestline.h"
 
 namespace {
-
-TRequest request(const std::string& agent, const std::string& word, const std::string& parameters) {
-  TRequest r;
-  std::string line = agent + " Q N null 0     " + word + " " + parameters;
-  EXPECT_EQ(r.assignLine(String(line.c_str())), 1) << line;
-  return r;
-}
 
 template <class Command>
 bool is(const TCommand* command) {
@@ -38,13 +32,13 @@ TEST(Kesp2FactoryTest, LetterKMakesTheKesp2Commands) {
       {"lscm", &is<TCommandKesp2Lscm>, "lscm", 0},
       {"ls..", &is<TCommandKesp2Ls>, "ls", 0},
       {"bld.", &is<TCommandKesp2Bld>, "build", 0},
-      {"send", &is<TCommandKesp2RetrFile>, "send", 1},
-      {"retr", &is<TCommandKesp2RetrFile>, "retrieve", 1},
+      {"send", &is<TCommandKesp2Transfer>, "send", 1},
+      {"retr", &is<TCommandKesp2Transfer>, "retrieve", 1},
       {"inst", &is<TCommandKesp2Inst>, "install", 1},
       {"exec", &is<TCommandKesp2Exec>, "exec", 1},
       {"ucat", &is<TCommandKesp2Uncat>, "uncat", 0},
       {"cat.", &is<TCommandKesp2Cat>, "cat", 0},
-      {"rtrf", &is<TCommandKesp2RetrFile>, "retrievefile", 1},
+      {"rtrf", &is<TCommandKesp2Transfer>, "retrievefile", 1},
       {"rrun", &is<TCommandKesp2RRun>, "rrun", 0},
   };
   for (const auto& c : cases) {
@@ -62,7 +56,7 @@ TEST(Kesp2FactoryTest, OtherLettersDoNotMakeKesp2Commands) {
     for (const char* word : {"lscm", "ls..", "inst", "send", "cat.", "rrun"}) {
       std::unique_ptr<TCommand> command(getCommandFromRequest(request(agent, word, "OBJ.A")));
       EXPECT_FALSE(is<TCommandKesp2Lscm>(command.get()) || is<TCommandKesp2Ls>(command.get()) ||
-                   is<TCommandKesp2Inst>(command.get()) || is<TCommandKesp2RetrFile>(command.get()) ||
+                   is<TCommandKesp2Inst>(command.get()) || is<TCommandKesp2Transfer>(command.get()) ||
                    is<TCommandKesp2Cat>(command.get()) || is<TCommandKesp2RRun>(command.get()))
           << agent << " " << word;
     }
