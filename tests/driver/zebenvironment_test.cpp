@@ -141,9 +141,9 @@ TEST_F(EnvironmentTest, MissingTempFolderWarnsThatCredentialsAreNotKept) {
 }
 
 TEST_F(EnvironmentTest, FailedSaveOfTheDataFileIsTracedWithPathAndReason) {
-  // A link to a folder that does not exist: the data file cannot be created.
-  dir_.write("requests/temp/other", "");
-  ASSERT_EQ(symlink(dir_.file("absent/job1").c_str(), dataFile().c_str()), 0);
+  // A folder in the data file's place: it cannot be written. (A link is
+  // never written at all, see DataFileThatIsALinkIsNotWritten.)
+  std::filesystem::create_directories(dataFile());
   setenv("WYVUSER", "u1", 1);
   setenv("WYVPASS", "pw", 1);
   run();
@@ -152,7 +152,7 @@ TEST_F(EnvironmentTest, FailedSaveOfTheDataFileIsTracedWithPathAndReason) {
   size_t at = t.find(prefix);
   ASSERT_NE(at, std::string::npos) << t;
   EXPECT_NE(t.compare(at + prefix.size(), 2, "\r\n"), 0) << "the reason is missing";
-  EXPECT_EQ(getenv("RQDATAFILE"), nullptr);
+  EXPECT_STREQ(getenv("RQDATAFILE"), dataFile().c_str());  // it exists, as a folder
 }
 
 TEST_F(EnvironmentTest, DefaultsForTheAgentsToolsAndOnlyOnce) {
