@@ -32,6 +32,16 @@ bool isNameCharacter(char16_t c) {
   return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
 }
 
+// Where the two characters first stand together in the line, or -1: what
+// indexOf finds for the two-character text, without making that text.
+int indexOfPair(const String& line, char16_t first, char16_t second) {
+  const char16_t* chars = line.chars();
+  for (int i = 0; i + 1 < line.length(); ++i) {
+    if (chars[i] == first && chars[i + 1] == second) return i;
+  }
+  return -1;
+}
+
 // Fills the placeholders of one template line in five passes. Every search
 // starts again at the beginning of the line, so inserted text is searched
 // too; an occurrence at position 0 (the agent column) counts as none. A line
@@ -46,14 +56,21 @@ class PlaceholderFiller {
     int p;
 
     // Any run of backslashes ends as one.
-    while ((p = line.indexOf(String(u"\\\\"))) > 0) line.removeAt(p);
+    while ((p = indexOfPair(line, u'\\', u'\\')) > 0) line.removeAt(p);
+
+    // Every pass below looks for a "%"; a line without one is done, but its
+    // arguments are still split as every line's are.
+    if (line.indexOf(u'%') < 0) {
+      TCmdLine arguments(parameters_);
+      return true;
+    }
 
     // "%" before a backslash goes.
-    while ((p = line.indexOf(String(u"%\\"))) > 0) line.removeAt(p);
+    while ((p = indexOfPair(line, u'%', u'\\')) > 0) line.removeAt(p);
 
     // "%%NAME": the environment variable NAME, a run of at least two letters
     // or digits. A shorter name ends the pass and stays as written.
-    while ((p = line.indexOf(String(u"%%"))) > 0) {
+    while ((p = indexOfPair(line, u'%', u'%')) > 0) {
       int end = p + 2;
       while (end < line.length() && isNameCharacter(line.charAt(end))) ++end;
       if (end - (p + 2) < 2) break;
@@ -79,8 +96,7 @@ class PlaceholderFiller {
     // hold a blank; a missing argument leaves nothing.
     TCmdLine arguments(parameters_);
     for (int i = 0; i < argumentCharacterCount; ++i) {
-      const char16_t placeholder[] = {u'%', argumentCharacters[i], 0};
-      while ((p = line.indexOf(String(placeholder))) > 0) {
+      while ((p = indexOfPair(line, u'%', argumentCharacters[i])) > 0) {
         line.remove(p, p + 1);
         if (i < arguments.getArgCount()) line.insert(p, arguments.getQuotedArg(i));
         if (!withinBounds(line, source)) return false;

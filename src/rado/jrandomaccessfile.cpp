@@ -37,7 +37,26 @@ bool insideArray(const ByteArray& b, int off, int len) {
 }  // namespace
 
 RandomAccessFile::RandomAccessFile(const File& file, const char16_t* mode)
-    : fd_(openFile(file, mode)) {}
+    : fd_(openFile(file, mode)), position_(-1), descriptorPosition_(-1) {
+  if (fd_.valid()) position_ = descriptorPosition_ = platform::seekFd(fd_.handle(), 0, platform::seekCurrent);
+}
+
+bool RandomAccessFile::placeDescriptor() {
+  if (position_ < 0 || descriptorPosition_ == position_) return true;
+  descriptorPosition_ = platform::seekFd(fd_.handle(), position_, platform::seekSet);
+  return descriptorPosition_ == position_;
+}
+
+void RandomAccessFile::advance(long long count) {
+  if (position_ < 0) return;
+  if (count < 0) {
+    // Where a failed call left the descriptor is not known: ask it.
+    position_ = descriptorPosition_ = platform::seekFd(fd_.handle(), 0, platform::seekCurrent);
+    return;
+  }
+  position_ += count;
+  descriptorPosition_ = position_;
+}
 
 RandomAccessFile::~RandomAccessFile() = default;
 
@@ -74,17 +93,23 @@ bool RandomAccessFile::dropByteOrderMark(String& firstLine) {
   return true;
 }
 
-// Reads a block and gives back, by seeking, whatever follows the line: the
-// results and the position afterwards are those of reading one byte at a time.
+// Reads a block and gives back whatever follows the line: the results and
+// the position afterwards are those of reading one byte at a time.
 int RandomAccessFile::readLineBytes(char* line) {
-  long long start = platform::seekFd(fd_.handle(), 0, platform::seekCurrent);
-  if (start < 0) return readLineByteByByte(line);
+  if (position_ < 0) return readLineByteByByte(line);
+  if (!placeDescriptor()) return 0;
   int n = platform::readFd(fd_.handle(), line, maxLineBytes);
-  if (n <= 0) return 0;
+  if (n <= 0) {
+    advance(n);
+    return 0;
+  }
   int used = n;
   const void* feed = std::memchr(line, '\n', static_cast<size_t>(n));
   if (feed != nullptr) used = static_cast<int>(static_cast<const char*>(feed) - line) + 1;
-  if (used < n) platform::seekFd(fd_.handle(), start + used, platform::seekSet);
+  // The descriptor stays after the block; the position goes back to the
+  // line's end, and the next read or write moves the descriptor there.
+  descriptorPosition_ = position_ + n;
+  position_ += used;
   return used;
 }
 
@@ -112,7 +137,10 @@ int RandomAccessFile::read(ByteArray& b, int off, int len) {
 int RandomAccessFile::read(ByteArray& b) { return read(b, 0, b.size()); }
 
 int RandomAccessFile::read(uint8_t* buffer, int len) {
-  return platform::readFd(fd_.handle(), buffer, len);
+  if (!placeDescriptor()) return -1;
+  int n = platform::readFd(fd_.handle(), buffer, len);
+  advance(n);
+  return n;
 }
 
 int RandomAccessFile::read() {
@@ -157,7 +185,10 @@ void RandomAccessFile::write(const ByteArray& b) { write(b.bytes(), b.size()); }
 void RandomAccessFile::write(const uint8_t* buffer, int len) { writeAll(buffer, len); }
 
 bool RandomAccessFile::writeAll(const uint8_t* buffer, int len) {
-  return platform::writeFd(fd_.handle(), buffer, len) == len;
+  if (!placeDescriptor()) return false;
+  int written = platform::writeFd(fd_.handle(), buffer, len);
+  advance(written);
+  return written == len;
 }
 
 void RandomAccessFile::write(int b) {
@@ -166,11 +197,16 @@ void RandomAccessFile::write(int b) {
 }
 
 int RandomAccessFile::getFilePointer() {
+  if (position_ >= 0) return toPosition(position_);
   return toPosition(platform::seekFd(fd_.handle(), 0, platform::seekCurrent));
 }
 
 int RandomAccessFile::seek(int pos) {
-  return toPosition(platform::seekFd(fd_.handle(), pos, platform::seekSet));
+  if (position_ < 0) return toPosition(platform::seekFd(fd_.handle(), pos, platform::seekSet));
+  // Any position from 0 on is one a file can seek to.
+  if (pos < 0) return -1;
+  position_ = pos;
+  return pos;
 }
 
 int RandomAccessFile::length() { return toPosition(platform::sizeOfFd(fd_.handle())); }

@@ -86,8 +86,18 @@ class RandomAccessFile : public Object {
   // 0 at the end of the file.
   int readLineBytes(char* line);
   int readLineByteByByte(char* line);
+  // Moves the descriptor to position_ if it stands elsewhere; false when
+  // that fails.
+  bool placeDescriptor();
+  void advance(long long count);
 
   FileDescriptor fd_;
+  // For a file that can seek, the position is kept here and handed to the
+  // descriptor only when a read or write needs it: seeks in a row, a seek to
+  // where the descriptor stands, and asking the position cost no system call.
+  // -1 in both: the descriptor cannot seek (a pipe) and is used as it is.
+  long long position_;
+  long long descriptorPosition_;
 };
 
 #endif

@@ -2,11 +2,12 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <string>
+#include <cstring>
+#include <memory>
 
 #include "rado/jfile.h"
-#include "rado/joutputstream.h"
 #include "rado/jprintwriter.h"
+#include "rado/platform_fd.h"
 #include "rado/platform_time.h"
 
 // The two path names are built with the other foundation globals.
@@ -22,54 +23,113 @@ const char* tagOf(int level) {
   return level >= 0 && level <= 5 ? tags[level] : "";
 }
 
-// Appends one time-stamped line to the file, opening and closing it around
+// Stands for a character above 255 in a pending line: never a line feed, so
+// it does not end the line.
+const char wideMark = '?';
+
+// The narrow form of a path, made when a line first needs it after the path
+// changed rather than for every line. Plain data, so that it is ready before
+// any static constructor can write a line.
+struct NarrowPath {
+  char* bytes = nullptr;
+  bool current = false;
+
+  const char* of(const String& path) {
+    if (!current) {
+      const char* narrow = path.toMultiByte();
+      size_t n = std::strlen(narrow);
+      delete[] bytes;
+      bytes = new char[n + 1];
+      std::memcpy(bytes, narrow, n + 1);
+      current = true;
+    }
+    return bytes;
+  }
+};
+
+NarrowPath narrowTracePath;
+NarrowPath narrowLogPath;
+
+// Appends the bytes of one line to the file, opening and closing it around
 // the write. A file that cannot be opened loses the line.
-void appendLine(const String& path, const String& text) {
-  char stamp[32];
-  platform::localTimeStamp(stamp, sizeof stamp);
-  std::string bytes(stamp);
-  bytes.push_back(' ');
-  bytes.append(text.toMultiByte());
-  bytes.append(lineSeparator);
-  FileOutputStream file(path, true);
-  if (!file.getFD().valid()) return;
+void appendBytes(const char* path, const char* bytes, int count) {
+  int fd = platform::openFile(path, platform::openWrite | platform::openCreate | platform::openAppend);
+  if (fd < 0) return;
   // One write call, so that lines of two runs sharing the file never mix.
-  file.write(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+  platform::writeFd(fd, bytes, count);
+  platform::closeFd(fd);
+}
+
+// Appends to the buffer; the caller has made room.
+char* put(char* at, const char* bytes, size_t count) {
+  std::memcpy(at, bytes, count);
+  return at + count;
 }
 
 }  // namespace
 
 Trace::Trace(const char* name) : radix_(10), level_(defaultLevel) {
   if (name == nullptr || name[0] == 0) return;
-  scope_ = name;
-  if (scope_.indexOf(u'(') < 0) scope_.append("()");
-  scope_.append("  ");
-  line_ = ">> ENTER";
+  scope_.append(name, static_cast<int>(std::strlen(name)));
+  if (std::strchr(name, '(') == nullptr) scope_.append("()", 2);
+  scope_.append("  ", 2);
+  line_.append(">> ENTER", 8);
   writeLine(levelVerbose);
 }
 
 Trace::~Trace() {
-  if (scope_.length() > 0) {
+  if (scope_.size() > 0) {
     setLevel(levelVerbose);
-    line_ = "<< EXIT";
+    line_.append("<< EXIT", 7);
   }
   writeLine(levelVerbose);
 }
 
+// A line is written as: time stamp, blank, then (trace only) the tag of the
+// line's own level and the scope name, the text, CR LF. A line holding a
+// character above 255 has no narrow form: only its time stamp and the blank
+// are written.
 void Trace::writeLine(int level) {
-  if (line_.length() == 0) return;
+  if (line_.size() == 0) return;
+  const char* path = nullptr;
+  const char* tag = "";
+  int scopeSize = 0;
   if (level == levelLog) {
-    if (logPathName.length() == 0) logPathName = "jlog.out";
-    appendLine(logPathName, line_);
+    if (logPathName.length() == 0) setLogPath("jlog.out");
+    path = narrowLogPath.of(logPathName);
   } else if (level >= threshold) {
-    if (tracePathName.length() == 0) tracePathName = "jtrace.out";
+    if (tracePathName.length() == 0) setTracePath("jtrace.out");
+    path = narrowTracePath.of(tracePathName);
     // The tag is that of the line's own level, which for ">> ENTER" is not
     // the level it is written at.
-    String text(tagOf(level_));
-    text.append(scope_).append(line_);
-    appendLine(tracePathName, text);
+    tag = tagOf(level_);
+    scopeSize = scope_.size();
   }
-  line_ = String();
+  if (path != nullptr) {
+    char stamp[32];
+    size_t stampSize = static_cast<size_t>(platform::localTimeStamp(stamp, sizeof stamp));
+    size_t tagSize = std::strlen(tag);
+    size_t textSize = static_cast<size_t>(line_.size());
+    if (lineIsWide_) tagSize = scopeSize = textSize = 0;
+    size_t total = stampSize + 1 + tagSize + static_cast<size_t>(scopeSize) + textSize + 2;
+    char small[1024];
+    std::unique_ptr<char[]> large;
+    char* bytes = small;
+    if (total > sizeof small) {
+      large.reset(new char[total]);
+      bytes = large.get();
+    }
+    char* at = put(bytes, stamp, stampSize);
+    *at++ = ' ';
+    at = put(at, tag, tagSize);
+    at = put(at, scope_.data(), static_cast<size_t>(scopeSize));
+    at = put(at, line_.data(), textSize);
+    put(at, lineSeparator, 2);
+    appendBytes(path, bytes, static_cast<int>(total));
+  }
+  line_.clear();
+  lineIsWide_ = false;
+  lineHasFeed_ = false;
 }
 
 Trace& Trace::setLevel(int level) {
@@ -79,34 +139,64 @@ Trace& Trace::setLevel(int level) {
   return *this;
 }
 
+void Trace::appendNarrow(const char* text) {
+  size_t n = std::strlen(text);
+  if (std::memchr(text, '\n', n) != nullptr) lineHasFeed_ = true;
+  line_.append(text, static_cast<int>(n));
+}
+
 Trace& Trace::operator<<(const char* text) {
-  line_.append(text);
-  if (line_.indexOf(u'\n') >= 0) {
-    // Every line feed goes, in one pass (child output with line feeds only
-    // can hold many); the line ends once, however many there were.
-    std::u16string kept;
-    kept.reserve(static_cast<size_t>(line_.length()));
-    const char16_t* text = line_.chars();
-    for (int i = 0; i < line_.length(); ++i) {
-      if (text[i] != u'\n') kept.push_back(text[i]);
+  if (text != nullptr) appendNarrow(text);
+  if (lineHasFeed_) {
+    // Every line feed goes, also one that came in a String; the line ends
+    // once, however many there were.
+    char* bytes = line_.data();
+    int kept = 0;
+    for (int i = 0; i < line_.size(); ++i) {
+      if (bytes[i] != '\n') bytes[kept++] = bytes[i];
     }
-    line_ = String(kept.data(), static_cast<int>(kept.size()));
+    line_.shrink(kept);
+    lineHasFeed_ = false;
     setLevel(defaultLevel);
   }
   return *this;
 }
 
 Trace& Trace::operator<<(const String& text) {
-  line_.append(text);
+  const char16_t* chars = text.chars();
+  int n = text.length();
+  char bytes[256];
+  for (int from = 0; from < n; from += static_cast<int>(sizeof bytes)) {
+    int count = n - from < static_cast<int>(sizeof bytes) ? n - from : static_cast<int>(sizeof bytes);
+    for (int i = 0; i < count; ++i) {
+      char16_t c = chars[from + i];
+      if (c > 255) {
+        lineIsWide_ = true;
+        bytes[i] = wideMark;
+      } else {
+        if (c == u'\n') lineHasFeed_ = true;
+        bytes[i] = static_cast<char>(static_cast<unsigned char>(c));
+      }
+    }
+    line_.append(bytes, count);
+  }
   return *this;
 }
 
 Trace& Trace::operator<<(int value) {
-  if (radix_ == 10) {
-    line_.append(String::valueOf(value));
-  } else {
-    line_.append(String::valueOf(static_cast<unsigned>(value), radix_));
-  }
+  // Radix 10: signed; any other radix: the value taken as unsigned.
+  char reversed[40];
+  int n = 0;
+  unsigned magnitude = static_cast<unsigned>(value);
+  bool negative = radix_ == 10 && value < 0;
+  if (negative) magnitude = 0u - magnitude;
+  unsigned radix = static_cast<unsigned>(radix_);
+  do {
+    reversed[n++] = "0123456789abcdef"[magnitude % radix];
+    magnitude /= radix;
+  } while (magnitude != 0);
+  if (negative) line_.push('-');
+  while (n > 0) line_.push(reversed[--n]);
   return *this;
 }
 
@@ -124,9 +214,15 @@ Trace& Trace::manipulate(int code) {
   return *this;
 }
 
-void Trace::setTracePath(const String& path) { tracePathName = path; }
+void Trace::setTracePath(const String& path) {
+  tracePathName = path;
+  narrowTracePath.current = false;
+}
 
-void Trace::setLogPath(const String& path) { logPathName = path; }
+void Trace::setLogPath(const String& path) {
+  logPathName = path;
+  narrowLogPath.current = false;
+}
 
 int Trace::setTraceThreshold(int value) {
   int previous = threshold;

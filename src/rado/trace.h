@@ -47,8 +47,53 @@ class Trace {
   static int traceThreshold();
 
  private:
+  // Bytes that stay inside the object up to its own size and move to the heap
+  // beyond it, so that ordinary lines cost no allocation.
+  template <int inlineSize>
+  class Bytes {
+   public:
+    Bytes() = default;
+    ~Bytes() {
+      if (data_ != inline_) delete[] data_;
+    }
+    Bytes(const Bytes&) = delete;
+    Bytes& operator=(const Bytes&) = delete;
+
+    const char* data() const { return data_; }
+    char* data() { return data_; }
+    int size() const { return size_; }
+    void clear() { size_ = 0; }
+    void shrink(int size) { size_ = size; }
+    void append(const char* bytes, int count) {
+      reserve(size_ + count);
+      for (int i = 0; i < count; ++i) data_[size_ + i] = bytes[i];
+      size_ += count;
+    }
+    void push(char byte) {
+      if (size_ == capacity_) reserve(size_ + 1);
+      data_[size_++] = byte;
+    }
+
+   private:
+    void reserve(int needed) {
+      if (needed <= capacity_) return;
+      int capacity = capacity_ * 2 > needed ? capacity_ * 2 : needed;
+      char* grown = new char[capacity];
+      for (int i = 0; i < size_; ++i) grown[i] = data_[i];
+      if (data_ != inline_) delete[] data_;
+      data_ = grown;
+      capacity_ = capacity;
+    }
+
+    char inline_[inlineSize];
+    char* data_ = inline_;
+    int size_ = 0;
+    int capacity_ = inlineSize;
+  };
+
   // Writes the pending line (see the rules in trace.cpp) and empties it.
   void writeLine(int level);
+  void appendNarrow(const char* text);
 
   static String tracePathName;  // empty: "jtrace.out"
   static String logPathName;    // empty: "jlog.out"
@@ -56,8 +101,12 @@ class Trace {
 
   int radix_;
   int level_;
-  String line_;
-  String scope_;
+  // The pending line, one byte per character; a character above 255 is held
+  // as a placeholder and marks the line as one that has no narrow form.
+  Bytes<240> line_;
+  bool lineIsWide_ = false;
+  bool lineHasFeed_ = false;
+  Bytes<80> scope_;  // the name as written in front of every line, or empty
 };
 
 // Chooses the trace file (zebtrace1.txt or zebtrace2.txt) in the directory

@@ -10,8 +10,18 @@
 #include "rado/trace.h"
 #include "rado/trequest.h"
 
+struct TRequestFile::CurrentLine {
+  bool valid = false;
+  RandomAccessFile::Line line;
+  int end = 0;  // where the line after it starts
+};
+
 TRequestFile::TRequestFile(const File& requestFile)
-    : file_(new RandomAccessFile(requestFile, u"rw")), path_(requestFile.getPath()), linePosition_(0), atEnd_(0) {
+    : file_(new RandomAccessFile(requestFile, u"rw")),
+      path_(requestFile.getPath()),
+      linePosition_(0),
+      atEnd_(0),
+      current_(new CurrentLine) {
   // Taken before the trace line below can change it.
   const std::string openFailure = file_->getFD().valid() ? std::string() : platform::lastErrorText();
   Trace trace("TRequestFile::TRequestFile");
@@ -27,30 +37,50 @@ TRequestFile::TRequestFile(const File& requestFile)
 TRequestFile::~TRequestFile() {
   Trace trace("TRequestFile::~TRequestFile");
   delete file_;
+  delete current_;
 }
 
 int TRequestFile::advance(bool skipCurrent) {
-  file_->seek(linePosition_);
-  if (skipCurrent) file_->readWholeLine();
+  if (skipCurrent && current_->valid) {
+    file_->seek(current_->end);
+  } else {
+    file_->seek(linePosition_);
+    if (skipCurrent) file_->readWholeLine();
+  }
+  current_->valid = false;
   while (!atEnd_) {
     linePosition_ = file_->getFilePointer();
     RandomAccessFile::Line line = file_->readWholeLine();
     if (line.atEnd) {
       atEnd_ = 1;
-    } else {
-      // A line with a 0 byte, or too long to read, is no end and no comment:
-      // it stays current, to be refused as a request.
-      if (line.holdsNul || line.tooLong) break;
-      line.text.trim();
-      if (line.text.length() > 0 && line.text.charAt(0) != u';') break;
+      break;
+    }
+    // A line with a 0 byte, or too long to read, is no end and no comment:
+    // it stays current, to be refused as a request.
+    bool current = line.holdsNul || line.tooLong;
+    if (!current) {
+      String trimmed = line.text;
+      trimmed.trim();
+      current = trimmed.length() > 0 && trimmed.charAt(0) != u';';
+    }
+    if (current) {
+      current_->valid = true;
+      current_->line = line;
+      current_->end = file_->getFilePointer();
+      break;
     }
   }
   return atEnd_;
 }
 
 bool TRequestFile::readCurrentLine(Trace& trace, String& text) {
-  file_->seek(linePosition_);
-  RandomAccessFile::Line line = file_->readWholeLine();
+  if (!current_->valid) {
+    file_->seek(linePosition_);
+    current_->line = file_->readWholeLine();
+    current_->end = file_->getFilePointer();
+    current_->valid = true;
+  }
+  const RandomAccessFile::Line& line = current_->line;
   text = line.text;
   if (line.holdsNul) {
     trace.setLevel(Trace::levelError) << "the request line at byte " << linePosition_
@@ -93,10 +123,17 @@ int TRequestFile::writeRequest(const TRequest& request) {
   file_->seek(linePosition_);
   if (!file_->writeAll(reinterpret_cast<const uint8_t*>(bytes), newLine.length())) {
     std::string reason = platform::lastErrorText();
+    // What the line holds now is not known: the next use reads it again.
+    current_->valid = false;
     trace.setLevel(Trace::levelError) << "cannot write request line back to '" << path_ << "': " << reason.c_str()
                                       << "\n";
     return 0;
   }
+  // The kept line now reads as the file does: the new text, then what was
+  // stored after it (trailing blanks, line end).
+  String rewritten = newLine;
+  rewritten.append(current_->line.text.substring(newLine.length()));
+  current_->line.text = rewritten;
   return 1;
 }
 

@@ -53,10 +53,15 @@ class TRequestFile {
   // saying why, when it holds a NUL byte or is too long to be a request.
   bool readCurrentLine(Trace& trace, String& text);
 
+  // The current line as read, kept so that reading and rewriting it need
+  // no second read.
+  struct CurrentLine;
+
   RandomAccessFile* file_;
   String path_;
   int linePosition_;  // start of the current request line
   int atEnd_;
+  CurrentLine* current_;  // owned
 };
 
 #endif

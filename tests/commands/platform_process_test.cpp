@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "commands/platform_process.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -114,6 +117,23 @@ TEST(PlatformProcessTest, ProgramThatCannotStartGivesNoProcess) {
   for (const std::string& line : missing) {
     EXPECT_FALSE(run(line).started) << line;
   }
+}
+
+// A file that is no program never reaches a shell; on the search through
+// PATH one that may not be run is passed over for the next directory's.
+TEST(PlatformProcessTest, NoShellAndNoStopAtAFileThatMayNotRun) {
+  TempDir dir;
+  std::string script = dir.write("script", "exit 0\n");
+  ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+  EXPECT_FALSE(run(script).started);
+
+  dir.write("first/printargs", "not a program\n");  // no execute permission
+  const char* saved = std::getenv("PATH");
+  std::string previous = saved != nullptr ? saved : "";
+  setenv("PATH", (dir.file("missing") + ":" + dir.file("first") + ":" + ZEB_BINARY_DIR + "/testbin").c_str(), 1);
+  ChildRun r = run("printargs two");
+  setenv("PATH", previous.c_str(), 1);
+  EXPECT_EQ(r.output, argsLines({"printargs", "two"}));
 }
 
 TEST(PlatformProcessTest, ExitCodesAndSignals) {

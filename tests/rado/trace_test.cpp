@@ -152,6 +152,24 @@ TEST_F(TraceTest, ManyLineFeedsInAStringGoInOnePass) {
     trace << String(text.c_str()) << "\n";
   }
   EXPECT_EQ(traceLines(), Lines({expected}));
+
+// How the characters of a line become bytes: one byte each, and a character
+// above 255 anywhere leaves nothing of the line but its time stamp.
+TEST_F(TraceTest, CharactersBecomeOneByteEach) {
+  const char16_t wide[] = {u'a', u'\x263a', u'b', 0};
+  const char16_t high[] = {u'\xe9', u'\xff', 0};
+  std::string longText(3000, 'L');
+  {
+    Trace trace("AVeryLongClassNameThatFillsMostOfALine::andAnOperationWithALongNameAsWell");
+    trace << "x" << String(wide) << "y\n";
+    trace << String(high) << "\n";
+    // A line feed that came in a String ends the line with the next narrow text.
+    trace << String("f\n") << "g";
+    trace << longText.c_str() << String(longText.c_str()) << "\n";
+  }
+  const std::string scope = "AVeryLongClassNameThatFillsMostOfALine::andAnOperationWithALongNameAsWell()  ";
+  EXPECT_EQ(traceLines(), Lines({"", "[I] " + scope + "\xe9\xff", "[I] " + scope + "fg",
+                                 "[I] " + scope + longText + longText}));
 }
 
 TEST_F(TraceTest, NumbersFollowTheRadix) {

@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -133,6 +133,97 @@ void readWhatIsThere(int fd, bool keep, OutputReceiver& receiver) {
   }
 }
 
+// What a child needs, all made before it exists: between vfork and exec the
+// child shares this program's memory and may only make system calls.
+struct ChildStart {
+  char* const* argv = nullptr;
+  char* const* envp = nullptr;
+  const char* searchPath = nullptr;  // PATH, for a program named without a path
+  int handles[3] = {-1, -1, -1};     // standard input, output, error; -1: the null device
+  volatile int failure = 0;          // errno of the step that failed in the child
+};
+
+// Runs in the child: sets up the standard handles and the signals, then runs
+// the program. Returns only when that fails, with the reason in start.
+void prepareAndRun(ChildStart* start) {
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  // The program gets the default action for SIGPIPE, whatever this program
+  // has set for itself.
+  struct sigaction standard;
+  std::memset(&standard, 0, sizeof standard);
+  standard.sa_handler = SIG_DFL;
+  ::sigaction(SIGPIPE, &standard, nullptr);
+
+  for (int target = 0; target < 3; ++target) {
+    int fd = start->handles[target];
+    if (fd < 0) fd = ::open("/dev/null", (target == 0 ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+    // dup2 gives the copy without close-on-exec; one already in place loses
+    // the flag by hand.
+    int rc = fd == target ? ::fcntl(fd, F_SETFD, 0) : ::dup2(fd, target);
+    if (fd < 0 || rc < 0) {
+      start->failure = errno != 0 ? errno : EBADF;
+      return;
+    }
+  }
+#ifdef SYS_close_range
+  // Every descriptor of ours is close-on-exec; this also keeps out any that
+  // this program itself inherited without the flag.
+  ::syscall(SYS_close_range, 3u, ~0u, 0u);
+#endif
+
+  const char* program = start->argv[0];
+  if (std::strchr(program, '/') != nullptr) {
+    ::execve(program, start->argv, start->envp);
+    start->failure = errno;
+    return;
+  }
+  // Searched through PATH as execvp searches, but a file that is no program
+  // is never handed to a shell.
+  size_t length = std::strlen(program);
+  char candidate[4096];
+  int failure = ENOENT;
+  for (const char* dir = start->searchPath;; ++dir) {
+    const char* end = std::strchr(dir, ':');
+    size_t dirLength = end != nullptr ? static_cast<size_t>(end - dir) : std::strlen(dir);
+    if (dirLength + length + 2 <= sizeof candidate) {
+      size_t at = 0;
+      if (dirLength == 0) {
+        candidate[at++] = '.';
+      } else {
+        std::memcpy(candidate, dir, dirLength);
+        at = dirLength;
+      }
+      candidate[at++] = '/';
+      std::memcpy(candidate + at, program, length + 1);
+      ::execve(candidate, start->argv, start->envp);
+      if (errno == EACCES) {
+        failure = EACCES;
+      } else if (errno != ENOENT && errno != ENOTDIR) {
+        failure = errno;
+        break;
+      }
+    }
+    if (end == nullptr) break;
+    dir = end;
+  }
+  start->failure = failure;
+}
+
+// Starts the child with vfork: no copy of this program's memory, no extra
+// stack, and no work beyond the few calls the child makes itself. Kept apart
+// so that nothing in its caller's frame lives across the two returns.
+__attribute__((noinline)) pid_t startChild(ChildStart* start) {
+  pid_t pid = ::vfork();
+  if (pid == 0) {
+    prepareAndRun(start);
+    if (start->failure == 0) start->failure = ENOEXEC;
+    ::_exit(127);
+  }
+  return pid;
+}
+
 }  // namespace
 
 bool createPipe(PipeHandle* readEnd, PipeHandle* writeEnd) {
@@ -216,50 +307,23 @@ ProcessHandle startProcess(const char* commandLine, const char* environmentBlock
     environment = envp.data();
   }
 
-  posix_spawn_file_actions_t actions;
-  if (posix_spawn_file_actions_init(&actions) != 0) return noHandle;
-  const PipeHandle handles[3] = {standardInput, standardOutput, standardError};
-  bool prepared = true;
-  for (int target = 0; target < 3; ++target) {
-    int rc;
-    if (handles[target] >= 0) {
-      // dup2 gives the copy without close-on-exec; the original closes.
-      rc = posix_spawn_file_actions_adddup2(&actions, static_cast<int>(handles[target]), target);
-    } else {
-      rc = posix_spawn_file_actions_addopen(&actions, target, "/dev/null",
-                                            target == 0 ? O_RDONLY : O_WRONLY, 0);
+  ChildStart start;
+  start.argv = argv.data();
+  start.envp = environment;
+  const char* path = std::getenv("PATH");
+  start.searchPath = path != nullptr ? path : "/bin:/usr/bin";
+  start.handles[0] = static_cast<int>(standardInput);
+  start.handles[1] = static_cast<int>(standardOutput);
+  start.handles[2] = static_cast<int>(standardError);
+  pid_t pid = startChild(&start);
+  if (pid < 0) return noHandle;
+  if (start.failure != 0) {
+    // The child ended without running the program; collect it.
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (rc != 0) prepared = false;
-  }
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-  // Every descriptor of ours is close-on-exec; this also keeps out any that
-  // this program itself inherited without the flag.
-  if (posix_spawn_file_actions_addclosefrom_np(&actions, 3) != 0) prepared = false;
-#endif
-
-  posix_spawnattr_t attributes;
-  if (posix_spawnattr_init(&attributes) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
     return noHandle;
   }
-  // The child starts with no blocked signal and with the default action for
-  // SIGPIPE, whatever this program has set for itself.
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  if (posix_spawnattr_setsigmask(&attributes, &none) != 0 ||
-      posix_spawnattr_setsigdefault(&attributes, &defaults) != 0 ||
-      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) != 0) {
-    prepared = false;
-  }
-
-  pid_t pid = -1;
-  int rc = prepared ? posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environment)
-                    : -1;
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return noHandle;
   return static_cast<ProcessHandle>(pid);
 }
 
