@@ -152,6 +152,7 @@ TEST_F(TraceTest, ManyLineFeedsInAStringGoInOnePass) {
     trace << String(text.c_str()) << "\n";
   }
   EXPECT_EQ(traceLines(), Lines({expected}));
+}
 
 // How the characters of a line become bytes: one byte each, and a character
 // above 255 anywhere leaves nothing of the line but its time stamp.
