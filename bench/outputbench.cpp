@@ -164,12 +164,11 @@ int main(int argc, char** argv) {
   fs::path root = fs::temp_directory_path() / ("zeb_bench_output." + std::to_string(::getpid()));
   const long long big = static_cast<long long>(gigabytes * (1LL << 30));
   const Case cases[] = {
-      {"run", "crlf", big},      {"run", "empty", big},     {"list", "crlf", big},
-      {"list", "empty", big},    {"list", "lf", big},       {"list", "lf", 400000},
-      {"list", "lf", 1600000},   {"list", "lf", 6400000},
+      {"run", "crlf", big}, {"run", "empty", big},  {"list", "crlf", big},   {"list", "empty", big},
+      {"list", "lf", big},  {"list", "lf", 400000}, {"list", "lf", 1600000}, {"list", "lf", 6400000},
   };
-  std::printf("%-6s %-6s %14s %9s %12s  %-26s %s\n", "cmd", "output", "bytes", "seconds", "peak KiB", "request file",
-              "trace warning");
+  std::printf("%-6s %-6s %14s %9s %12s  %-26s %s\n", "cmd", "output", "bytes", "seconds", "peak KiB",
+              "request file", "trace warning");
   int failures = 0;
   for (const Case& c : cases) {
     Outcome o = runCase(c, zeb, self, root);

@@ -127,7 +127,8 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& added) 
 // Runs a program to its end with its output going to outPath and returns the
 // wall-clock time from start to reaping, and its peak resident size (the
 // largest of it and the children it waited for).
-Timed timeRun(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& outPath) {
+Timed timeRun(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+              const std::string& outPath) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -209,7 +210,8 @@ struct Installation {
     if (t.ok) {
       std::string text = readFile(finished);
       int done = 0;
-      for (size_t at = text.find("V Q N done "); at != std::string::npos; at = text.find("V Q N done ", at + 1)) ++done;
+      for (size_t at = text.find("V Q N done "); at != std::string::npos; at = text.find("V Q N done ", at + 1))
+        ++done;
       if (done != count) {
         std::fprintf(stderr, "zeb finished %d of %d requests (see %s and %s/bin/zeblog.txt)\n", done, count,
                      finished.c_str(), kov.c_str());
@@ -255,7 +257,8 @@ long long callgrindTotal(const std::string& path) {
   std::ifstream in(path);
   std::string line;
   while (std::getline(in, line)) {
-    if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0) return std::atoll(line.c_str() + line.find(':') + 1);
+    if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
+      return std::atoll(line.c_str() + line.find(':') + 1);
   }
   return -1;
 }
@@ -305,10 +308,12 @@ bool printCost(const Options& o, const std::string& root, const std::string& out
   Cost bare = measureCost(o, small, true, valgrind, strace, outPath, root + "/cost1");
   bool ok = a.instructions >= 0 && a.systemCalls >= 0 && b.instructions >= 0 && b.systemCalls >= 0 &&
             bare.instructions >= 0 && bare.systemCalls >= 0;
-  std::printf("\nzeb's own cost (callgrind: user-space instructions, children not followed;\n"
-              "strace: system calls of the zeb process alone)   instructions   system calls\n");
+  std::printf(
+      "\nzeb's own cost (callgrind: user-space instructions, children not followed;\n"
+      "strace: system calls of the zeb process alone)   instructions   system calls\n");
   std::printf("  %5d requests                                %14lld %14lld\n", n, a.instructions, a.systemCalls);
-  std::printf("  %5d requests                                %14lld %14lld\n", 2 * n, b.instructions, b.systemCalls);
+  std::printf("  %5d requests                                %14lld %14lld\n", 2 * n, b.instructions,
+              b.systemCalls);
   std::printf("  per request (difference / %d)               %14.0f %14.1f    (targets: 150000, 175)\n", n,
               static_cast<double>(b.instructions - a.instructions) / n,
               static_cast<double>(b.systemCalls - a.systemCalls) / n);
@@ -347,7 +352,8 @@ int main(int argc, char** argv) {
   const std::string count = std::to_string(o.requests);
   const std::vector<std::string> plainEnv = environmentWith({});
 
-  std::printf("running %d requests, %d repetitions (scratch folder %s)\n", o.requests, o.repetitions, root.c_str());
+  std::printf("running %d requests, %d repetitions (scratch folder %s)\n", o.requests, o.repetitions,
+              root.c_str());
   std::fflush(stdout);
   std::vector<double> floorTimes, shellTimes, zebTimes, floorCpu, shellCpu, zebCpu;
   long zebMaxRss = 0;
@@ -356,8 +362,8 @@ int main(int argc, char** argv) {
     // The three are interleaved so that a change in the machine's load
     // touches all of them alike.
     Timed f = timeRun({o.floor, count, o.program}, plainEnv, outPath);
-    Timed s = timeRun({o.shell, "-c", "i=0; while [ \"$i\" -lt \"$1\" ]; do \"$2\" || exit 1; i=$((i+1)); done", "sh",
-                       count, o.program},
+    Timed s = timeRun({o.shell, "-c", "i=0; while [ \"$i\" -lt \"$1\" ]; do \"$2\" || exit 1; i=$((i+1)); done",
+                       "sh", count, o.program},
                       plainEnv, outPath);
     Timed z = installation.runZeb(o, outPath);
     ok = f.ok && s.ok && z.ok;
@@ -368,8 +374,8 @@ int main(int argc, char** argv) {
     shellCpu.push_back(s.cpuSeconds);
     zebCpu.push_back(z.cpuSeconds);
     zebMaxRss = std::max(zebMaxRss, z.maxRssKiB);
-    std::printf("  repetition %d: floor %.3f s, shell %.3f s, zeb %.3f s (wall clock)\n", r + 1, f.seconds, s.seconds,
-                z.seconds);
+    std::printf("  repetition %d: floor %.3f s, shell %.3f s, zeb %.3f s (wall clock)\n", r + 1, f.seconds,
+                s.seconds, z.seconds);
     std::fflush(stdout);
   }
   if (!ok) {
@@ -379,8 +385,8 @@ int main(int argc, char** argv) {
 
   double floorTime = median(floorTimes), shellTime = median(shellTimes), zebTime = median(zebTimes);
   double floorCpuTime = median(floorCpu), shellCpuTime = median(shellCpu), zebCpuTime = median(zebCpu);
-  std::printf("\nmedians of %d repetitions, %d programs each    wall clock   processor (user+system)\n", o.repetitions,
-              o.requests);
+  std::printf("\nmedians of %d repetitions, %d programs each    wall clock   processor (user+system)\n",
+              o.repetitions, o.requests);
   std::printf("  floor (posix_spawn and wait)             %8.3f s   %8.3f s\n", floorTime, floorCpuTime);
   std::string shellLabel = "shell loop (" + o.shell + ")";
   std::printf("  %-39s  %8.3f s   %8.3f s\n", shellLabel.c_str(), shellTime, shellCpuTime);
@@ -389,8 +395,8 @@ int main(int argc, char** argv) {
               zebTime / floorTime, zebCpuTime / floorCpuTime);
   std::printf("  zeb / shell                              %8.2f     %8.2f     (target: 1.00 or less)\n",
               zebTime / shellTime, zebCpuTime / shellCpuTime);
-  std::printf("  zeb's own cost per request               %8.0f us  %8.0f us\n", (zebTime - floorTime) / o.requests * 1e6,
-              (zebCpuTime - floorCpuTime) / o.requests * 1e6);
+  std::printf("  zeb's own cost per request               %8.0f us  %8.0f us\n",
+              (zebTime - floorTime) / o.requests * 1e6, (zebCpuTime - floorCpuTime) / o.requests * 1e6);
   std::printf("  zeb's peak resident memory               %8.1f MiB\n", zebMaxRss / 1024.0);
 
   if (o.cost && !printCost(o, root, outPath)) {

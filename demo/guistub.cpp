@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
     char host[INET_ADDRSTRLEN] = "?";
     ::inet_ntop(AF_INET, &from.sin_addr, host, sizeof host);
     std::string text(reinterpret_cast<char*>(data), static_cast<size_t>(n));
-    std::printf("datagram %d from %s port %d: %ld bytes, \"%.26s...%s\"%s\n", received, host, ntohs(from.sin_port), n,
-                text.c_str(), n > 6 ? text.substr(static_cast<size_t>(n) - 6).c_str() : "",
+    std::printf("datagram %d from %s port %d: %ld bytes, \"%.26s...%s\"%s\n", received, host, ntohs(from.sin_port),
+                n, text.c_str(), n > 6 ? text.substr(static_cast<size_t>(n) - 6).c_str() : "",
                 isNotification(data, n) ? " (zeb's notification)" : " (not zeb's notification)");
     std::fflush(stdout);
   }

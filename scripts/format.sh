@@ -11,7 +11,7 @@ if ! command -v clang-format >/dev/null 2>&1; then
   exit 2
 fi
 
-mapfile -t files < <(git ls-files -- src tests sim bench demo | grep -E '\.(cpp|h)$')
+mapfile -t files < <(git ls-files -- src tests sim bench demo fuzz tools | grep -E '\.(cpp|h)$')
 
 case "${1:-}" in
   --check) clang-format --dry-run --Werror "${files[@]}" ;;

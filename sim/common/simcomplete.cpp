@@ -141,8 +141,8 @@ Completion complete(const State& state, const Agent& agent, long sequence, bool 
       logged.insert(logged.end(), args.begin(), args.end());
       state.appendLine("completions.log", joinFields(logged));
       if (call > 0) break;
-      report = "cannot start termination procedure " + program + ": " + std::strerror(failed) +
-               "; request " + std::to_string(request.sequence) + " stays queued";
+      report = "cannot start termination procedure " + program + ": " + std::strerror(failed) + "; request " +
+               std::to_string(request.sequence) + " stays queued";
       return Completion::notStarted;
     }
     int status = 0;
@@ -195,7 +195,8 @@ void holdUntilCompleted(const State& state, long sequence, long holdMilliseconds
 }
 
 int usage(const State& state) {
-  std::cerr << state.setup().tool << " simctl: usage: simctl path | queue | mode [manual|auto|eager] | set KEY VALUE"
+  std::cerr << state.setup().tool
+            << " simctl: usage: simctl path | queue | mode [manual|auto|eager] | set KEY VALUE"
             << " | complete [SEQUENCE] [--code CODE]\n";
   return 2;
 }

@@ -17,16 +17,11 @@ std::string fileOf(long sequence) { return "queue/" + std::to_string(sequence); 
 
 bool saveRequest(const State& state, const Request& request) {
   std::vector<std::string> lines{
-      "sequence=" + std::to_string(request.sequence),
-      "operation=" + escapeField(request.operation),
-      "object=" + escapeField(request.object),
-      "server=" + escapeField(request.server),
-      "originator=" + escapeField(request.originator),
-      "termproc=" + escapeField(request.termproc),
-      "submitter=" + std::to_string(request.submitter),
-      "targets=" + joinFields(request.targets),
-      "localfile=" + escapeField(request.localFile),
-      "arguments=" + joinFields(request.arguments),
+      "sequence=" + std::to_string(request.sequence),   "operation=" + escapeField(request.operation),
+      "object=" + escapeField(request.object),          "server=" + escapeField(request.server),
+      "originator=" + escapeField(request.originator),  "termproc=" + escapeField(request.termproc),
+      "submitter=" + std::to_string(request.submitter), "targets=" + joinFields(request.targets),
+      "localfile=" + escapeField(request.localFile),    "arguments=" + joinFields(request.arguments),
   };
   return state.writeLines(fileOf(request.sequence), lines);
 }
@@ -49,7 +44,8 @@ bool loadRequest(const State& state, long sequence, Request& request) {
     else if (key == "submitter" && parseNumber(value, number)) request.submitter = number;
     else if (key == "targets") request.targets = value.empty() ? std::vector<std::string>() : splitFields(value);
     else if (key == "localfile") request.localFile = unescapeField(value);
-    else if (key == "arguments") request.arguments = value.empty() ? std::vector<std::string>() : splitFields(value);
+    else if (key == "arguments")
+      request.arguments = value.empty() ? std::vector<std::string>() : splitFields(value);
   }
   return true;
 }

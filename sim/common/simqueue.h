@@ -19,7 +19,7 @@ struct Request {
   std::string termproc;    // name of the termination procedure to call
   long submitter = 0;      // process that ran the tool
   std::vector<std::string> targets;
-  std::string localFile;   // file a retrieval writes
+  std::string localFile;               // file a retrieval writes
   std::vector<std::string> arguments;  // the tool's arguments as received
 };
 

@@ -9,10 +9,10 @@ namespace sim {
 
 // What tells one simulator's state apart from another's.
 struct StateSetup {
-  std::string tool;            // name written first on every line of the call log
-  std::string envVar;          // names the state directory
-  std::string defaultDirName;  // below $TMPDIR (or /tmp) when envVar is not set
-  std::string termprocEnvVar;  // program of a termination procedure the state does not map
+  std::string tool;               // name written first on every line of the call log
+  std::string envVar;             // names the state directory
+  std::string defaultDirName;     // below $TMPDIR (or /tmp) when envVar is not set
+  std::string termprocEnvVar;     // program of a termination procedure the state does not map
   std::string credentialsEnvVar;  // "lenient" in the termination runs the agent starts
   // Files written on first use (file name, contents); existing files are kept.
   std::vector<std::pair<std::string, std::string>> defaults;

@@ -37,7 +37,8 @@ sim::StateSetup stateSetup(const std::string& tool) {
 sim::Agent agent() {
   sim::Agent result;
   result.outcome = [](const sim::State& state, const sim::Request& request) {
-    if (request.operation == "install" && !sim::Catalogue(state).has(request.object)) return sim::codeUnknownObject;
+    if (request.operation == "install" && !sim::Catalogue(state).has(request.object))
+      return sim::codeUnknownObject;
     return sim::codeSuccess;
   };
   result.applySuccess = [](const sim::State& state, const sim::Request& request) {

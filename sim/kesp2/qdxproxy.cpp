@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
     sim::State::Lock lock(state);
     state.logCall(argc, argv);
     eol = state.lineEnd();
-    if (argc < 2 || std::string(argv[1]) != "ADD") return usage(argc < 2 ? "no command" : "unknown command " + std::string(argv[1]));
+    if (argc < 2 || std::string(argv[1]) != "ADD")
+      return usage(argc < 2 ? "no command" : "unknown command " + std::string(argv[1]));
     std::vector<std::string> words(argv + 2, argv + argc);
     std::string why;
     if (!validRequest(words, why)) return usage(why);
@@ -88,7 +89,8 @@ int main(int argc, char** argv) {
       request.originator = "$kesp2$";
       request.termproc = state.config("termproc", "ZEB.TERM.PROC.1");
       request.submitter = static_cast<long>(::getppid());
-      if (request.operation == "install") request.targets.push_back(words.size() > 3 ? words[3] : state.config("target"));
+      if (request.operation == "install")
+        request.targets.push_back(words.size() > 3 ? words[3] : state.config("target"));
       request.arguments.assign(argv + 1, argv + argc);
       long sequence = sim::queueRequest(state, request);
       out << "QDXP0010I Request added to the queue" << eol;

@@ -332,7 +332,8 @@ void doList(Call& call, bool withStatus) {
   call.out << sim::column("Target name:", valueColumn) << target << "\n";
   if (withStatus) {
     std::string status = catalogue.status(object, target);
-    call.out << sim::column("Installation status:", valueColumn) << (status.empty() ? "available" : status) << "\n";
+    call.out << sim::column("Installation status:", valueColumn) << (status.empty() ? "available" : status)
+             << "\n";
   }
 }
 
@@ -465,7 +466,8 @@ void applySuccess(const sim::State& state, const sim::Request& request) {
       std::filesystem::copy_file(request.object, request.localFile,
                                  std::filesystem::copy_options::overwrite_existing, ec);
     } else {
-      std::ofstream(request.localFile, std::ios::binary | std::ios::trunc) << "retrieved " << request.object << "\n";
+      std::ofstream(request.localFile, std::ios::binary | std::ios::trunc)
+          << "retrieved " << request.object << "\n";
     }
   }
 }

@@ -36,9 +36,8 @@ Process::Process(const String& program, const String& arguments, const char* env
     commandLine.append(u' ');
     commandLine.append(arguments);
   }
-  handle = platform::startProcess(commandLine.toMultiByte(), environmentBlock,
-                                  standardInput.readHandle(), standardOutput.writeHandle(),
-                                  standardError.writeHandle());
+  handle = platform::startProcess(commandLine.toMultiByte(), environmentBlock, standardInput.readHandle(),
+                                  standardOutput.writeHandle(), standardError.writeHandle());
   // The child holds its own copies now. Keeping ours would keep the output
   // pipes from ever reaching their end.
   standardInput.closeRead();
@@ -93,6 +92,5 @@ PipeInputStream* Process::getErrorStream() {
 
 void Process::drainOutput(OutputStream& output) {
   StreamReceiver receiver(output);
-  platform::drainProcessOutput(handle, inputStream->getHandle(), errorStream->getHandle(),
-                               receiver);
+  platform::drainProcessOutput(handle, inputStream->getHandle(), errorStream->getHandle(), receiver);
 }

@@ -42,9 +42,8 @@ void closePipe(PipeHandle handle);
 // ends with a 0 byte; one more 0 byte ends the block).
 //
 // Returns the process, or -1 when it cannot be started.
-ProcessHandle startProcess(const char* commandLine, const char* environmentBlock,
-                           PipeHandle standardInput, PipeHandle standardOutput,
-                           PipeHandle standardError);
+ProcessHandle startProcess(const char* commandLine, const char* environmentBlock, PipeHandle standardInput,
+                           PipeHandle standardOutput, PipeHandle standardError);
 
 // Receives what a child writes on its standard output.
 class OutputReceiver {
@@ -61,8 +60,7 @@ class OutputReceiver {
 // that moment has been read, even when a process that the child left behind
 // still holds them open; or earlier, once every writer has closed both pipes.
 // Either pipe may be -1. The process is not collected.
-void drainProcessOutput(ProcessHandle process, PipeHandle output, PipeHandle errors,
-                        OutputReceiver& receiver);
+void drainProcessOutput(ProcessHandle process, PipeHandle output, PipeHandle errors, OutputReceiver& receiver);
 
 enum ProcessState {
   processRunning,  // not ended yet (only when not waiting)

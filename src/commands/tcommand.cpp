@@ -10,8 +10,7 @@ const int agentSuccessCode = 513;
 
 }  // namespace
 
-TCommandResult::TCommandResult()
-    : submitted(0), returnCode(-1), status(statusUnset), sequenceNumber(0) {}
+TCommandResult::TCommandResult() : submitted(0), returnCode(-1), status(statusUnset), sequenceNumber(0) {}
 
 TCommand::TCommand(const String& parameters, const char* name, int asynchronous)
     : asynchronous(asynchronous), name(name), cmdLine(parameters) {}

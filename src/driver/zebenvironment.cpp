@@ -92,8 +92,8 @@ void initializeEnvironment(const File& requestDirectory, const TRequestFileName&
     bool addedPassword = recordCredential(profile, "WYVPASS");
     if ((addedUser || addedPassword) && profile.save() < 0) {
       std::string reason = platform::lastErrorText();
-      trace.setLevel(Trace::levelError) << "cannot save request data file '" << dataFile.getPath() << "': "
-                                        << reason.c_str() << "\n";
+      trace.setLevel(Trace::levelError)
+          << "cannot save request data file '" << dataFile.getPath() << "': " << reason.c_str() << "\n";
     } else if (addedUser || addedPassword) {
       // A data file made here must be deleted with the request file too.
       if (!dataFileExisted && dataFile.exists()) {

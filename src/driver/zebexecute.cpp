@@ -9,17 +9,16 @@
 #include "rado/jcharacter.h"
 #include "rado/jfile.h"
 #include "rado/trace.h"
-#include "rado/zebmessages.h"
 #include "rado/trequest.h"
 #include "rado/trequestfile.h"
+#include "rado/zebmessages.h"
 
 namespace {
 
 // Applies a request's action character after its command has run: records
 // the request's new state and marks the requests that the action skips.
 // Returns the outcome that the action gives the file.
-int performAction(Trace& trace, TRequestFile& requestFile, TRequest& request, char16_t action,
-                  bool writeBack) {
+int performAction(Trace& trace, TRequestFile& requestFile, TRequest& request, char16_t action, bool writeBack) {
   const char narrow = static_cast<char>(action);
   trace << "done action is '" << String(&action, 1) << "'\n";
   if (action >= u'1' && action <= u'9') {

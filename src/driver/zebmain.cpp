@@ -16,8 +16,8 @@
 #include "rado/jfile.h"
 #include "rado/jprintwriter.h"
 #include "rado/trace.h"
-#include "rado/zebmessages.h"
 #include "rado/trequestfilelock.h"
+#include "rado/zebmessages.h"
 
 namespace {
 
@@ -63,8 +63,8 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TReque
     reportLocked(trace, locked);
     return -1;
   }
-  if (expandGuiRequest(submitted.chars(), RunState::ruleFile.chars(),
-                       RunState::requestDirectory.chars(), expandedName.chars()) != 0) {
+  if (expandGuiRequest(submitted.chars(), RunState::ruleFile.chars(), RunState::requestDirectory.chars(),
+                       expandedName.chars()) != 0) {
     trace.setLevel(Trace::levelFatal) << "error expanding request file\n";
     logMessage(msg::ZEB0006);
     lock.deleteIfCreatedEmpty();
@@ -130,9 +130,8 @@ int printUsageOrVersion(int argc, char** argv) {
   return 0;
 }
 
-int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firstRun,
-                       const StringArray& arguments, CommandFactory factory,
-                       TRequestFileLock* lock) {
+int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firstRun, const StringArray& arguments,
+                       CommandFactory factory, TRequestFileLock* lock) {
   File requestFile(File(RunState::requestDirectory), requestFileName.getFileName());
   const String oldPath = requestFile.getPath();
   logMessage(msg::ZEB0018, oldPath.toMultiByte());
@@ -219,6 +218,6 @@ int zebMain(int argc, char** argv) {
     trace << "called by agent as termination procedure\n";
     if (findWaitingRequestFile(trace, arguments, requestFileName, &lock) != 0) return -1;
   }
-  return executeRequestFile(trace, requestFileName, RunState::guiSubmission, arguments,
-                            &getCommandFromRequest, &lock);
+  return executeRequestFile(trace, requestFileName, RunState::guiSubmission, arguments, &getCommandFromRequest,
+                            &lock);
 }

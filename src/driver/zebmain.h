@@ -27,8 +27,7 @@ int printUsageOrVersion(int argc, char** argv);
 // when the file has finished, deletes its data file and notifies the GUI.
 // A lock the run holds on the file is released right after the rename.
 // Returns the exit status.
-int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firstRun,
-                       const StringArray& arguments, CommandFactory factory,
-                       TRequestFileLock* lock = nullptr);
+int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firstRun, const StringArray& arguments,
+                       CommandFactory factory, TRequestFileLock* lock = nullptr);
 
 #endif

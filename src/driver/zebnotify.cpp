@@ -4,8 +4,8 @@
 #include "rado/jarray.h"
 #include "rado/jdatagrampacket.h"
 #include "rado/jdatagramsocket.h"
-#include "rado/jinetaddress.h"
 #include "rado/jexception.h"
+#include "rado/jinetaddress.h"
 #include "rado/trace.h"
 #include "rado/zebmessages.h"
 
@@ -23,8 +23,7 @@ void notifyGui() {
     logMessage(msg::ZEB0003);
     return;
   }
-  logMessage(msg::ZEB0015, RunState::guiInetName.toMultiByte(),
-             RunState::guiInetPort);
+  logMessage(msg::ZEB0015, RunState::guiInetName.toMultiByte(), RunState::guiInetPort);
 
   // The payload carries no information: the letters A to Z over and over.
   ByteArray payload(kPayloadSize);

@@ -49,7 +49,9 @@ int parseCommandLine(const StringArray& arguments) {
       TAgentVarnu::setPassword(password);
       putAssignment("WYVPASS", password);
     } else if (argument.compareTo(u"/REQUEST") == 0) {
-      trace << "found " << "/REQUEST" << " option\n";
+      trace << "found "
+            << "/REQUEST"
+            << " option\n";
       RunState::guiSubmission = 1;
       if (!hasValue) {
         trace.setLevel(Trace::levelFatal) << "missing request file name\n";
@@ -65,7 +67,9 @@ int parseCommandLine(const StringArray& arguments) {
         return returnWith(trace, -1);
       }
     } else if (argument.compareTo(u"/SYNCH") == 0) {
-      trace << "synchronous mode enabled (by " << "/SYNCH" << " option)\n";
+      trace << "synchronous mode enabled (by "
+            << "/SYNCH"
+            << " option)\n";
     }
   }
   return returnWith(trace, 0);

@@ -7,11 +7,11 @@
 // run mode decided. One run handles at most one request file.
 struct RunState {
   // From zeb.ini and KOVPATH (readSettings).
-  static String kovDirectory;  // KOVPATH, always ending with the separator
-  static String tracePath;     // directory of the trace files and message log
-  static String ruleFile;      // rule file that expands GUI requests
-  static String guiInetName;   // host of the GUI; empty disables notification
-  static int guiInetPort;      // UDP port of the GUI; 0 disables notification
+  static String kovDirectory;      // KOVPATH, always ending with the separator
+  static String tracePath;         // directory of the trace files and message log
+  static String ruleFile;          // rule file that expands GUI requests
+  static String guiInetName;       // host of the GUI; empty disables notification
+  static int guiInetPort;          // UDP port of the GUI; 0 disables notification
   static int lockWaitSeconds;      // how long a run waits for another run's request-file lock
   static int callbackWaitSeconds;  // how long a termination run looks for its waiting file
 

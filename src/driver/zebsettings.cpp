@@ -62,7 +62,8 @@ void readSettings() {
 
   applyIfSet(profile, settingkey::VarnuName, [](const String& v) { TAgentVarnu::setToolName(v); });
   applyIfSet(profile, settingkey::Kesp2Name, [](const String& v) { TAgentKesp2::setToolName(v); });
-  applyIfSet(profile, settingkey::ZebSeparator, [](const String& v) { TRequestFileName::setSeparator(v.charAt(0)); });
+  applyIfSet(profile, settingkey::ZebSeparator,
+             [](const String& v) { TRequestFileName::setSeparator(v.charAt(0)); });
   applyIfSet(profile, settingkey::ZebTermProc, [](const String& v) { TAgentVarnu::setTermProc(v); });
   applyIfSet(profile, settingkey::Kesp2Rexec, [](const String& v) { TAgentKesp2::setRexecProgram(v); });
   applyIfSet(profile, settingkey::Kesp2RexecParm, [](const String& v) { TAgentKesp2::setRexecParameters(v); });

@@ -25,10 +25,11 @@ inline constexpr char CallbackWaitSeconds[] = "CallbackWaitSeconds";
 }  // namespace settingkey
 
 inline constexpr const char* const allSettingKeys[] = {
-    settingkey::TracePath,   settingkey::RuleFile,     settingkey::GuiInetName, settingkey::GuiInetPort,
-    settingkey::VarnuName,   settingkey::Kesp2Name,    settingkey::ZebSeparator, settingkey::ZebTermProc,
-    settingkey::Kesp2Rexec,  settingkey::Kesp2RexecParm, settingkey::Kesp2Proxy,
-    settingkey::LockWaitSeconds, settingkey::CallbackWaitSeconds,
+    settingkey::TracePath,           settingkey::RuleFile,    settingkey::GuiInetName,
+    settingkey::GuiInetPort,         settingkey::VarnuName,   settingkey::Kesp2Name,
+    settingkey::ZebSeparator,        settingkey::ZebTermProc, settingkey::Kesp2Rexec,
+    settingkey::Kesp2RexecParm,      settingkey::Kesp2Proxy,  settingkey::LockWaitSeconds,
+    settingkey::CallbackWaitSeconds,
 };
 
 // Defaults of the keys "LockWaitSeconds" and "CallbackWaitSeconds".

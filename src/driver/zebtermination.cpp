@@ -7,15 +7,13 @@
 #include "rado/jinteger.h"
 #include "rado/platform_env.h"
 #include "rado/platform_time.h"
-#include "rado/trequestfilelock.h"
 #include "rado/trace.h"
+#include "rado/trequestfilelock.h"
 #include "rado/zebmessages.h"
 
 WildcardFilter::WildcardFilter(const String& mask) : mask_(mask) {}
 
-bool WildcardFilter::accept(const File*, const String* name) {
-  return name != nullptr && matches(mask_, *name);
-}
+bool WildcardFilter::accept(const File*, const String* name) { return name != nullptr && matches(mask_, *name); }
 
 bool WildcardFilter::matches(const String& mask, const String& name) {
   const int maskLength = mask.length();
@@ -107,8 +105,8 @@ String topologyNameOf(const String& server, const String& originator) {
 
 }  // namespace
 
-int findWaitingRequestFile(Trace& trace, const StringArray& arguments,
-                           TRequestFileName& requestFileName, TRequestFileLock* lock) {
+int findWaitingRequestFile(Trace& trace, const StringArray& arguments, TRequestFileName& requestFileName,
+                           TRequestFileLock* lock) {
   if (arguments.length() < 8) {
     trace.setLevel(Trace::levelFatal) << "too few arguments\n";
     logMessage(msg::ZEB0009);
@@ -120,8 +118,7 @@ int findWaitingRequestFile(Trace& trace, const StringArray& arguments,
   const String& sequenceText = arguments[3];
   const int sequenceNumber = Integer::parseInt(sequenceText, 10);
 
-  trace << "server: " << server << ", originator: " << originator << ", code: " << sequenceNumber
-        << "\n";
+  trace << "server: " << server << ", originator: " << originator << ", code: " << sequenceNumber << "\n";
   // The "code" above is the sequence number; the agent's verdict is argument 6.
   trace << "completion code: " << Integer::parseInt(arguments[6], 10) << "\n";
   logMessage(msg::ZEB0019, server.toMultiByte(), originator.toMultiByte(), sequenceNumber);
@@ -134,8 +131,8 @@ int findWaitingRequestFile(Trace& trace, const StringArray& arguments,
 
   // Checked before the Varnu tool is asked for the topology name.
   const bool plainServer = isPlainServerName(server);
-  String topologyName = plainServer || originator == String(kesp2Originator) ? topologyNameOf(server, originator)
-                                                                             : String();
+  String topologyName =
+      plainServer || originator == String(kesp2Originator) ? topologyNameOf(server, originator) : String();
   String lowerTopologyName(topologyName);
   lowerTopologyName.toLowerCase();
   String directory(RunState::kovDirectory);
@@ -202,8 +199,8 @@ int findWaitingRequestFile(Trace& trace, const StringArray& arguments,
 }
 
 void reportLocked(Trace& trace, int lockResult) {
-  trace.setLevel(Trace::levelFatal)
-      << (lockResult == TRequestFileLock::busy ? "request file is locked by another run\n"
-                                               : "cannot lock request file\n");
+  trace.setLevel(Trace::levelFatal) << (lockResult == TRequestFileLock::busy
+                                            ? "request file is locked by another run\n"
+                                            : "cannot lock request file\n");
   logMessage(msg::ZEB0036);
 }

@@ -36,8 +36,8 @@ class WildcardFilter : public FilenameFilter {
 // RunState::lockWaitSeconds) and searched for again when another run renamed
 // it meanwhile. Returns 0 on success, -1 after a fatal trace line and message
 // (too few arguments, no such file, more than one, locked by another run).
-int findWaitingRequestFile(Trace& trace, const StringArray& arguments,
-                           TRequestFileName& requestFileName, TRequestFileLock* lock = nullptr);
+int findWaitingRequestFile(Trace& trace, const StringArray& arguments, TRequestFileName& requestFileName,
+                           TRequestFileLock* lock = nullptr);
 
 // The end of a run that cannot have its request file: the fatal trace line
 // and ZEB0036, for a TRequestFileLock result of "busy" or "failed".

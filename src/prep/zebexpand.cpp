@@ -110,9 +110,8 @@ class PlaceholderFiller {
     ++replacements_;
     if (line.length() <= maxExpandedLineLength && replacements_ <= maxExpansionReplacements) return true;
     trace_.setLevel(Trace::levelFatal)
-        << "placeholders of template '" << source << "' keep expanding (" << replacements_
-        << " replacements, " << line.length()
-        << " characters): a variable or an argument refers to itself; expansion stopped\n";
+        << "placeholders of template '" << source << "' keep expanding (" << replacements_ << " replacements, "
+        << line.length() << " characters): a variable or an argument refers to itself; expansion stopped\n";
     return false;
   }
 
@@ -155,8 +154,7 @@ int expandRequest(char16_t agent, const TProfile& rules, const String& request, 
 
   FileOutputStream out(output, true);
   if (!out.getFD().valid()) {
-    trace.setLevel(Trace::levelFatal) << "cannot open request file '" << output.getPath()
-                                      << "' for writing\n";
+    trace.setLevel(Trace::levelFatal) << "cannot open request file '" << output.getPath() << "' for writing\n";
     return traceReturn(trace, -1);
   }
   String comment(u"; ");
@@ -169,8 +167,8 @@ int expandRequest(char16_t agent, const TProfile& rules, const String& request, 
   }
   writeLine(out, comment, 1);
   if (!rules.hasSection(keyword.toMultiByte())) {
-    trace.setLevel(Trace::levelWarning) << "the rule file has no section '" << keyword
-                                        << "': the request gives no request line\n";
+    trace.setLevel(Trace::levelWarning)
+        << "the rule file has no section '" << keyword << "': the request gives no request line\n";
   }
 
   PlaceholderFiller filler(trace, parameters);
@@ -192,11 +190,11 @@ int expandRequest(char16_t agent, const TProfile& rules, const String& request, 
   return traceReturn(trace, 0);
 }
 
-int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePath,
-                     const char16_t* outputDirectory, const char16_t* outputName) {
+int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePath, const char16_t* outputDirectory,
+                     const char16_t* outputName) {
   Trace trace("::expandGuiRequest");
-  trace << "expanding '" << String(guiRequestPath) << "' into '" << String(outputName)
-        << "' by rule file '" << String(ruleFilePath) << "'\n";
+  trace << "expanding '" << String(guiRequestPath) << "' into '" << String(outputName) << "' by rule file '"
+        << String(ruleFilePath) << "'\n";
 
   File guiFile(guiRequestPath);
   if (!guiFile.exists()) {
@@ -246,8 +244,8 @@ int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePat
       return traceReturn(trace, -1);
     }
     if (read.tooLong) {
-      trace.setLevel(Trace::levelFatal) << "GUI line " << number << " is longer than "
-                                        << RandomAccessFile::maxLineBytes << " bytes\n";
+      trace.setLevel(Trace::levelFatal)
+          << "GUI line " << number << " is longer than " << RandomAccessFile::maxLineBytes << " bytes\n";
       return traceReturn(trace, -1);
     }
     String& line = read.text;
@@ -261,8 +259,7 @@ int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePat
       }
       FileOutputStream out(output, true);
       if (!out.getFD().valid()) {
-        trace.setLevel(Trace::levelFatal) << "cannot open request file '" << output.getPath()
-                                          << "' for writing\n";
+        trace.setLevel(Trace::levelFatal) << "cannot open request file '" << output.getPath() << "' for writing\n";
         return traceReturn(trace, -1);
       }
       writeLine(out, line, 1);

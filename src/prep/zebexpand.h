@@ -12,8 +12,8 @@ class TProfile;
 // file. The output is deleted first, then appended to line by line. Returns
 // 0 when the whole GUI file was expanded, -1 otherwise (what was written
 // before a failure stays in the output).
-int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePath,
-                     const char16_t* outputDirectory, const char16_t* outputName);
+int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePath, const char16_t* outputDirectory,
+                     const char16_t* outputName);
 
 // Writes the text's narrow form, then CR LF when newline is non-zero.
 void writeLine(OutputStream& out, const String& text, int newline);

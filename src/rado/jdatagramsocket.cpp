@@ -4,8 +4,7 @@
 #include "rado/platform_socket.h"
 
 // A socket that cannot be made or bound shows only when a send fails.
-DatagramSocket::DatagramSocket()
-    : socket_(platform::openDatagramSocket()), localAddress_(new InetAddress()) {
+DatagramSocket::DatagramSocket() : socket_(platform::openDatagramSocket()), localAddress_(new InetAddress()) {
   localAddress_->setPort(0);
   platform::bindSocket(socket_, localAddress_->socketAddress(), localAddress_->socketAddressLength());
 }

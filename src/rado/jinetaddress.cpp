@@ -16,9 +16,7 @@ InetAddress::InetAddress() {
   std::memcpy(bytes_, &familyInet, sizeof familyInet);
 }
 
-InetAddress::InetAddress(const uint8_t* socketAddress) {
-  std::memcpy(bytes_, socketAddress, sizeof bytes_);
-}
+InetAddress::InetAddress(const uint8_t* socketAddress) { std::memcpy(bytes_, socketAddress, sizeof bytes_); }
 
 InetAddress::InetAddress(const InetAddress& other) : Object(other) {
   std::memcpy(bytes_, other.bytes_, sizeof bytes_);

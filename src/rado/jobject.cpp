@@ -27,14 +27,10 @@ Object::~Object() {
 
 Object* Object::clone() const { return nullptr; }
 
-bool Object::equals(const Object* other) const {
-  return isSameClass(other) && other == this;
-}
+bool Object::equals(const Object* other) const { return isSameClass(other) && other == this; }
 
 // Addresses are 64 bits wide here; the hash keeps their low 32 bits.
-int Object::hashCode() const {
-  return static_cast<int>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)));
-}
+int Object::hashCode() const { return static_cast<int>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this))); }
 
 String Object::toString() const {
   static const char digits[] = "0123456789ABCDEF";

@@ -33,10 +33,10 @@ class Object {
 
 // Returns the record of the given name, created on first use. Each class that
 // overrides getClass keeps one through this helper in a function-local static.
-#define RADO_CLASS_RECORD(literal)          \
-  do {                                      \
-    static const Class record = {literal};  \
-    return &record;                         \
+#define RADO_CLASS_RECORD(literal)         \
+  do {                                     \
+    static const Class record = {literal}; \
+    return &record;                        \
   } while (0)
 
 #endif

@@ -40,8 +40,7 @@ void OutputStream::close() {}
 
 // ---------------------------------------------------------------- FileOutputStream
 
-FileOutputStream::FileOutputStream(const File& file, bool append)
-    : fd(openForWriting(file.getPath(), append)) {}
+FileOutputStream::FileOutputStream(const File& file, bool append) : fd(openForWriting(file.getPath(), append)) {}
 
 FileOutputStream::FileOutputStream(const String& path, bool append) : fd(openForWriting(path, append)) {}
 

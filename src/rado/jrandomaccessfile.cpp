@@ -26,9 +26,7 @@ int openFile(const File& file, const char16_t* mode) {
 }
 
 // Positions are 32-bit here; a file position beyond that range is an error.
-int toPosition(long long position) {
-  return position < 0 || position > INT_MAX ? -1 : static_cast<int>(position);
-}
+int toPosition(long long position) { return position < 0 || position > INT_MAX ? -1 : static_cast<int>(position); }
 
 bool insideArray(const ByteArray& b, int off, int len) {
   return off >= 0 && len >= 0 && static_cast<long long>(off) + len <= b.size();

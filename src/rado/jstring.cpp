@@ -80,9 +80,7 @@ String::String(const char* narrow) : length_(0), narrow_(nullptr) {
   length_ = static_cast<int>(n);
 }
 
-String::String(const char16_t* wide) : length_(0), narrow_(nullptr) {
-  assignWide(wide, wideLength(wide));
-}
+String::String(const char16_t* wide) : length_(0), narrow_(nullptr) { assignWide(wide, wideLength(wide)); }
 
 String::String(const char16_t* wide, int count) : length_(0), narrow_(nullptr) {
   int n = 0;
@@ -127,8 +125,7 @@ bool String::aliases(const char16_t* text) const {
 void String::makePrivate() {
   if (!buffer_.isShared()) return;
   SharedBuffer copy(buffer_.capacity());
-  std::memcpy(copy.characters(), buffer_.characters(),
-              sizeof(char16_t) * static_cast<size_t>(buffer_.capacity()));
+  std::memcpy(copy.characters(), buffer_.characters(), sizeof(char16_t) * static_cast<size_t>(buffer_.capacity()));
   buffer_ = copy;
 }
 
@@ -310,9 +307,7 @@ String& String::insertChars(int pos, const char16_t* text, int count) {
 
 String& String::insert(int pos, const char16_t* text) { return insertChars(pos, text, wideLength(text)); }
 
-String& String::insert(int pos, const String& other) {
-  return insertChars(pos, other.chars(), other.length_);
-}
+String& String::insert(int pos, const String& other) { return insertChars(pos, other.chars(), other.length_); }
 
 String& String::remove(int from, int to) {
   if (from < 0 || from > to || to >= length_) return *this;

@@ -12,7 +12,7 @@ class ByteArray;
 // An array used by two or more references is never written.
 class SharedBuffer {
  public:
-  SharedBuffer();                      // no storage; shares nullReferenceCount
+  SharedBuffer();                       // no storage; shares nullReferenceCount
   explicit SharedBuffer(int capacity);  // zero-filled array of its own
   SharedBuffer(const SharedBuffer& other);
   SharedBuffer& operator=(const SharedBuffer& other);

@@ -16,7 +16,7 @@ enum AccessMode { accessExists = 0, accessWrite = 2, accessRead = 4 };
 
 struct FileStatus {
   bool isDirectory;
-  bool isRegular;  // a plain file: no directory, FIFO, device or socket
+  bool isRegular;            // a plain file: no directory, FIFO, device or socket
   long long size;            // bytes
   long long lastAccessTime;  // seconds since 1 January 1970, UTC
   long long lastWriteTime;   // of the last change of the contents, likewise

@@ -22,8 +22,7 @@ int openDatagramSocket();
 // 0 when the socket is bound to the address, -1 otherwise.
 int bindSocket(int socket, const uint8_t* address, int addressLength);
 // Sends one datagram; the byte count, or -1.
-int sendDatagram(int socket, const uint8_t* data, int length, const uint8_t* address,
-                 int addressLength);
+int sendDatagram(int socket, const uint8_t* data, int length, const uint8_t* address, int addressLength);
 void closeSocket(int socket);
 
 }  // namespace platform

@@ -6,7 +6,6 @@
 // name the source unit and line that the program's operators know them by.
 [[noreturn]] void radoAssertFailed(const char* expression, const char* unit, int line);
 
-#define RADO_ASSERT(expr, unit, line) \
-  ((expr) ? (void)0 : radoAssertFailed(#expr, unit, line))
+#define RADO_ASSERT(expr, unit, line) ((expr) ? (void)0 : radoAssertFailed(#expr, unit, line))
 
 #endif

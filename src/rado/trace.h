@@ -32,9 +32,9 @@ class Trace {
 
   // Writes the pending line at its level, then starts the next at this one.
   Trace& setLevel(int level);
-  Trace& operator<<(const char* text);      // a line feed ends the line
-  Trace& operator<<(const String& text);    // appended unchanged
-  Trace& operator<<(int value);             // in the current radix
+  Trace& operator<<(const char* text);    // a line feed ends the line
+  Trace& operator<<(const String& text);  // appended unchanged
+  Trace& operator<<(int value);           // in the current radix
   Trace& operator<<(Manipulator code);
   Trace& manipulate(int code);
 

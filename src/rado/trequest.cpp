@@ -9,9 +9,9 @@ namespace {
 
 // Indexed by code.
 const char16_t* const stateWords[] = {u"null", u"done", u"fail", u"skip", u"wait"};
-const char16_t* const commandWords[] = {
-    u"null", u"lscm", u"ls..", u"bld.", u"send", u"sndf", u"del.", u"delf", u"retr", u"inst",
-    u"exec", u"dlcm", u"ucat", u"cat.", u"rtrf", u"rrun", u"lrun", u"ldel", u"lcpy"};
+const char16_t* const commandWords[] = {u"null", u"lscm", u"ls..", u"bld.", u"send", u"sndf", u"del.",
+                                        u"delf", u"retr", u"inst", u"exec", u"dlcm", u"ucat", u"cat.",
+                                        u"rtrf", u"rrun", u"lrun", u"ldel", u"lcpy"};
 
 const int minimumLineLength = 20;
 const int numberWidth = 5;
@@ -72,9 +72,7 @@ String TRequest::toLine() const {
   return line.trim();
 }
 
-bool TRequest::isProcessed() const {
-  return state_ == stateDone || state_ == stateFail || state_ == stateSkip;
-}
+bool TRequest::isProcessed() const { return state_ == stateDone || state_ == stateFail || state_ == stateSkip; }
 
 int TRequest::stateCode(const String& word) { return codeOf(stateWords, word); }
 

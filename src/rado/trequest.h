@@ -15,16 +15,16 @@ enum TRequestState {
 
 // The command a request runs; the words stand in columns 17-20 of its line.
 enum TCommandCode {
-  commandNull = 0,  // "null", and any unknown word
-  commandLscm = 1,  // "lscm"
-  commandLs = 2,    // "ls.."
-  commandBld = 3,   // "bld."
-  commandSend = 4,  // "send"
-  commandSndf = 5,  // "sndf"
-  commandDel = 6,   // "del."
-  commandDelf = 7,  // "delf"
-  commandRetr = 8,  // "retr"
-  commandInst = 9,  // "inst"
+  commandNull = 0,   // "null", and any unknown word
+  commandLscm = 1,   // "lscm"
+  commandLs = 2,     // "ls.."
+  commandBld = 3,    // "bld."
+  commandSend = 4,   // "send"
+  commandSndf = 5,   // "sndf"
+  commandDel = 6,    // "del."
+  commandDelf = 7,   // "delf"
+  commandRetr = 8,   // "retr"
+  commandInst = 9,   // "inst"
   commandExec = 10,  // "exec"
   commandDlcm = 11,  // "dlcm"
   commandUcat = 12,  // "ucat"

@@ -83,8 +83,7 @@ bool TRequestFile::readCurrentLine(Trace& trace, String& text) {
   const RandomAccessFile::Line& line = current_->line;
   text = line.text;
   if (line.holdsNul) {
-    trace.setLevel(Trace::levelError) << "the request line at byte " << linePosition_
-                                      << " holds a NUL byte\n";
+    trace.setLevel(Trace::levelError) << "the request line at byte " << linePosition_ << " holds a NUL byte\n";
   } else if (line.tooLong) {
     trace.setLevel(Trace::levelError) << "the request line at byte " << linePosition_ << " is longer than "
                                       << RandomAccessFile::maxLineBytes << " bytes\n";
@@ -117,8 +116,7 @@ int TRequestFile::writeRequest(const TRequest& request) {
   const char* bytes = newLine.toMultiByte();
   // Every character came from one byte of the file, so each gives one back.
   if (newLine.length() != static_cast<int>(std::strlen(bytes))) {
-    radoAssertFailed("newLine.length() == (int)strlen( (const char *)newLine )", "trequestfile",
-                     __LINE__);
+    radoAssertFailed("newLine.length() == (int)strlen( (const char *)newLine )", "trequestfile", __LINE__);
   }
   file_->seek(linePosition_);
   if (!file_->writeAll(reinterpret_cast<const uint8_t*>(bytes), newLine.length())) {

@@ -51,8 +51,7 @@ inline constexpr char ZEB0025[] =
     "ZEB0025 [I] Request execution terminated, now performing associated action ('quit')";
 inline constexpr char ZEB0026[] =
     "ZEB0026 [I] Request execution terminated, now performing associated action ('skip %c')";
-inline constexpr char ZEB0027[] =
-    "ZEB0027 [F] The action '%c' associated to the current request is not valid";
+inline constexpr char ZEB0027[] = "ZEB0027 [F] The action '%c' associated to the current request is not valid";
 inline constexpr char ZEB0028[] =
     "ZEB0028 [I] Execution of synchronous command was successful, the associated 'success' action "
     "will be performed";
@@ -60,8 +59,7 @@ inline constexpr char ZEB0030[] =
     "ZEB0030 [I] Command execution was successful but returned a non-success code, the associated "
     "'failure' action will be performed";
 inline constexpr char ZEB0031[] = "ZEB0031 [F] Invalid status after command execution";
-inline constexpr char ZEB0032[] =
-    "ZEB0032 [I] The submitted request file '%s' was expanded into the file '%s'";
+inline constexpr char ZEB0032[] = "ZEB0032 [I] The submitted request file '%s' was expanded into the file '%s'";
 inline constexpr char ZEB0033[] = "ZEB0033 [I] There are no more requests to process (end of request file)";
 inline constexpr char ZEB0034[] = "ZEB0034 [I] Executing external program '%s'";
 inline constexpr char ZEB0035[] = "ZEB0035 [I] Result of external program execution is %d";
@@ -71,12 +69,11 @@ inline constexpr char ZEB0036[] = "ZEB0036 [F] The request file is in use by ano
 
 // The messages above in number order.
 inline constexpr const char* const allMessages[] = {
-    msg::ZEB0001, msg::ZEB0002, msg::ZEB0003, msg::ZEB0004, msg::ZEB0005, msg::ZEB0006,
-    msg::ZEB0007, msg::ZEB0008, msg::ZEB0009, msg::ZEB0010, msg::ZEB0011, msg::ZEB0012,
-    msg::ZEB0013, msg::ZEB0014, msg::ZEB0015, msg::ZEB0016, msg::ZEB0017, msg::ZEB0018,
-    msg::ZEB0019, msg::ZEB0020, msg::ZEB0021, msg::ZEB0022, msg::ZEB0023, msg::ZEB0024,
-    msg::ZEB0025, msg::ZEB0026, msg::ZEB0027, msg::ZEB0028, msg::ZEB0030, msg::ZEB0031,
-    msg::ZEB0032, msg::ZEB0033, msg::ZEB0034, msg::ZEB0035, msg::ZEB0036,
+    msg::ZEB0001, msg::ZEB0002, msg::ZEB0003, msg::ZEB0004, msg::ZEB0005, msg::ZEB0006, msg::ZEB0007,
+    msg::ZEB0008, msg::ZEB0009, msg::ZEB0010, msg::ZEB0011, msg::ZEB0012, msg::ZEB0013, msg::ZEB0014,
+    msg::ZEB0015, msg::ZEB0016, msg::ZEB0017, msg::ZEB0018, msg::ZEB0019, msg::ZEB0020, msg::ZEB0021,
+    msg::ZEB0022, msg::ZEB0023, msg::ZEB0024, msg::ZEB0025, msg::ZEB0026, msg::ZEB0027, msg::ZEB0028,
+    msg::ZEB0030, msg::ZEB0031, msg::ZEB0032, msg::ZEB0033, msg::ZEB0034, msg::ZEB0035, msg::ZEB0036,
 };
 
 #endif

@@ -270,8 +270,8 @@ std::string json(const std::string& text) {
 }
 
 std::string jsonFileFields(const RequestFile& f) {
-  std::string s = "\"path\": " + json(f.path) + ", \"topology\": " + json(f.topology) + ", \"base\": " +
-                  json(f.base) + ", \"server\": " + json(f.server) +
+  std::string s = "\"path\": " + json(f.path) + ", \"topology\": " + json(f.topology) +
+                  ", \"base\": " + json(f.base) + ", \"server\": " + json(f.server) +
                   ", \"sequence\": " + std::to_string(f.sequence) + ", \"phase\": " + json(f.phase) +
                   ", \"condition\": " + json(condition(f)) + ", \"counts\": {";
   for (int i = 0; i < kStateCount; ++i) {
@@ -285,7 +285,8 @@ std::string jsonFileFields(const RequestFile& f) {
 void printList(const std::vector<RequestFile>& files, bool asJson) {
   if (asJson) {
     out("{\"files\": [");
-    for (size_t i = 0; i < files.size(); ++i) out(std::string(i ? ",\n  " : "\n  ") + "{" + jsonFileFields(files[i]) + "}");
+    for (size_t i = 0; i < files.size(); ++i)
+      out(std::string(i ? ",\n  " : "\n  ") + "{" + jsonFileFields(files[i]) + "}");
     out(files.empty() ? "]}\n" : "\n]}\n");
     return;
   }
@@ -351,7 +352,8 @@ int showFile(const std::string& path, const Installation& inst, bool asJson) {
   }
 
   std::string counts;
-  for (int i = 0; i < kStateCount; ++i) counts += std::string(i ? ", " : "") + std::to_string(f.counts[i]) + " " + kStateWords[i];
+  for (int i = 0; i < kStateCount; ++i)
+    counts += std::string(i ? ", " : "") + std::to_string(f.counts[i]) + " " + kStateWords[i];
   printTable({{"file", f.path},
               {"topology", f.topology},
               {"base", f.base},
@@ -451,11 +453,10 @@ int zebstatMain(int argc, char** argv) {
   }
   if (stale) {
     const long long limit = static_cast<long long>(staleHours * 3600);
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [limit](const RequestFile& f) {
-                                 return !isWaitingPhase(f.phase) || f.ageSeconds < limit;
-                               }),
-                files.end());
+    files.erase(
+        std::remove_if(files.begin(), files.end(),
+                       [limit](const RequestFile& f) { return !isWaitingPhase(f.phase) || f.ageSeconds < limit; }),
+        files.end());
   }
   printList(files, asJson);
   standardOutput->flush();

@@ -27,12 +27,12 @@ TEST(CSynchProcessTest, OutputLines) {
     std::vector<String> lines;
   } cases[] = {
       {"one\\r\\ntwo\\r\\n", {u"one", u"two"}},
-      {"one\\r\\n\\r\\nthree\\r\\n", {u"one", u"", u"three"}},      // empty line kept
-      {"one\\r\\nlast", {u"one", u"last"}},                         // unterminated last line
-      {"one\\r\\n  \\t", {u"one"}},                                 // nothing left of the rest
-      {"a\\nb\\nc\\n", {u"a\nb\nc"}},                               // LF alone ends no line
-      {"  lead  \\t \\r\\ntrail \\r\\n", {u"  lead", u"trail"}},     // only the end is trimmed
-      {"x\\ry\\r\\r\\n", {u"x\ry"}},                                // CR alone ends no line
+      {"one\\r\\n\\r\\nthree\\r\\n", {u"one", u"", u"three"}},    // empty line kept
+      {"one\\r\\nlast", {u"one", u"last"}},                       // unterminated last line
+      {"one\\r\\n  \\t", {u"one"}},                               // nothing left of the rest
+      {"a\\nb\\nc\\n", {u"a\nb\nc"}},                             // LF alone ends no line
+      {"  lead  \\t \\r\\ntrail \\r\\n", {u"  lead", u"trail"}},  // only the end is trimmed
+      {"x\\ry\\r\\r\\n", {u"x\ry"}},                              // CR alone ends no line
       {"", {}},
   };
   for (const auto& c : cases) {
@@ -73,7 +73,8 @@ TEST(CSynchProcessTest, RunsWithoutArgumentsAndRecordsTheRun) {
   EXPECT_EQ(linesOf(runner), (std::vector<String>{text("[" + p + "]")}));
 
   std::string trace = files.trace();
-  EXPECT_NE(trace.find("[I] CSynchProcess::execApp()  executing program '" + p + "'\r\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("[I] CSynchProcess::execApp()  executing program '" + p + "'\r\n"), std::string::npos)
+      << trace;
   EXPECT_NE(trace.find("[I] CSynchProcess::execApp()  result of program execution is 0\r\n"), std::string::npos);
   EXPECT_NE(trace.find("[I] CSynchProcess::execApp()  == RETURN: 0\r\n"), std::string::npos);
   std::string log = files.log();
@@ -83,8 +84,7 @@ TEST(CSynchProcessTest, RunsWithoutArgumentsAndRecordsTheRun) {
 
 TEST(CSynchProcessTest, PasswordIsMaskedInTraceAndLogButReachesTheProgram) {
   TraceFiles files;
-  CSynchProcess runner(testProgramString("printargs"),
-                       String(u"lscm -u admin -p \"secret words\""));
+  CSynchProcess runner(testProgramString("printargs"), String(u"lscm -u admin -p \"secret words\""));
   EXPECT_EQ(runner.execApp(), 0);
   std::vector<String> lines = linesOf(runner);
   ASSERT_EQ(lines.size(), 6u);
@@ -132,7 +132,7 @@ TEST(CSynchProcessTest, KeepsTheFirstLinesAndCountsTheRest) {
   const struct {
     std::string arguments;  // of repeat
     size_t kept;
-    const char* last;  // the last line kept
+    const char* last;     // the last line kept
     const char* dropped;  // the warning's text, null: no warning
   } cases[] = {
       {"10000 \\r\\n", 10000, "", nullptr},

@@ -110,7 +110,10 @@ TEST(PlatformProcessTest, ProgramWithoutSeparatorIsFoundThroughPath) {
 
 TEST(PlatformProcessTest, ProgramThatCannotStartGivesNoProcess) {
   const std::string missing[] = {
-      "", "   ", "zeb-no-such-program-anywhere", testProgram("no-such-program") + " a",
+      "",
+      "   ",
+      "zeb-no-such-program-anywhere",
+      testProgram("no-such-program") + " a",
       std::string(ZEB_SOURCE_DIR) + "/tests/programs/printargs.cpp",  // not executable
       std::string(ZEB_BINARY_DIR) + "/testbin",                       // a directory
   };
@@ -193,8 +196,8 @@ TEST(PlatformProcessTest, TerminatedProcessReportsItsSignal) {
   PipeHandle inRead, inWrite, outRead, outWrite;
   ASSERT_TRUE(platform::createPipe(&inRead, &inWrite));
   ASSERT_TRUE(platform::createPipe(&outRead, &outWrite));
-  ProcessHandle process = platform::startProcess(testProgram("readstdin").c_str(), nullptr, inRead,
-                                                 outWrite, platform::noHandle);
+  ProcessHandle process =
+      platform::startProcess(testProgram("readstdin").c_str(), nullptr, inRead, outWrite, platform::noHandle);
   platform::closePipe(inRead);
   platform::closePipe(outWrite);
   ASSERT_NE(process, platform::noHandle);

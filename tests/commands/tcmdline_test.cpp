@@ -27,13 +27,13 @@ TEST(TCmdLineTest, SplitsIntoArguments) {
       {u"one", {u"one"}},
       {u"  a  b\tc \t d  ", {u"a", u"b", u"c", u"d"}},
       {u"cat \"C:\\my files\\x.txt\" now", {u"cat", u"C:\\my files\\x.txt", u"now"}},
-      {u"a\"b c\"d", {u"ab cd"}},                        // quoting inside an argument
-      {u"\"\" x", {u"", u"x"}},                          // empty quoted argument
+      {u"a\"b c\"d", {u"ab cd"}},  // quoting inside an argument
+      {u"\"\" x", {u"", u"x"}},    // empty quoted argument
       {u"x ''", {u"x", u""}},
-      {u"'it\"s'", {u"its"}},                            // a double quote closes an apostrophe
-      {u"'a\tb' c", {u"a\tb", u"c"}},                    // a tab inside quotes belongs to it
-      {u"\"open ended text", {u"open ended text"}},      // quoting runs to the end
-      {u"a\r\nb", {u"a", u"b"}},                         // control characters separate
+      {u"'it\"s'", {u"its"}},                        // a double quote closes an apostrophe
+      {u"'a\tb' c", {u"a\tb", u"c"}},                // a tab inside quotes belongs to it
+      {u"\"open ended text", {u"open ended text"}},  // quoting runs to the end
+      {u"a\r\nb", {u"a", u"b"}},                     // control characters separate
   };
   for (const SplitCase& c : cases) {
     TCmdLine line{String(c.text)};

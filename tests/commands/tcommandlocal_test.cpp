@@ -48,7 +48,8 @@ TEST(TCommandLocalRunTest, ExitCodeDecidesTheStatus) {
   for (const auto& c : cases) {
     TraceFiles files;
     expectResult(run<TCommandLocalRun>(c.parameters, "lrun"), c.status, c.returnCode);
-    bool failed = files.trace().find("[F] TCommandLocalRun::doExecute()  execution failed\r\n") != std::string::npos;
+    bool failed =
+        files.trace().find("[F] TCommandLocalRun::doExecute()  execution failed\r\n") != std::string::npos;
     EXPECT_EQ(failed, c.status == statusError) << c.parameters;
   }
 }
@@ -155,7 +156,8 @@ TEST(TCommandLocalDeleteTest, DotDotIsResolvedAsTextBeforeTheWalk) {
     expectResult(run<TCommandLocalDelete>(dir.file(form) + " force", "ldel"), statusSuccess, 0);
     EXPECT_FALSE(fs::exists(dir.file("top"))) << form;
     EXPECT_NE(files.trace().find("deleting sub-entry '" + dir.file("top/sub") + "'\r\n"), std::string::npos)
-        << form << "\n" << files.trace();
+        << form << "\n"
+        << files.trace();
     EXPECT_NE(files.trace().find("deleting '" + dir.file("top") + "'\r\n"), std::string::npos) << form;
   }
 }
@@ -204,8 +206,8 @@ TEST(TCommandLocalCopyTest, FailuresAreReportedAndLeaveTheTargetAlone) {
     std::string parameters;
     std::string traced;
   } cases[] = {
-      {dir.file("missing") + " " + target, "[E] TCommandLocalCopy::doExecute()  cannot open source file '" +
-                                               dir.file("missing") + "'\r\n"},
+      {dir.file("missing") + " " + target,
+       "[E] TCommandLocalCopy::doExecute()  cannot open source file '" + dir.file("missing") + "'\r\n"},
       {"\"" + dir.file("a directory") + "\" " + target, "cannot open source file"},
       {source + " \"" + dir.file("a directory") + "\"",
        "[E] TCommandLocalCopy::doExecute()  cannot create target file '" + dir.file("a directory") + "'\r\n"},

@@ -51,7 +51,8 @@ std::string unescape(std::string text) {
 std::vector<std::pair<std::string, std::string>> taggedEntries(const std::vector<std::string>& lines) {
   std::vector<std::pair<std::string, std::string>> entries;
   for (size_t i = 0; i + 2 < lines.size(); ++i) {
-    if (lines[i] == ".TP" && lines[i + 1].rfind(".B ", 0) == 0) entries.emplace_back(lines[i + 1].substr(3), lines[i + 2]);
+    if (lines[i] == ".TP" && lines[i + 1].rfind(".B ", 0) == 0)
+      entries.emplace_back(lines[i + 1].substr(3), lines[i + 2]);
   }
   return entries;
 }
@@ -100,7 +101,8 @@ TEST(Messages, AreWrittenOnlyFromTheTable) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(ZEB_SOURCE_DIR) + "/src")) {
     if (!entry.is_regular_file() || entry.path().filename() == "zebmessages.h") continue;
     const std::string text = TempDir::read(entry.path().string());
-    EXPECT_FALSE(std::regex_search(text, literal)) << entry.path() << " writes a message that is not in zebmessages.h";
+    EXPECT_FALSE(std::regex_search(text, literal))
+        << entry.path() << " writes a message that is not in zebmessages.h";
   }
 }
 

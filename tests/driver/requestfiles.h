@@ -18,12 +18,11 @@ namespace requestfiles {
 inline std::string stepProgram() { return std::string(ZEB_BINARY_DIR) + "/testbin/loopstep"; }
 
 // One request line without its line end.
-inline std::string request(char failure, char success, const std::string& state,
-                           const std::string& command, const std::string& parameters,
-                           const std::string& sequence = "0", char agent = 'V') {
+inline std::string request(char failure, char success, const std::string& state, const std::string& command,
+                           const std::string& parameters, const std::string& sequence = "0", char agent = 'V') {
   char fixed[32];
-  std::snprintf(fixed, sizeof fixed, "%c %c %c %-4s %-5s %-4s ", agent, failure, success,
-                state.c_str(), sequence.c_str(), command.c_str());
+  std::snprintf(fixed, sizeof fixed, "%c %c %c %-4s %-5s %-4s ", agent, failure, success, state.c_str(),
+                sequence.c_str(), command.c_str());
   return fixed + parameters;
 }
 

@@ -39,7 +39,7 @@ TEST(CommandFactoryTest, CodesWithoutACommandAreTraced) {
     const char* word;
     int code;
   } cases[] = {
-      {"K", "sndf", 5}, {"K", "del.", 6}, {"K", "delf", 7}, {"K", "dlcm", 11},
+      {"K", "sndf", 5},  {"K", "del.", 6},  {"K", "delf", 7}, {"K", "dlcm", 11},
       {"V", "rrun", 15}, {"X", "rrun", 15}, {"V", "LRUN", 0}, {"K", "null", 0},
   };
   for (const auto& c : cases) {

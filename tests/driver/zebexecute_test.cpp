@@ -74,7 +74,8 @@ std::vector<LoopCase> loopCases() {
   tooLong += std::string(1023 - tooLong.size(), 'B') + request('Q', 'N', "null", "ls..", "2");
   return {
       {"a NUL byte at the start of a line is no end of the file",
-       {step('Q', 'N', "null", 0), nul + step('Q', 'N', "null", 0), step('Q', 'N', "null", 0)}, outcomeFailed,
+       {step('Q', 'N', "null", 0), nul + step('Q', 'N', "null", 0), step('Q', 'N', "null", 0)},
+       outcomeFailed,
        {step('Q', 'N', "done", 0), nul + step('Q', 'N', "null", 0), step('Q', 'N', "skip", 0)},
        concat({ranNext, {"ZEB0021", "ZEB0025"}})},
       {"a request line with a NUL byte does not parse",
@@ -83,68 +84,76 @@ std::vector<LoopCase> loopCases() {
        {step('Q', 'N', "done", 0), step('Q', 'N', "null", 0) + nul + " 3", step('Q', 'N', "skip", 0)},
        concat({ranNext, {"ZEB0021", "ZEB0025"}})},
       {"a line longer than a line read is one line that does not parse",
-       {request('Q', 'N', "null", "ls..", "2"), tooLong, request('Q', 'N', "null", "ls..", "2")}, outcomeFailed,
+       {request('Q', 'N', "null", "ls..", "2"), tooLong, request('Q', 'N', "null", "ls..", "2")},
+       outcomeFailed,
        {request('Q', 'N', "done", "ls..", "2"), tooLong, request('Q', 'N', "skip", "ls..", "2")},
        {"ZEB0022", "ZEB0028", "ZEB0024", "ZEB0021", "ZEB0025"}},
-      {"only comments", {"; first comment", "", "   ; indented comment"}, outcomeCompleted,
-       {"; first comment", "", "   ; indented comment"}, {"ZEB0033"}},
+      {"only comments",
+       {"; first comment", "", "   ; indented comment"},
+       outcomeCompleted,
+       {"; first comment", "", "   ; indented comment"},
+       {"ZEB0033"}},
       {"every request next",
-       {step('Q', 'N', "null", 0), "; between", step('Q', 'N', "null", 0)}, outcomeCompleted,
+       {step('Q', 'N', "null", 0), "; between", step('Q', 'N', "null", 0)},
+       outcomeCompleted,
        {step('Q', 'N', "done", 0), "; between", step('Q', 'N', "done", 0)},
        concat({ranNext, ranNext, {"ZEB0033"}})},
       {"skip three on the third-last",
-       {step('Q', 'N', "null", 0), step('Q', 'N', "null", 0), step('Q', '3', "null", 0),
-        step('Q', 'N', "null", 0), step('Q', 'N', "null", 0)},
+       {step('Q', 'N', "null", 0), step('Q', 'N', "null", 0), step('Q', '3', "null", 0), step('Q', 'N', "null", 0),
+        step('Q', 'N', "null", 0)},
        outcomeCompleted,
-       {step('Q', 'N', "done", 0), step('Q', 'N', "done", 0), step('Q', '3', "done", 0),
-        step('Q', 'N', "skip", 0), step('Q', 'N', "skip", 0)},
+       {step('Q', 'N', "done", 0), step('Q', 'N', "done", 0), step('Q', '3', "done", 0), step('Q', 'N', "skip", 0),
+        step('Q', 'N', "skip", 0)},
        concat({ranNext, ranNext, {"ZEB0022", "ZEB0034", "ZEB0035", "ZEB0028", "ZEB0026", "ZEB0033"}})},
       {"quit on the first of five",
-       {step('Q', 'N', "null", 3), step('Q', 'N', "null", 0), step('Q', 'N', "done", 0),
-        step('Q', 'N', "wait", 0), step('Q', 'N', "null", 0)},
+       {step('Q', 'N', "null", 3), step('Q', 'N', "null", 0), step('Q', 'N', "done", 0), step('Q', 'N', "wait", 0),
+        step('Q', 'N', "null", 0)},
        outcomeFailed,
-       {step('Q', 'N', "fail", 3), step('Q', 'N', "skip", 0), step('Q', 'N', "skip", 0),
-        step('Q', 'N', "skip", 0), step('Q', 'N', "skip", 0)},
+       {step('Q', 'N', "fail", 3), step('Q', 'N', "skip", 0), step('Q', 'N', "skip", 0), step('Q', 'N', "skip", 0),
+        step('Q', 'N', "skip", 0)},
        {"ZEB0022", "ZEB0034", "ZEB0035", "ZEB0030", "ZEB0025"}},
       {"failure action next goes on",
-       {step('N', 'Q', "null", 3), step('Q', 'N', "null", 0)}, outcomeCompleted,
+       {step('N', 'Q', "null", 3), step('Q', 'N', "null", 0)},
+       outcomeCompleted,
        {step('N', 'Q', "done", 3), step('Q', 'N', "done", 0)},
        concat({{"ZEB0022", "ZEB0034", "ZEB0035", "ZEB0030", "ZEB0024"}, ranNext, {"ZEB0033"}})},
       {"lower-case n is no action",
-       {step('Q', 'n', "null", 0), step('Q', 'N', "null", 0)}, outcomeFailed,
+       {step('Q', 'n', "null", 0), step('Q', 'N', "null", 0)},
+       outcomeFailed,
        {step('Q', 'n', "wait", 0), step('Q', 'N', "null", 0)},
        {"ZEB0022", "ZEB0034", "ZEB0035", "ZEB0028", "ZEB0027"}},
       {"a blank is no action",
-       {step(' ', 'N', "null", 3), step('Q', 'N', "null", 0)}, outcomeFailed,
+       {step(' ', 'N', "null", 3), step('Q', 'N', "null", 0)},
+       outcomeFailed,
        {step(' ', 'N', "wait", 3), step('Q', 'N', "null", 0)},
        {"ZEB0022", "ZEB0034", "ZEB0035", "ZEB0030", "ZEB0027"}},
       {"unknown command word",
-       {step('Q', 'N', "null", 0), request('Q', 'N', "null", "xxxx", "a b"),
-        step('Q', 'N', "null", 0)},
+       {step('Q', 'N', "null", 0), request('Q', 'N', "null", "xxxx", "a b"), step('Q', 'N', "null", 0)},
        outcomeFailed,
-       {step('Q', 'N', "done", 0), request('Q', 'N', "null", "xxxx", "a b"),
-        step('Q', 'N', "null", 0)},
+       {step('Q', 'N', "done", 0), request('Q', 'N', "null", "xxxx", "a b"), step('Q', 'N', "null", 0)},
        concat({ranNext, {"ZEB0022"}})},
       {"program that cannot start",
-       {request('N', 'N', "null", "lrun", "/nonexistent/zeb-no-such-program"),
-        step('Q', 'N', "null", 0)},
+       {request('N', 'N', "null", "lrun", "/nonexistent/zeb-no-such-program"), step('Q', 'N', "null", 0)},
        outcomeFailed,
-       {request('N', 'N', "fail", "lrun", "/nonexistent/zeb-no-such-program"),
-        step('Q', 'N', "skip", 0)},
+       {request('N', 'N', "fail", "lrun", "/nonexistent/zeb-no-such-program"), step('Q', 'N', "skip", 0)},
        {"ZEB0022", "ZEB0034", "ZEB0035", "ZEB0023", "ZEB0025"}},
       {"first run executes requests whatever their state",
-       {step('Q', 'N', "done", 0), step('Q', 'N', "skip", 0)}, outcomeCompleted,
+       {step('Q', 'N', "done", 0), step('Q', 'N', "skip", 0)},
+       outcomeCompleted,
        {step('Q', 'N', "done", 0), step('Q', 'N', "done", 0)},
        concat({ranNext, ranNext, {"ZEB0033"}})},
       {"a line that is no request fails the file",
-       {step('Q', 'N', "null", 0), "too short", step('Q', 'N', "null", 0)}, outcomeFailed,
+       {step('Q', 'N', "null", 0), "too short", step('Q', 'N', "null", 0)},
+       outcomeFailed,
        {step('Q', 'N', "done", 0), "too short", step('Q', 'N', "skip", 0)},
        concat({ranNext, {"ZEB0021", "ZEB0025"}})},
       // Nothing was read into the record yet: its text is just as long as
       // the line, which must still not be overwritten with it.
       {"an unreadable first line is left as it is",
-       {"not a request!!", step('Q', 'N', "null", 0)}, outcomeFailed,
-       {"not a request!!", step('Q', 'N', "skip", 0)}, {"ZEB0021", "ZEB0025"}},
+       {"not a request!!", step('Q', 'N', "null", 0)},
+       outcomeFailed,
+       {"not a request!!", step('Q', 'N', "skip", 0)},
+       {"ZEB0021", "ZEB0025"}},
       {"optimized away counts as synchronous success",
        {request('Q', 'N', "null", "send", "4"), request('Q', 'N', "null", "ls..", "4")},
        outcomeCompleted,
@@ -166,8 +175,10 @@ std::vector<LoopCase> loopCases() {
        {request('N', 'N', "fail", "ls..", "1"), request('Q', 'N', "skip", "ls..", "2")},
        {"ZEB0022", "ZEB0031", "ZEB0025"}},
       {"unknown status forces quit",
-       {request('N', 'N', "null", "ls..", "7")}, outcomeFailed,
-       {request('N', 'N', "fail", "ls..", "7")}, {"ZEB0022", "ZEB0031", "ZEB0025"}},
+       {request('N', 'N', "null", "ls..", "7")},
+       outcomeFailed,
+       {request('N', 'N', "fail", "ls..", "7")},
+       {"ZEB0022", "ZEB0031", "ZEB0025"}},
   };
 }
 
@@ -218,8 +229,7 @@ TEST_F(ExecuteTest, InvalidActionNamesItsCharacter) {
   TRequestFileName name(String(u"job"));
 
   EXPECT_EQ(outcomeFailed, run(name));
-  EXPECT_EQ("ZEB0027 [F] The action 'n' associated to the current request is not valid",
-            messages().back());
+  EXPECT_EQ("ZEB0027 [F] The action 'n' associated to the current request is not valid", messages().back());
 }
 
 TEST_F(ExecuteTest, RecordsWaitBeforeTheCommandRuns) {
@@ -258,14 +268,13 @@ TEST_F(ExecuteTest, AsynchronousSuccessLeavesTheRequestWaiting) {
 
 TEST_F(ExecuteTest, ResumedRunCompletesTheWaitingRequestAndGoesOn) {
   const std::string record = dir.file("ran.txt");
-  const std::string path = writeRequests(
-      lines({
-          step('Q', 'N', "done", 0, record),
-          "; comment",
-          request('Q', 'N', "wait", "send", "2", "42"),
-          step('Q', 'N', "null", 0, record),
-      }),
-      "job#srv01#42#send");
+  const std::string path = writeRequests(lines({
+                                             step('Q', 'N', "done", 0, record),
+                                             "; comment",
+                                             request('Q', 'N', "wait", "send", "2", "42"),
+                                             step('Q', 'N', "null", 0, record),
+                                         }),
+                                         "job#srv01#42#send");
   TRequestFileName name(String(u"job#srv01#42#send"));
   StringArray arguments(8);
   const char16_t* words[] = {u"zeb", u"srv01", u"orig", u"42", u"a", u"b", u"513", u"c"};
@@ -289,12 +298,11 @@ TEST_F(ExecuteTest, ResumedRunCompletesTheWaitingRequestAndGoesOn) {
 }
 
 TEST_F(ExecuteTest, ResumedRunMayWaitAgainOnALaterRequest) {
-  const std::string path = writeRequests(
-      lines({
-          request('Q', 'N', "wait", "send", "2", "42"),
-          request('Q', 'N', "null", "send", "2 43 srv02"),
-      }),
-      "job#srv01#42#send");
+  const std::string path = writeRequests(lines({
+                                             request('Q', 'N', "wait", "send", "2", "42"),
+                                             request('Q', 'N', "null", "send", "2 43 srv02"),
+                                         }),
+                                         "job#srv01#42#send");
   TRequestFileName name(String(u"job#srv01#42#send"));
 
   EXPECT_EQ(outcomeWaiting, run(name, 0));
@@ -319,8 +327,8 @@ TEST_F(ExecuteTest, ResumedRunWithoutWaitingRequestFails) {
 }
 
 TEST_F(ExecuteTest, SynchronousCommandCannotBeResumed) {
-  const std::string path = writeRequests(
-      lines({step('N', 'N', "wait", 0), step('Q', 'N', "null", 0)}), "job#srv01#42#lrun");
+  const std::string path =
+      writeRequests(lines({step('N', 'N', "wait", 0), step('Q', 'N', "null", 0)}), "job#srv01#42#lrun");
   TRequestFileName name(String(u"job#srv01#42#lrun"));
 
   EXPECT_EQ(outcomeFailed, run(name, 0));

@@ -128,7 +128,8 @@ TEST_F(ZebInputTest, KeywordWithoutSectionIsNamedInTheTrace) {
   EXPECT_EQ(submit("Vjob", "rnu /bin/echo one\r\n" + step(0) + "\r\n").status, 0);
 
   EXPECT_EQ((std::vector<std::string>{"Vjob#none#0#ready", "temp"}), entries(requests));
-  EXPECT_TRUE(traced("[W] ::expandRequest()  the rule file has no section 'rnu': the request gives no request line"));
+  EXPECT_TRUE(
+      traced("[W] ::expandRequest()  the rule file has no section 'rnu': the request gives no request line"));
   EXPECT_EQ("0 -\n", TempDir::read(record));
 }
 
@@ -159,7 +160,8 @@ TEST_F(ZebInputTest, ByteOrderMarksAreSkipped) {
     dir.write("kov/topology/t1/requests/temp/Vjob",
               (c.dataFile ? mark : "") + "[env]\r\nRECORD_ARGS_ENV_FILE=" + envFile + "\r\n");
 
-    EXPECT_EQ(submit("Vjob", (c.gui ? mark : "") + "run " + simtest::testProgram("record_args") + "\r\n").status, 0);
+    EXPECT_EQ(submit("Vjob", (c.gui ? mark : "") + "run " + simtest::testProgram("record_args") + "\r\n").status,
+              0);
 
     EXPECT_EQ((std::vector<std::string>{"Vjob#none#0#ready", "temp"}), entries(requests));
     EXPECT_TRUE(std::filesystem::exists(envFile)) << "the request ran with the data file's environment";
@@ -180,8 +182,8 @@ TEST_F(ZebInputTest, RenameNeverReplacesAFinishedFile) {
   EXPECT_EQ(TempDir::read(requests + "/Vjob1#none#0#ready"), first);
   EXPECT_EQ(TempDir::read(requests + "/Vjob1#none#0#parsing"),
             "; " + step(0) + "\r\nV N N done 0     lrun " + step(0).substr(4) + "\r\n");
-  EXPECT_TRUE(traced("[E] File::renameTo()  cannot rename '" + requests + "/Vjob1#none#0#parsing' to '" + requests +
-                     "/Vjob1#none#0#ready': File exists"))
+  EXPECT_TRUE(traced("[E] File::renameTo()  cannot rename '" + requests + "/Vjob1#none#0#parsing' to '" +
+                     requests + "/Vjob1#none#0#ready': File exists"))
       << trace();
 }
 
@@ -189,8 +191,8 @@ TEST_F(ZebInputTest, RenameNeverReplacesAFinishedFile) {
 TEST_F(ZebInputTest, EmptyKovPathIsAMissingOne) {
   const std::string cwd = dir.file("cwd");
   std::filesystem::create_directories(cwd);
-  simtest::Run run = simtest::run({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" x", "sh", cwd, zebProgram()},
-                                  {"KOVPATH="});
+  simtest::Run run =
+      simtest::run({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" x", "sh", cwd, zebProgram()}, {"KOVPATH="});
 
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.out, "KOVPATH environment variable not found\r\n");
@@ -201,9 +203,9 @@ TEST_F(ZebInputTest, EmptyKovPathIsAMissingOne) {
 // trace now says why.
 TEST_F(ZebInputTest, WaitingFileThatCannotBeOpenedForWritingSaysWhy) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root; the unit test covers a directory";
-  const std::string waiting = dir.write("kov/topology/ksp2_srv01/requests/job1#SRV01#42#install",
-                                        requestfiles::lines({requestfiles::request('Q', 'N', "wait", "inst", "obj",
-                                                                                   "42", 'K')}));
+  const std::string waiting =
+      dir.write("kov/topology/ksp2_srv01/requests/job1#SRV01#42#install",
+                requestfiles::lines({requestfiles::request('Q', 'N', "wait", "inst", "obj", "42", 'K')}));
   ::chmod(waiting.c_str(), 0444);
 
   EXPECT_EQ(zeb({"SRV01", "$kesp2$", "42", "4", "5", "513", "7"}).status, 0);

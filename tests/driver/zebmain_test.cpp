@@ -81,8 +81,7 @@ TEST_F(ExecuteRequestFileTest, FinishedFileIsRenamedAndItsDataFileDeleted) {
   } cases[] = {
       {request('Q', 'N', "null", "ls..", "2"), "job#none#0#ready",
        "ZEB0011 [I] Request file has been successfully executed"},
-      {request('Q', 'N', "null", "ls..", "3"), "job#none#0#failed",
-       "ZEB0012 [I] Request file execution failed"},
+      {request('Q', 'N', "null", "ls..", "3"), "job#none#0#failed", "ZEB0012 [I] Request file execution failed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.renamed);
@@ -99,8 +98,8 @@ TEST_F(ExecuteRequestFileTest, FinishedFileIsRenamedAndItsDataFileDeleted) {
     const std::vector<std::string> log = messages();
     ASSERT_GE(log.size(), logged + 3);
     EXPECT_EQ(c.report, log[log.size() - 3]);
-    EXPECT_EQ("ZEB0014 [I] Renaming request file from '" + dir.file("requests/job#none#0#parsing") +
-                  "' to '" + c.renamed + "'",
+    EXPECT_EQ("ZEB0014 [I] Renaming request file from '" + dir.file("requests/job#none#0#parsing") + "' to '" +
+                  c.renamed + "'",
               log[log.size() - 2]);
     // The GUI has no address here, so its notification ends in this message.
     EXPECT_EQ("ZEB0003", log.back().substr(0, 7));
@@ -181,8 +180,7 @@ class ZebProgramTest : public ::testing::Test {
   }
   std::string expandedRequest(char agent, const std::string& state, int code) const {
     return request('Q', 'N', state, "lrun",
-                   requestfiles::stepProgram() + " " + std::to_string(code) + " " + record, "0",
-                   agent);
+                   requestfiles::stepProgram() + " " + std::to_string(code) + " " + record, "0", agent);
   }
 
   TempDir dir;
@@ -203,9 +201,9 @@ TEST_F(ZebProgramTest, HelpAndVersionWorkWithAndWithoutKovpathAndLogNothing) {
         EXPECT_EQ("zeb " ZEB_PROJECT_VERSION "\r\n", run.out);
         continue;
       }
-      for (const char* part : {"Usage:", "\r\n  zeb  ", "/REQUEST file", "zeb server originator number",
-                               "/U user", "/P password", "/SYNCH", "KOVPATH", "bin/zeb.ini", "man zeb",
-                               "zeblog.txt", "TracePath"}) {
+      for (const char* part :
+           {"Usage:", "\r\n  zeb  ", "/REQUEST file", "zeb server originator number", "/U user", "/P password",
+            "/SYNCH", "KOVPATH", "bin/zeb.ini", "man zeb", "zeblog.txt", "TracePath"}) {
         EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
       }
     }
@@ -221,14 +219,13 @@ TEST_F(ZebProgramTest, HelpIsNotTakenBesideOtherArguments) {
 
 TEST_F(ZebProgramTest, RunsASubmittedFileToItsEnd) {
   const std::string submitted =
-      dir.write("kov/topology/ksp2_srv01/requests/Vjob",
-                lines({"; from the GUI", guiRequest(0), guiRequest(0)}));
+      dir.write("kov/topology/ksp2_srv01/requests/Vjob", lines({"; from the GUI", guiRequest(0), guiRequest(0)}));
 
   EXPECT_EQ(0, zeb({"/REQUEST", submitted}));
 
   EXPECT_EQ(std::vector<std::string>{"Vjob#none#0#ready"}, entries(requests));
-  EXPECT_EQ(lines({"; from the GUI", "; " + guiRequest(0), expandedRequest('V', "done", 0),
-                   "; " + guiRequest(0), expandedRequest('V', "done", 0)}),
+  EXPECT_EQ(lines({"; from the GUI", "; " + guiRequest(0), expandedRequest('V', "done", 0), "; " + guiRequest(0),
+                   expandedRequest('V', "done", 0)}),
             TempDir::read(requests + "/Vjob#none#0#ready"));
   EXPECT_EQ("0 -\n0 -\n", TempDir::read(record));
 
@@ -248,13 +245,11 @@ TEST_F(ZebProgramTest, RunsASubmittedFileToItsEnd) {
     expected.push_back(
         "ZEB0028 [I] Execution of synchronous command was successful, the associated 'success' "
         "action will be performed");
-    expected.push_back(
-        "ZEB0024 [I] Request execution terminated, now performing associated action ('next')");
+    expected.push_back("ZEB0024 [I] Request execution terminated, now performing associated action ('next')");
   }
   expected.push_back("ZEB0033 [I] There are no more requests to process (end of request file)");
   expected.push_back("ZEB0011 [I] Request file has been successfully executed");
-  expected.push_back("ZEB0014 [I] Renaming request file from '" + expanded +
-                     "' to 'Vjob#none#0#ready'");
+  expected.push_back("ZEB0014 [I] Renaming request file from '" + expanded + "' to 'Vjob#none#0#ready'");
   expected.push_back(
       "ZEB0003 [E] The GUI cannot be notified of a completed request because its address in the "
       "configuration file is incomplete");
@@ -262,8 +257,8 @@ TEST_F(ZebProgramTest, RunsASubmittedFileToItsEnd) {
 }
 
 TEST_F(ZebProgramTest, SubmittedNameKeepsItsServerAndNumber) {
-  const std::string submitted = dir.write("kov/topology/ksp2_srv01/requests/a#b#7#x",
-                                          lines({"fail " + requestfiles::stepProgram()}));
+  const std::string submitted =
+      dir.write("kov/topology/ksp2_srv01/requests/a#b#7#x", lines({"fail " + requestfiles::stepProgram()}));
 
   // Positional arguments beside /REQUEST are ignored.
   EXPECT_EQ(0, zeb({"one", "/REQUEST", submitted, "two", "three"}));
@@ -278,8 +273,7 @@ TEST_F(ZebProgramTest, SubmittedNameKeepsItsServerAndNumber) {
 
 TEST_F(ZebProgramTest, FailedExpansionLeavesEverythingInPlace) {
   std::filesystem::remove(kov + "/bin/request.rul");
-  const std::string submitted =
-      dir.write("kov/topology/ksp2_srv01/requests/Vjob", lines({guiRequest(0)}));
+  const std::string submitted = dir.write("kov/topology/ksp2_srv01/requests/Vjob", lines({guiRequest(0)}));
 
   EXPECT_EQ(255, zeb({"/REQUEST", submitted}));
 
@@ -325,8 +319,7 @@ TEST_F(ZebProgramTest, TerminationProcedureRunsNothingWhenTwoFilesWait) {
 
   EXPECT_EQ(255, zeb({"SRV01", "$kesp2$", "42", "4", "5", "513", "7"}));
 
-  EXPECT_EQ((std::vector<std::string>{"job1#SRV01#42#send", "job2#SRV01#42#install"}),
-            entries(requests));
+  EXPECT_EQ((std::vector<std::string>{"job1#SRV01#42#send", "job2#SRV01#42#install"}), entries(requests));
   EXPECT_EQ(waiting, TempDir::read(requests + "/job1#SRV01#42#send"));
   EXPECT_EQ((std::vector<std::string>{"ZEB0005", "ZEB0019", "ZEB0008"}), ids());
 }
@@ -340,17 +333,16 @@ TEST_F(ZebProgramTest, TerminationProcedureCompletesTheWaitingRequestAndGoesOn) 
 
   EXPECT_EQ(0, zeb({"SRV01", "$kesp2$", "0042", "4", "5", "513", "7"}));
 
-  EXPECT_EQ((std::vector<std::string>{"job1#SRV01#4#install", "job1#SRV01#42#ready", "temp"}),
-            entries(requests));
+  EXPECT_EQ((std::vector<std::string>{"job1#SRV01#4#install", "job1#SRV01#42#ready", "temp"}), entries(requests));
   EXPECT_EQ(lines({step('Q', 'N', "done", 0, record), request('Q', 'N', "done", "inst", "obj", "42", 'K'),
                    step('Q', 'N', "done", 0, record)}),
             TempDir::read(requests + "/job1#SRV01#42#ready"));
   // Only the request after the waiting one ran, and it saw the number as typed.
   EXPECT_EQ("0 0042\n", TempDir::read(record));
   EXPECT_FALSE(exists(dataFile));
-  EXPECT_EQ((std::vector<std::string>{"ZEB0005", "ZEB0019", "ZEB0018", "ZEB0022", "ZEB0028",
-                                      "ZEB0024", "ZEB0022", "ZEB0034", "ZEB0035", "ZEB0028",
-                                      "ZEB0024", "ZEB0033", "ZEB0011", "ZEB0014", "ZEB0003"}),
+  EXPECT_EQ((std::vector<std::string>{"ZEB0005", "ZEB0019", "ZEB0018", "ZEB0022", "ZEB0028", "ZEB0024", "ZEB0022",
+                                      "ZEB0034", "ZEB0035", "ZEB0028", "ZEB0024", "ZEB0033", "ZEB0011", "ZEB0014",
+                                      "ZEB0003"}),
             ids());
 }
 

@@ -75,8 +75,8 @@ TEST_F(NotifyTest, SendsOneFixedDatagram) {
   std::string expected;
   for (int i = 0; i < 240; ++i) expected.push_back(static_cast<char>('A' + i % 26));
   EXPECT_EQ(got[0], expected);
-  std::string message = "ZEB0015 [I] Sending notification packet to GUI at '127.0.0.1', port " +
-                        std::to_string(gui.port()) + "\r\n";
+  std::string message =
+      "ZEB0015 [I] Sending notification packet to GUI at '127.0.0.1', port " + std::to_string(gui.port()) + "\r\n";
   EXPECT_NE(log().find(message), std::string::npos) << log();
 }
 
@@ -93,7 +93,8 @@ TEST_F(NotifyTest, IncompleteAddressSendsNothing) {
   }
   EXPECT_TRUE(gui.receive(200).empty());
   const std::string message =
-      "ZEB0003 [E] The GUI cannot be notified of a completed request because its address in the configuration file "
+      "ZEB0003 [E] The GUI cannot be notified of a completed request because its address in the configuration "
+      "file "
       "is incomplete\r\n";
   std::string l = log();
   size_t first = l.find(message);
@@ -105,7 +106,8 @@ TEST_F(NotifyTest, UnresolvableHostEndsNormally) {
   RunState::guiInetName = "no-such-host.invalid";
   RunState::guiInetPort = 7000;
   notifyGui();
-  EXPECT_NE(TempDir::read(dir_.file("trace.txt")).find("[E] ::notifyGui()  cannot notify the GUI: cannot resolve host name"),
+  EXPECT_NE(TempDir::read(dir_.file("trace.txt"))
+                .find("[E] ::notifyGui()  cannot notify the GUI: cannot resolve host name"),
             std::string::npos);
 }
 

@@ -88,14 +88,16 @@ TEST_F(OptionsTest, Failures) {
   const Failure cases[] = {
       {{"/U"}, "missing user name", nullptr},
       {{"/U", "a", "/P"}, "missing user password", nullptr},
-      {{"/REQUEST"}, "missing request file name",
+      {{"/REQUEST"},
+       "missing request file name",
        "ZEB0002 [F] The /REQUEST option on the command line is not followed by the name of the request file"},
       {{"/REQUEST", missing.c_str()}, "request file seems not readable", nullptr},
   };
   for (const Failure& c : cases) {
     std::string before = log();
     EXPECT_EQ(parseCommandLine(argumentsOf(c.words)), -1) << c.traceLine;
-    EXPECT_NE(trace().find(std::string("[F] ::parseCommandLine()  ") + c.traceLine), std::string::npos) << c.traceLine;
+    EXPECT_NE(trace().find(std::string("[F] ::parseCommandLine()  ") + c.traceLine), std::string::npos)
+        << c.traceLine;
     std::string added = log().substr(before.size());
     if (c.message != nullptr) {
       EXPECT_NE(added.find(c.message), std::string::npos) << added;

@@ -178,8 +178,8 @@ TEST_F(TerminationTest, ReportsTheCallAndTheSearchedFolder) {
   const std::vector<std::string> expected = {
       "ZEB0019 [I] The program has been called as the agent termination procedure, request server "
       "is SRV01, originator is $kesp2$ and sequence number is 43",
-      "ZEB0007 [F] Cannot find request file for termination procedure in directory '" +
-          requestsOf("ksp2_srv01") + "'",
+      "ZEB0007 [F] Cannot find request file for termination procedure in directory '" + requestsOf("ksp2_srv01") +
+          "'",
   };
   EXPECT_EQ(expected, messages());
 }
@@ -198,7 +198,8 @@ TEST_F(TerminationTest, LooksAgainForAFileThatAppearsLate) {
 
   EXPECT_EQ(0, result);
   EXPECT_EQ(String(u"late#SRV01#77#install"), name.getFileName());
-  EXPECT_NE(std::string::npos, traceFiles.trace().find("no waiting request file yet, looking again for up to 20 seconds"));
+  EXPECT_NE(std::string::npos,
+            traceFiles.trace().find("no waiting request file yet, looking again for up to 20 seconds"));
 }
 
 TEST_F(TerminationTest, LocksTheFileItFinds) {
@@ -248,9 +249,11 @@ TEST_F(TerminationTest, ReportsTooManyFiles) {
 
   EXPECT_EQ(-1, find({u"SRV02", u"$kesp2$", u"7", u"4", u"5", u"513", u"7"}, name));
 
-  EXPECT_EQ("ZEB0008 [F] There are too many valid request files for termination procedure in "
-            "directory '" + requestsOf("ksp2_srv02") + "'",
-            messages().back());
+  EXPECT_EQ(
+      "ZEB0008 [F] There are too many valid request files for termination procedure in "
+      "directory '" +
+          requestsOf("ksp2_srv02") + "'",
+      messages().back());
 }
 
 TEST_F(TerminationTest, NeedsSevenArguments) {

@@ -155,7 +155,8 @@ class Deployment {
   // message log, and the fall-back files of the current folder.
   std::string diagnostics() const {
     std::string all;
-    for (const char* name : {"zeblog.txt", "zebtrace1.txt", "zebtrace2.txt"}) all += TempDir::read(bin() + "/" + name);
+    for (const char* name : {"zeblog.txt", "zebtrace1.txt", "zebtrace2.txt"})
+      all += TempDir::read(bin() + "/" + name);
     for (const char* name : {"jlog.out", "jtrace.out"}) all += TempDir::read(name);
     return all;
   }

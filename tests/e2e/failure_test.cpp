@@ -68,11 +68,18 @@ TEST(LocalCommand, ThatCannotStartFailsTheFile) {
   Deployment d;
   const std::string hold = holdProgram();
   const std::string missing = d.scratch("no-such-program");
-  d.writeRules("[local]\r\n"
-               "V Q N null       lrun " + hold + "\r\n"
-               "V Q N null       lrun " + missing + "\r\n"
-               "V Q N null       lrun " + hold + "\r\n"
-               "V N N null       ldel %0\r\n");
+  d.writeRules(
+      "[local]\r\n"
+      "V Q N null       lrun " +
+      hold +
+      "\r\n"
+      "V Q N null       lrun " +
+      missing +
+      "\r\n"
+      "V Q N null       lrun " +
+      hold +
+      "\r\n"
+      "V N N null       ldel %0\r\n");
   const std::string keep = d.scratch("staging.txt");
   d.write(keep, "still needed\n");
 
@@ -80,16 +87,15 @@ TEST(LocalCommand, ThatCannotStartFailsTheFile) {
   ASSERT_EQ(run.status, 0) << run.out << run.err;
 
   ASSERT_EQ(d.requestFiles(varnu), std::vector<std::string>{"Vlocal#none#0#failed"});
-  std::string expanded = "; local " + keep + "\r\n" +
-                         "V Q N null       lrun " + hold + "\r\n" +
-                         "V Q N null       lrun " + missing + "\r\n" +
-                         "V Q N null       lrun " + hold + "\r\n" +
+  std::string expanded = "; local " + keep + "\r\n" + "V Q N null       lrun " + hold + "\r\n" +
+                         "V Q N null       lrun " + missing + "\r\n" + "V Q N null       lrun " + hold + "\r\n" +
                          "V N N null       ldel " + keep + "\r\n";
   EXPECT_EQ(d.read(varnu, "Vlocal#none#0#failed"),
             withStates(expanded, {{"done", "0"}, {"fail", "0"}, {"skip", "0"}, {"skip", "0"}}));
   EXPECT_TRUE(exists(keep)) << "the skipped clean-up did not run";
   EXPECT_EQ(d.datagrams(), std::vector<std::string>{notification()});
-  EXPECT_NE(d.messageLog().find("ZEB0023 [F] There was an error executing the request command"), std::string::npos);
+  EXPECT_NE(d.messageLog().find("ZEB0023 [F] There was an error executing the request command"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ inline const char* const rolloutRules =
 
 struct Flow {
   const Family* family;
-  std::string guiName;   // the GUI's request file
+  std::string guiName;  // the GUI's request file
   std::string guiText;
   std::string expanded;  // the request file as the expansion writes it
   // The request file's name and the states of its requests after the

@@ -15,11 +15,18 @@ namespace {
 TEST(KilledRun, LeavesTheRunningRequestWaiting) {
   Deployment d;
   const std::string hold = holdProgram();
-  d.writeRules("[hold]\r\n"
-               "V Q N null       lrun " + hold + "\r\n"
-               "V Q N null       lrun " + hold + " %0\r\n"
-               "V Q 2 null       lrun " + hold + "\r\n"
-               "V N N null       ldel %0\r\n");
+  d.writeRules(
+      "[hold]\r\n"
+      "V Q N null       lrun " +
+      hold +
+      "\r\n"
+      "V Q N null       lrun " +
+      hold +
+      " %0\r\n"
+      "V Q 2 null       lrun " +
+      hold +
+      "\r\n"
+      "V N N null       ldel %0\r\n");
   const std::string pidFile = d.scratch("held.pid");
   d.write(d.requests(varnu) + "/Vhold", "; held up on purpose\r\nhold " + pidFile + "\r\n");
 
@@ -35,12 +42,11 @@ TEST(KilledRun, LeavesTheRunningRequestWaiting) {
   ASSERT_TRUE(held) << "the second request's program never started";
 
   ASSERT_EQ(d.requestFiles(varnu), std::vector<std::string>{"Vhold#none#0#parsing"});
-  std::string expanded = "; held up on purpose\r\n"
-                         "; hold " + pidFile + "\r\n" +
-                         "V Q N null       lrun " + hold + "\r\n" +
-                         "V Q N null       lrun " + hold + " " + pidFile + "\r\n" +
-                         "V Q 2 null       lrun " + hold + "\r\n" +
-                         "V N N null       ldel " + pidFile + "\r\n";
+  std::string expanded =
+      "; held up on purpose\r\n"
+      "; hold " +
+      pidFile + "\r\n" + "V Q N null       lrun " + hold + "\r\n" + "V Q N null       lrun " + hold + " " +
+      pidFile + "\r\n" + "V Q 2 null       lrun " + hold + "\r\n" + "V N N null       ldel " + pidFile + "\r\n";
   EXPECT_EQ(d.read(varnu, "Vhold#none#0#parsing"),
             withStates(expanded, {{"done", "0"}, {"wait", "0"}, {"null", ""}, {"null", ""}}));
   EXPECT_TRUE(d.datagrams().empty());

@@ -86,7 +86,8 @@ TEST(AutomaticAgents, FinishBothFilesByThemselves) {
     const std::string& ready = flow.names.back();
     auto finished = [&] {
       for (const std::string& name : d.requestFiles(*flow.family)) {
-        if (name.size() > 6 && (name.substr(name.size() - 6) == "#ready" || name.find("#failed") != std::string::npos))
+        if (name.size() > 6 &&
+            (name.substr(name.size() - 6) == "#ready" || name.find("#failed") != std::string::npos))
           return true;
       }
       return false;

@@ -136,7 +136,8 @@ TEST_P(LockedFileTest, GivesZeb0036AndLeavesTheFile) {
   const std::string held = d.requests(kesp2) + "/" + c.fileName;
   d.write(held, waitingFile());
   const std::string pidFile = d.scratch("holder.pid");
-  pid_t holder = simtest::start({holdProgram(), "--lock", held, pidFile}, d.scratch("holder.out"), d.environment());
+  pid_t holder =
+      simtest::start({holdProgram(), "--lock", held, pidFile}, d.scratch("holder.out"), d.environment());
   ASSERT_GT(holder, 0);
   ASSERT_TRUE(eventually([&] { return exists(pidFile); }, 30)) << "the other run never got its lock";
 

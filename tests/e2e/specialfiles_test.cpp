@@ -63,8 +63,8 @@ TEST(SpecialFiles, AreRefusedAtOnce) {
     d.writeRules("[run]\r\nV N N null       lrun %all\r\n");
     d.write(d.requests(varnu) + "/Vjob", "run /bin/true\r\n");
     c.place(d);
-    simtest::Run run = simtest::run({"/usr/bin/timeout", "30", zebProgram(), "/REQUEST", d.requests(varnu) + "/Vjob"},
-                                    d.environment());
+    simtest::Run run = simtest::run(
+        {"/usr/bin/timeout", "30", zebProgram(), "/REQUEST", d.requests(varnu) + "/Vjob"}, d.environment());
     EXPECT_EQ(run.status, c.status) << run.out << run.err;
     if (c.message != nullptr) {
       EXPECT_NE(d.messageLog().find(c.message), std::string::npos) << d.messageLog();
@@ -85,7 +85,8 @@ TEST(SpecialFiles, AsTheRequestFileFailTheRun) {
   d.writeRules("[run]\r\nV N N null       lrun %all\r\n");
   std::string gui = d.requests(varnu) + "/Vjob";
   makeFifo(gui);
-  simtest::Run submitted = simtest::run({"/usr/bin/timeout", "30", zebProgram(), "/REQUEST", gui}, d.environment());
+  simtest::Run submitted =
+      simtest::run({"/usr/bin/timeout", "30", zebProgram(), "/REQUEST", gui}, d.environment());
   EXPECT_EQ(submitted.status, 255) << submitted.out << submitted.err;
   EXPECT_NE(d.messageLog().find("ZEB0006"), std::string::npos) << d.messageLog();
 

@@ -103,9 +103,9 @@ void expectGolden(const std::string& name, const std::string& actual) {
   }
   size_t start = expected.rfind('\n', at == 0 ? 0 : at - 1);
   start = start == std::string::npos ? 0 : start + 1;
-  ADD_FAILURE() << name << " differs from " << path << " at line " << line << ":\n  stored: "
-                << expected.substr(start, expected.find('\n', start) - start) << "\n  now:    "
-                << actual.substr(start, actual.find('\n', start) - start);
+  ADD_FAILURE() << name << " differs from " << path << " at line " << line
+                << ":\n  stored: " << expected.substr(start, expected.find('\n', start) - start)
+                << "\n  now:    " << actual.substr(start, actual.find('\n', start) - start);
 }
 
 // A GUI submission of local programs that succeed, fail, write output and
@@ -118,20 +118,36 @@ TEST(TraceGolden, TraceAndLogLinesAreUnchanged) {
   d.write(d.scratch("doomed.txt"), "x");
   d.writeRules(
       "[golden]\r\n"
-      "V Q N null       lrun " + exitwith + " 0 one\\r\\ntwo  \\r\\n\\r\\nthree\r\n"
-      "V 2 N null       lrun " + exitwith + " 3 failed\\r\\n\r\n"
-      "V Q N null       lrun " + exitwith + " 0\r\n"
-      "V Q N null       lrun " + exitwith + " 0\r\n"
-      "V Q N null       ldel " + d.scratch("doomed.txt") + "\r\n"
+      "V Q N null       lrun " +
+      exitwith +
+      " 0 one\\r\\ntwo  \\r\\n\\r\\nthree\r\n"
+      "V 2 N null       lrun " +
+      exitwith +
+      " 3 failed\\r\\n\r\n"
+      "V Q N null       lrun " +
+      exitwith +
+      " 0\r\n"
+      "V Q N null       lrun " +
+      exitwith +
+      " 0\r\n"
+      "V Q N null       ldel " +
+      d.scratch("doomed.txt") +
+      "\r\n"
       "; the agent's part\r\n"
       "V Q N null       bld. %0\r\n"
       "V Q N null       send %0 noforce %1\r\n"
-      "V Q N null       lrun " + exitwith + " 0 after\r\n"
-      "V N N null       lrun " + d.scratch("missing-program") + " a \"b c\"\r\n"
-      "V Q N null       lrun " + exitwith + " 0 never\r\n");
+      "V Q N null       lrun " +
+      exitwith +
+      " 0 after\r\n"
+      "V N N null       lrun " +
+      d.scratch("missing-program") +
+      " a \"b c\"\r\n"
+      "V Q N null       lrun " +
+      exitwith + " 0 never\r\n");
   d.writeState(varnu, "sequence", std::string(firstSequence) + "\n");
 
-  simtest::Run submitted = d.submit(varnu, "Vgold", "golden editor-2.1 WKS017\r\n", {"/U", "admin", "/P", "secret"});
+  simtest::Run submitted =
+      d.submit(varnu, "Vgold", "golden editor-2.1 WKS017\r\n", {"/U", "admin", "/P", "secret"});
   ASSERT_EQ(submitted.status, 0) << submitted.out << submitted.err;
   ASSERT_EQ(d.requestFiles(varnu), std::vector<std::string>{"Vgold#VSRV01#41#send"}) << d.messageLog();
   simtest::Run completed = d.simctl(varnu, {"complete"});
@@ -141,8 +157,7 @@ TEST(TraceGolden, TraceAndLogLinesAreUnchanged) {
   ASSERT_EQ(bare.status, 0) << bare.out << bare.err;
 
   std::string root = d.kov().substr(0, d.kov().size() - 4);
-  std::vector<std::pair<std::string, std::string>> names{
-      {root, "<scratch>"}, {ZEB_BINARY_DIR, "<build>"}};
+  std::vector<std::pair<std::string, std::string>> names{{root, "<scratch>"}, {ZEB_BINARY_DIR, "<build>"}};
   std::string port = portOf(TempDir::read(d.bin() + "/zeb.ini"));
   auto mask = [&](const std::string& text) { return replaceNumber(masked(text, names), port, "<port>"); };
 

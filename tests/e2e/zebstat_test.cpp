@@ -94,7 +94,8 @@ TEST_F(Installation, ListsEveryRequestFileWithItsPhaseCountsAndWaitingRequest) {
 
   // topology, base, server, sequence, phase, null, done, fail, skip, wait, age
   const std::vector<std::vector<std::string>> expected = {
-      {"TOPOLOGY", "BASE", "SERVER", "SEQ", "PHASE", "NULL", "DONE", "FAIL", "SKIP", "WAIT", "AGE", "WAITING", "REQUEST"},
+      {"TOPOLOGY", "BASE", "SERVER", "SEQ", "PHASE", "NULL", "DONE", "FAIL", "SKIP", "WAIT", "AGE", "WAITING",
+       "REQUEST"},
       {"ksp2_ksrv01", "Kbad", "none", "0", "failed", "0", "0", "1", "4", "0"},
       {"ksp2_ksrv01", "Kroll", "KSRV01", "42", "ready", "0", "5", "0", "0", "0"},
       {"vdom_vsrv01", "Vroll", "VSRV01", "41", "send", "2", "1", "0", "0", "1"},
@@ -135,7 +136,12 @@ TEST_F(Installation, JsonGivesTheSameDataToScripts) {
   const Expected expected[] = {
       {"Kbad", "none", 0, "failed", "failed", {{"null", 0}, {"done", 0}, {"fail", 1}, {"skip", 4}, {"wait", 0}}},
       {"Kroll", "KSRV01", 42, "ready", "ready", {{"null", 0}, {"done", 5}, {"fail", 0}, {"skip", 0}, {"wait", 0}}},
-      {"Vroll", "VSRV01", 41, "send", "waiting", {{"null", 2}, {"done", 1}, {"fail", 0}, {"skip", 0}, {"wait", 1}}},
+      {"Vroll",
+       "VSRV01",
+       41,
+       "send",
+       "waiting",
+       {{"null", 2}, {"done", 1}, {"fail", 0}, {"skip", 0}, {"wait", 1}}},
   };
   for (size_t i = 0; i < 3; ++i) {
     const json::Value& f = files[i];
@@ -189,7 +195,8 @@ TEST_F(Installation, ShowsOneFileWithItsRequestsAndTheMessagesThatNameIt) {
   }
   for (const std::string& message :
        {"ZEB0020 [I] The program has been called to process the request file '" + d.requests(varnu) + "/Vroll'",
-        "ZEB0018 [I] The program is about to process the request file '" + d.requests(varnu) + "/Vroll#none#0#parsing'",
+        "ZEB0018 [I] The program is about to process the request file '" + d.requests(varnu) +
+            "/Vroll#none#0#parsing'",
         "to '" + waiting + "'"}) {
     EXPECT_NE(run.out.find(message), std::string::npos) << message << "\n" << run.out;
   }
@@ -239,8 +246,8 @@ TEST_F(Installation, LookingChangesNothing) {
 // zebstat takes no lock: a file that a run holds is shown at once.
 TEST_F(Installation, ShowsAFileThatARunHolds) {
   const std::string pidFile = d.scratch("holder.pid");
-  pid_t holder = simtest::start({holdProgram(), "--lock", waitingPath(), pidFile}, d.scratch("holder.out"),
-                                d.environment());
+  pid_t holder =
+      simtest::start({holdProgram(), "--lock", waitingPath(), pidFile}, d.scratch("holder.out"), d.environment());
   ASSERT_GT(holder, 0);
   ASSERT_TRUE(simtest::eventually([&] { return exists(pidFile); }, 30)) << "the holder never got its lock";
   simtest::Run list = zebstat(d, {"--json"});
@@ -271,12 +278,12 @@ TEST(Zebstat, ExitStatusSaysWhetherItCouldLook) {
     int status;
   };
   const Case cases[] = {
-      {{}, {}, 0},                                      // nothing submitted yet
-      {{d.scratch("nowhere")}, {}, 1},                  // a folder that is not there
-      {{}, {"KOVPATH"}, 1},                             // nowhere to look
-      {{"--stale"}, {}, 2},                             // hours missing
-      {{"--stale", "soon"}, {}, 2},                     // not a number
-      {{"--bogus"}, {}, 2},                             // unknown option
+      {{}, {}, 0},                      // nothing submitted yet
+      {{d.scratch("nowhere")}, {}, 1},  // a folder that is not there
+      {{}, {"KOVPATH"}, 1},             // nowhere to look
+      {{"--stale"}, {}, 2},             // hours missing
+      {{"--stale", "soon"}, {}, 2},     // not a number
+      {{"--bogus"}, {}, 2},             // unknown option
       {{"--help"}, {}, 0},
   };
   for (const Case& c : cases) {

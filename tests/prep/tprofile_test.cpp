@@ -15,8 +15,7 @@
 
 namespace {
 
-std::unique_ptr<TProfile> load(const std::string& path,
-                               TProfile::Access access = TProfile::accessShared) {
+std::unique_ptr<TProfile> load(const std::string& path, TProfile::Access access = TProfile::accessShared) {
   return std::make_unique<TProfile>(File(path.c_str()), access);
 }
 
@@ -105,10 +104,9 @@ TEST(TProfileTest, SectionLinesJoinKeyAndValueWithoutBlanks) {
   auto profile = load(dir.write("sample.ini", kSample));
 
   EXPECT_EQ(sectionLines(*profile, "OPTIONS"),
-            (std::vector<std::string>{"Alpha=one", "beta=two", "Gamma=3 words", "Empty=",
-                                      "Number=42abc", "Minus=-7", "Plus=+7", "Dup=first",
-                                      "Dup=second", "Equation=a=b", "Trailing=x ; not a comment",
-                                      "no equals here", "=leading equals"}));
+            (std::vector<std::string>{"Alpha=one", "beta=two", "Gamma=3 words", "Empty=", "Number=42abc",
+                                      "Minus=-7", "Plus=+7", "Dup=first", "Dup=second", "Equation=a=b",
+                                      "Trailing=x ; not a comment", "no equals here", "=leading equals"}));
   EXPECT_EQ(sectionLines(*profile, "env"), std::vector<std::string>{});
 
   auto small = load(dir.write("env.ini", "[env]\nWYVUSER   =   someone\nLOOSE LINE\n"));
@@ -184,42 +182,32 @@ TEST(TProfileTest, SaveRewritesTheWholeFile) {
        "; comment\nbefore=header\n[Options]\nKey=Value\n\n  [Second]  \n  spaced   =  x  \nloose line\n",
        [](TProfile& p) { p.setString("options", "KEY", "New"); },
        "[Options]\r\nKey = New\r\n\r\n[Second]\r\nspaced = x\r\nloose line\r\n\r\n"},
-      {"repeated sections and keys are kept",
-       "[A]\nk=1\nk=2\n[a]\nk=3\n",
-       [](TProfile& p) { p.setString("A", "k", "one"); },
-       "[A]\r\nk = one\r\nk = 2\r\n\r\n[a]\r\nk = 3\r\n\r\n"},
-      {"a new key goes to the end of its section",
-       "[A]\nx=1\n[B]\ny=2\n",
+      {"repeated sections and keys are kept", "[A]\nk=1\nk=2\n[a]\nk=3\n",
+       [](TProfile& p) { p.setString("A", "k", "one"); }, "[A]\r\nk = one\r\nk = 2\r\n\r\n[a]\r\nk = 3\r\n\r\n"},
+      {"a new key goes to the end of its section", "[A]\nx=1\n[B]\ny=2\n",
        [](TProfile& p) { p.setString("a", "NewKey", "v"); },
        "[A]\r\nx = 1\r\nNewKey = v\r\n\r\n[B]\r\ny = 2\r\n\r\n"},
-      {"a new section goes to the end of the file",
-       "[A]\na=1\n",
-       [](TProfile& p) { p.setString("New", "k", "v"); },
-       "[A]\r\na = 1\r\n\r\n[New]\r\nk = v\r\n\r\n"},
-      {"a new key removed again leaves its section",
-       "[A]\na=1\n",
+      {"a new section goes to the end of the file", "[A]\na=1\n",
+       [](TProfile& p) { p.setString("New", "k", "v"); }, "[A]\r\na = 1\r\n\r\n[New]\r\nk = v\r\n\r\n"},
+      {"a new key removed again leaves its section", "[A]\na=1\n",
        [](TProfile& p) {
          p.setString("New", "k", "v");
          EXPECT_EQ(p.removeKey("new", "K"), 0);
        },
        "[A]\r\na = 1\r\n\r\n[New]\r\n\r\n"},
-      {"removeKey takes the first match only",
-       "[A]\nDup=first\nDup=second\nother=x\n",
+      {"removeKey takes the first match only", "[A]\nDup=first\nDup=second\nother=x\n",
        [](TProfile& p) {
          EXPECT_EQ(p.removeKey("A", "dup"), 0);
          EXPECT_EQ(p.getString("A", "Dup", nullptr), String("second"));
        },
        "[A]\r\nDup = second\r\nother = x\r\n\r\n"},
-      {"setInt writes decimal text",
-       "[A]\n",
+      {"setInt writes decimal text", "[A]\n",
        [](TProfile& p) {
          EXPECT_EQ(p.setInt("A", "n", -12), 0);
          EXPECT_EQ(p.getInt("A", "n", 0), -12);
        },
        "[A]\r\nn = -12\r\n\r\n"},
-      {"an empty value is written after the blanks",
-       "[A]\nk=v\n",
-       [](TProfile& p) { p.setString("A", "k", ""); },
+      {"an empty value is written after the blanks", "[A]\nk=v\n", [](TProfile& p) { p.setString("A", "k", ""); },
        "[A]\r\nk = \r\n\r\n"},
   };
   for (const SaveCase& c : cases) {
@@ -287,10 +275,8 @@ TEST(TProfileTest, SaveKeepsTheModeUnlessTheFileIsOwnerOnly) {
     int saved;
   };
   const Case cases[] = {
-      {0600, TProfile::accessShared, 0600},
-      {0644, TProfile::accessShared, 0644},
-      {0640, TProfile::accessOwnerOnly, 0600},
-      {0666, TProfile::accessOwnerOnly, 0600},
+      {0600, TProfile::accessShared, 0600},    {0644, TProfile::accessShared, 0644},
+      {0640, TProfile::accessOwnerOnly, 0600}, {0666, TProfile::accessOwnerOnly, 0600},
       {0600, TProfile::accessOwnerOnly, 0600},
   };
   for (const Case& c : cases) {

@@ -119,7 +119,8 @@ TEST_F(ExpandRequestTest, PlaceholdersAreFilledInTheirPasses) {
        "0 1 2 3 4 5 6 7 8 9 ten+tenll"},
       {"second %all without argument 10", "%all+%all", "p q", "p q+ll"},
       {"digit arguments", "%0,%1,%9", "a b c d e f g h i j", "a,b,j"},
-      {"letter arguments", "%a,%z", "0 1 2 3 4 5 6 7 8 9 ten 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 last",
+      {"letter arguments", "%a,%z",
+       "0 1 2 3 4 5 6 7 8 9 ten 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 last",
        "ten,last"},
       {"percent and two digits", "%12", "x y", "y2"},
       {"upper-case letter is no placeholder", "%A%Z", "x", "%A%Z"},
@@ -147,9 +148,12 @@ TEST_F(ExpandRequestTest, ShortTemplatesKeepTheirPlaceholders) {
   e.rules("[job]\n" + shortTemplate + "\n" + longTemplate + "\n");
   e.gui("job p q\n");
   ASSERT_EQ(e.run(), 0);
-  EXPECT_EQ(e.output(), "; job p q\r\n"
-                        R"(V %0 %1 %all \\\\ %%A.x)" "\r\n"
-                        R"(V p q p q \ %%A.xy)" "\r\n");
+  EXPECT_EQ(e.output(),
+            "; job p q\r\n"
+            R"(V %0 %1 %all \\\\ %%A.x)"
+            "\r\n"
+            R"(V p q p q \ %%A.xy)"
+            "\r\n");
 }
 
 TEST_F(ExpandRequestTest, WorkedExample) {
@@ -206,10 +210,13 @@ TEST_F(ExpandRequestTest, SelfReferencesFailInsteadOfRunningForever) {
 
 TEST_F(ExpandRequestTest, ExpandsTheGuiFileInOrder) {
   Expansion e;
-  e.rules(
-      "[job]\n" + kPrefix + "one %0\n" + kPrefix + "two %0\n"
-      "[other]\n" + kPrefix + "other %all\n"
-      "[JOB]\n" + kPrefix + "shadowed\n");
+  e.rules("[job]\n" + kPrefix + "one %0\n" + kPrefix +
+          "two %0\n"
+          "[other]\n" +
+          kPrefix +
+          "other %all\n"
+          "[JOB]\n" +
+          kPrefix + "shadowed\n");
   e.gui(
       "\n"
       "; first comment   \r\n"
@@ -308,8 +315,8 @@ TEST_F(ExpandRequestTest, LinesThatALineReadCannotHoldFailTheExpansion) {
   struct Case {
     const char* name;
     std::string gui;
-    std::string fatal;     // the level-4 line that says why
-    std::string written;   // what was written before the failure
+    std::string fatal;    // the level-4 line that says why
+    std::string written;  // what was written before the failure
   };
   const std::string b1000(1000, 'B');
   const Case cases[] = {
@@ -463,9 +470,11 @@ TEST_F(ExpandRequestTest, ExpandRequestDirectly) {
   EXPECT_EQ(expandRequest(0, rules, String("k  two"), output), 0);
   // The parameters begin one delimiter after the keyword and are trimmed.
   EXPECT_EQ(expandRequest(u'K', rules, String("k\targ"), output), 0);
-  EXPECT_EQ(TempDir::read(dir.file("out")),
-            "; k  two\r\n" + kPrefix + "two end\r\n"
-            "; k\targ\r\n" "K" + kPrefix.substr(1) + "arg end\r\n");
+  EXPECT_EQ(TempDir::read(dir.file("out")), "; k  two\r\n" + kPrefix +
+                                                "two end\r\n"
+                                                "; k\targ\r\n"
+                                                "K" +
+                                                kPrefix.substr(1) + "arg end\r\n");
 }
 
 }  // namespace

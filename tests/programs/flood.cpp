@@ -2,9 +2,9 @@
 // error, in chunks of varying size taken in turn from each stream, to show
 // that neither stream can block a child. Standard output carries 64-byte
 // lines: 62 copies of one letter (a, b, c, ... in turn) and CR LF.
+#include <unistd.h>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Starts a background process that keeps this program's standard output and
 // error open for a minute, writes "background PID" and "done", and ends at
 // once. A test kills the background process by its number when it is done.
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 int main() {
   std::fflush(stdout);

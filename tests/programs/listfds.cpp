@@ -1,9 +1,9 @@
 // Writes the number of every descriptor it has open, one per line, in
 // ascending order (the one used for the listing itself left out).
+#include <dirent.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <vector>
 
 int main() {

@@ -1,7 +1,7 @@
 // Reads its standard input to the end, then writes "read N" (the number of
 // bytes) on a line.
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 int main() {
   char buffer[4096];

@@ -1,10 +1,10 @@
 // repeat COUNT TEXT [LAST]: writes TEXT to standard output COUNT times, then
 // LAST, with \r, \n, \t and \\ turned into the characters they name. COUNT
 // may pass the int range, so that a test can print gigabytes.
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 

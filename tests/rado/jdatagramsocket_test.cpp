@@ -65,8 +65,7 @@ TEST(InetAddressTest, DefaultIsAnyAddressWithPortZero) {
   std::memcpy(&family, a.socketAddress(), 2);
   EXPECT_EQ(family, 2);
   EXPECT_EQ(a.socketAddressLength(), 16);
-  EXPECT_EQ(std::vector<uint8_t>(a.socketAddress() + 2, a.socketAddress() + 16),
-            std::vector<uint8_t>(14, 0));
+  EXPECT_EQ(std::vector<uint8_t>(a.socketAddress() + 2, a.socketAddress() + 16), std::vector<uint8_t>(14, 0));
   EXPECT_EQ(a.toString(), String(u"0.0.0.0"));
 }
 

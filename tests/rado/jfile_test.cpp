@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "rado/jfile.h"
@@ -69,15 +69,9 @@ TEST(FileTest, NameParentAndAbsoluteness) {
     bool absolute;
   };
   const Case cases[] = {
-      {"/a/b.txt", "b.txt", "/a/", true},
-      {"/a/b", "b", "/a/", true},
-      {"/a", "a", "/", true},
-      {"a/b", "b", "a/", false},
-      {"b.txt", "b.txt", "", false},
-      {"\\x", "\\x", "", true},
-      {"C:\\x", "C:\\x", "", true},
-      {"C:x", "C:x", "", false},
-      {"x\\y", "x\\y", "", false},
+      {"/a/b.txt", "b.txt", "/a/", true}, {"/a/b", "b", "/a/", true},    {"/a", "a", "/", true},
+      {"a/b", "b", "a/", false},          {"b.txt", "b.txt", "", false}, {"\\x", "\\x", "", true},
+      {"C:\\x", "C:\\x", "", true},       {"C:x", "C:x", "", false},     {"x\\y", "x\\y", "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -31,7 +31,7 @@ TEST(IntegerTest, ParseInt) {
       {u"\u0665", 10, 0},  // only Latin digits are read
       {u"1f", 16, 1},      // letters end the number
       {u"101", 2, 5},
-      {u"129", 8, 10},     // a digit the radix lacks ends the number
+      {u"129", 8, 10},  // a digit the radix lacks ends the number
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Integer::parseInt(String(c.text), c.radix), c.value) << String(c.text).toMultiByte();

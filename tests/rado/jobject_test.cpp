@@ -65,9 +65,7 @@ __attribute__((no_sanitize("vptr"))) void destroyTwice() {
   o->Object::~Object();
 }
 
-TEST(ObjectDeathTest, DestroyingTwiceTripsTheCheck) {
-  EXPECT_DEATH(destroyTwice(), "thisObject == this");
-}
+TEST(ObjectDeathTest, DestroyingTwiceTripsTheCheck) { EXPECT_DEATH(destroyTwice(), "thisObject == this"); }
 
 TEST(ReferenceCountDeathTest, ReleasingAFreedCounterTripsTheCheck) {
   EXPECT_DEATH(

@@ -32,19 +32,12 @@ TEST(RandomAccessFileTest, OpenModes) {
     const char* contentsAfter;
   };
   const Case cases[] = {
-      {u"rw", false, true, true, ""},
-      {u"rw", true, true, true, "old"},
-      {u"r", false, false, false, ""},
-      {u"r", true, true, true, "old"},
-      {u"w", false, true, true, ""},
-      {u"w", true, true, true, ""},
-      {u"", false, false, false, ""},
-      {u"", true, true, true, "old"},
-      {u"xwyrz", true, true, true, "old"},
+      {u"rw", false, true, true, ""},  {u"rw", true, true, true, "old"}, {u"r", false, false, false, ""},
+      {u"r", true, true, true, "old"}, {u"w", false, true, true, ""},    {u"w", true, true, true, ""},
+      {u"", false, false, false, ""},  {u"", true, true, true, "old"},   {u"xwyrz", true, true, true, "old"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("exists=") + (c.exists ? "yes" : "no") + " mode=" +
-                 String(c.mode).toMultiByte());
+    SCOPED_TRACE(std::string("exists=") + (c.exists ? "yes" : "no") + " mode=" + String(c.mode).toMultiByte());
     TempDir dir;
     std::string path = dir.file("f.txt");
     if (c.exists) dir.write("f.txt", "old");
@@ -161,14 +154,16 @@ TEST(RandomAccessFileTest, ReadWholeLine) {
       {"plain lines", "ab\r\nc", {{u"ab\r\n", false, false, 4}, {u"c", false, false, 5}}},
       {"0 byte first", std::string("\0b\nc\n", 5), {{u"", true, false, 3}, {u"c\n", false, false, 5}}},
       {"0 byte inside", std::string("a\0b\nc", 5), {{u"a", true, false, 4}, {u"c", false, false, 5}}},
-      {"UTF-16 text", utf16,
-       {{u"r", true, false, 9}, {u"", true, false, 15}, {u"", true, false, 16}}},
-      {"1023 bytes with the line feed", std::string(1022, 'x') + "\ny",
+      {"UTF-16 text", utf16, {{u"r", true, false, 9}, {u"", true, false, 15}, {u"", true, false, 16}}},
+      {"1023 bytes with the line feed",
+       std::string(1022, 'x') + "\ny",
        {{narrow(std::string(1022, 'x') + "\n"), false, false, 1023}, {u"y", false, false, 1024}}},
       {"1023 bytes at the end of the file", x1023, {{narrow(x1023), false, false, 1023}}},
-      {"1024 bytes with the line feed", x1023 + "\nnext\n",
+      {"1024 bytes with the line feed",
+       x1023 + "\nnext\n",
        {{narrow(x1023), false, true, 1024}, {u"next\n", false, false, 1029}}},
-      {"CR LF past byte 1023", std::string(1022, 'x') + "\r\nnext",
+      {"CR LF past byte 1023",
+       std::string(1022, 'x') + "\r\nnext",
        {{narrow(std::string(1022, 'x') + "\r"), false, true, 1024}, {u"next", false, false, 1028}}},
       {"3000 bytes without line end", std::string(3000, 'x'), {{narrow(x1023), false, true, 3000}}},
       {"0 byte past byte 1023", x1023 + std::string("\0\n", 2), {{narrow(x1023), true, true, 1025}}},

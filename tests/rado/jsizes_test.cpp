@@ -33,13 +33,10 @@ TEST(SizesTest, GrownCapacityStopsAtTheLargestInt) {
     int64_t index;
     int capacity;
   } cases[] = {
-      {64, 0, 64, 128},
-      {64, 0, 200, 256},
-      {64, 10, 64, 74},
-      {1 << 29, 0, 1 << 29, 1 << 30},
+      {64, 0, 64, 128},          {64, 0, 200, 256},
+      {64, 10, 64, 74},          {1 << 29, 0, 1 << 29, 1 << 30},
       {1 << 30, 0, 1 << 30, -1},  // doubling 2^30 wraps an int
-      {1, INT_MAX, 1, -1},
-      {INT_MAX - 1, 0, INT_MAX - 1, -1},
+      {1, INT_MAX, 1, -1},       {INT_MAX - 1, 0, INT_MAX - 1, -1},
       {64, 0, INT_MAX, -1},
   };
   for (const auto& c : cases) {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <climits>
+#include <cstring>
+#include <string>
 
 #include "rado/jarray.h"
 #include "rado/jfile.h"
@@ -82,7 +82,10 @@ TEST(InputStreamTest, ByteArrayRangeOutsideTheArrayIsRefused) {
 
 TEST(FileInputStreamTest, ReadsBinaryBytesUnchanged) {
   TempDir dir;
-  const std::string content("a\r\n\x1A" "b\0c", 7);
+  const std::string content(
+      "a\r\n\x1A"
+      "b\0c",
+      7);
   File file(dir.write("bin", content).c_str());
   FileInputStream in(file);
   ASSERT_TRUE(in.getFD().valid());

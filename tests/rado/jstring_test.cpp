@@ -25,12 +25,9 @@ TEST(StringTest, NullAndEmptyConstruction) {
 TEST(StringTest, CopiesShareUntilEitherSideWrites) {
   using Op = void (*)(String&);
   const Op ops[] = {
-      [](String& s) { s.append(u'!'); },
-      [](String& s) { s.setCharAt(0, u'X'); },
-      [](String& s) { s.toLowerCase(); },
-      [](String& s) { s.trim(); },
-      [](String& s) { s.remove(0, 0); },
-      [](String& s) { s.insert(0, u"pre"); },
+      [](String& s) { s.append(u'!'); },  [](String& s) { s.setCharAt(0, u'X'); },
+      [](String& s) { s.toLowerCase(); }, [](String& s) { s.trim(); },
+      [](String& s) { s.remove(0, 0); },  [](String& s) { s.insert(0, u"pre"); },
   };
   for (Op op : ops) {
     String a(" Hello ");
@@ -133,7 +130,10 @@ TEST(StringTest, NarrowTextLongerThanTheLargestIntGivesAnEmptyString) {
 
 TEST(StringTest, Substring) {
   const String s("abcdef");
-  struct Case { int from, to; const char* want; };
+  struct Case {
+    int from, to;
+    const char* want;
+  };
   const Case cases[] = {{0, 2, "abc"}, {4, 100, "ef"}, {6, 6, ""}, {-1, 3, ""}, {3, 2, ""}, {5, 5, "f"}};
   for (const Case& c : cases) {
     EXPECT_EQ(s.substring(c.from, c.to), String(c.want)) << c.from << "," << c.to;
@@ -170,7 +170,10 @@ TEST(StringTest, StartsAndEndsWith) {
 }
 
 TEST(StringTest, RemoveInsertAndSetCharAt) {
-  struct Case { int from, to; const char* want; };
+  struct Case {
+    int from, to;
+    const char* want;
+  };
   const Case removes[] = {{1, 2, "ad"}, {1, 4, "abcd"}, {-1, 1, "abcd"}, {2, 1, "abcd"}, {0, 3, ""}};
   for (const Case& c : removes) {
     EXPECT_EQ(String("abcd").remove(c.from, c.to), String(c.want));
@@ -178,9 +181,13 @@ TEST(StringTest, RemoveInsertAndSetCharAt) {
   EXPECT_EQ(String("abcd").removeFrom(2), String("ab"));
   EXPECT_EQ(String("abcd").removeAt(0), String("bcd"));
 
-  struct Ins { int pos; const char16_t* text; const char* want; };
-  const Ins inserts[] = {{3, u"xy", "abcxy"}, {4, u"xy", "abc"}, {-1, u"xy", "abc"}, {0, u"", "abc"},
-                         {0, u"xy", "xyabc"}, {1, u"xy", "axybc"}};
+  struct Ins {
+    int pos;
+    const char16_t* text;
+    const char* want;
+  };
+  const Ins inserts[] = {{3, u"xy", "abcxy"}, {4, u"xy", "abc"},   {-1, u"xy", "abc"},
+                         {0, u"", "abc"},     {0, u"xy", "xyabc"}, {1, u"xy", "axybc"}};
   for (const Ins& c : inserts) {
     EXPECT_EQ(String("abc").insert(c.pos, c.text), String(c.want)) << c.pos;
   }

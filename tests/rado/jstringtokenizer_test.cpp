@@ -34,8 +34,8 @@ TEST(StringTokenizerTest, SplitsAtAnyDelimiter) {
       {"##", "#", 0, {""}},
   };
   for (const Case& c : cases) {
-    StringTokenizer t = c.delimiters ? StringTokenizer(String(c.text), String(c.delimiters))
-                                     : StringTokenizer(String(c.text));
+    StringTokenizer t =
+        c.delimiters ? StringTokenizer(String(c.text), String(c.delimiters)) : StringTokenizer(String(c.text));
     EXPECT_EQ(t.countTokens(), c.count) << c.text;
     std::vector<String> expected;
     for (const char* token : c.tokens) expected.push_back(String(token));

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <string>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <vector>
 
 #include "rado/jstring.h"
@@ -102,8 +102,8 @@ TEST_F(TraceTest, EnterAndExitOnlyAtThresholdZero) {
     Trace trace("::doExecute");
     trace << "working\n";
   }
-  EXPECT_EQ(traceLines(), Lines({"[I] ::doExecute()  >> ENTER", "[I] ::doExecute()  working",
-                                 "[V] ::doExecute()  << EXIT"}));
+  EXPECT_EQ(traceLines(),
+            Lines({"[I] ::doExecute()  >> ENTER", "[I] ::doExecute()  working", "[V] ::doExecute()  << EXIT"}));
 }
 
 TEST_F(TraceTest, NameWithParenthesisAndNamelessScopes) {
@@ -117,15 +117,16 @@ TEST_F(TraceTest, NameWithParenthesisAndNamelessScopes) {
     Trace empty("");
     empty << "also plain\n";
   }
-  EXPECT_EQ(traceLines(), Lines({"[I] TFoo::bar(int)  >> ENTER", "[V] TFoo::bar(int)  << EXIT", "[I] plain",
-                                 "[I] also plain"}));
+  EXPECT_EQ(traceLines(),
+            Lines({"[I] TFoo::bar(int)  >> ENTER", "[V] TFoo::bar(int)  << EXIT", "[I] plain", "[I] also plain"}));
 }
 
 TEST_F(TraceTest, NarrowLineFeedsEndTheLineOnce) {
   {
     Trace trace(nullptr);
     trace << "a\nb\n";
-    trace << "one" << "\n\n";
+    trace << "one"
+          << "\n\n";
     trace << "\n";  // nothing pending: no line
   }
   EXPECT_EQ(traceLines(), Lines({"[I] ab", "[I] one"}));
@@ -169,8 +170,8 @@ TEST_F(TraceTest, CharactersBecomeOneByteEach) {
     trace << longText.c_str() << String(longText.c_str()) << "\n";
   }
   const std::string scope = "AVeryLongClassNameThatFillsMostOfALine::andAnOperationWithALongNameAsWell()  ";
-  EXPECT_EQ(traceLines(), Lines({"", "[I] " + scope + "\xe9\xff", "[I] " + scope + "fg",
-                                 "[I] " + scope + longText + longText}));
+  EXPECT_EQ(traceLines(),
+            Lines({"", "[I] " + scope + "\xe9\xff", "[I] " + scope + "fg", "[I] " + scope + longText + longText}));
 }
 
 TEST_F(TraceTest, NumbersFollowTheRadix) {
@@ -218,10 +219,11 @@ TEST_F(TraceTest, LogMessageWritesOneUntaggedLogLine) {
   logMessage("ZEB0015 [I] Sending notification packet to GUI at '%s', port %d", "gui01", 4000);
   logMessage("ZEB0026 [I] Request execution terminated, now performing associated action ('skip %c')", '3');
   logMessage("two\nparts");
-  EXPECT_EQ(logLines(), Lines({"ZEB0011 [I] Request file has been successfully executed",
-                               "ZEB0015 [I] Sending notification packet to GUI at 'gui01', port 4000",
-                               "ZEB0026 [I] Request execution terminated, now performing associated action ('skip 3')",
-                               "twoparts"}));
+  EXPECT_EQ(logLines(),
+            Lines({"ZEB0011 [I] Request file has been successfully executed",
+                   "ZEB0015 [I] Sending notification packet to GUI at 'gui01', port 4000",
+                   "ZEB0026 [I] Request execution terminated, now performing associated action ('skip 3')",
+                   "twoparts"}));
   EXPECT_FALSE(std::filesystem::exists(tracePath));
 }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string>
 
 #include "rado/jfile.h"
 #include "rado/trace.h"
@@ -283,14 +283,12 @@ TEST_F(RequestFileTest, MarkSkippedStopsAtALineThatDoesNotParse) {
   EXPECT_EQ(contents(), crlf("V N N skip 0     lrun a") + "too short\r\n" + crlf(nullC));
   EXPECT_EQ(f.isAtEnd(), 0);
   EXPECT_EQ(current(f), "-");
-  EXPECT_NE(trace().find("[W] TRequestFile::markSkipped()  failed to read request"),
-            std::string::npos);
+  EXPECT_NE(trace().find("[W] TRequestFile::markSkipped()  failed to read request"), std::string::npos);
 }
 
 TEST_F(RequestFileTest, SkipDonePassesProcessedRequests) {
-  write(crlf("V N N done 0     lrun a") + crlf("V N N fail 3     lrun b") +
-        crlf("V N N skip 0     lrun c") + crlf("V N N wait 17    lrun d") +
-        crlf("V N N done 0     lrun e"));
+  write(crlf("V N N done 0     lrun a") + crlf("V N N fail 3     lrun b") + crlf("V N N skip 0     lrun c") +
+        crlf("V N N wait 17    lrun d") + crlf("V N N done 0     lrun e"));
   TRequestFile f(file());
   EXPECT_EQ(f.skipDone(), 3);
   EXPECT_EQ(current(f), "d");
@@ -299,15 +297,13 @@ TEST_F(RequestFileTest, SkipDonePassesProcessedRequests) {
 }
 
 TEST_F(RequestFileTest, SkipDoneOverAFinishedFileEndsAtTheEnd) {
-  const std::string before =
-      crlf("V N N done 0     lrun a") + "\r\n" + crlf("V N N done 0     lrun b");
+  const std::string before = crlf("V N N done 0     lrun a") + "\r\n" + crlf("V N N done 0     lrun b");
   write(before);
   TRequestFile f(file());
   EXPECT_EQ(f.skipDone(), 2);
   EXPECT_EQ(f.isAtEnd(), 1);
   EXPECT_EQ(contents(), before);
-  EXPECT_NE(trace().find("[W] TRequestFile::skipDone()  unable to read further lines"),
-            std::string::npos);
+  EXPECT_NE(trace().find("[W] TRequestFile::skipDone()  unable to read further lines"), std::string::npos);
   EXPECT_NE(trace().find("TRequestFile::skipDone()  == RETURN: 2"), std::string::npos);
 }
 

@@ -76,7 +76,8 @@ TEST_F(RequestFileLockTest, DeletesOnlyAnEmptyFileItCreated) {
     ASSERT_EQ(TRequestFileLock::locked, lock.acquire(file("f"), true, 0));
     if (c.written[0] != 0) dir.write("f", c.written);
     lock.deleteIfCreatedEmpty();
-    EXPECT_EQ(!c.deleted, file("f").exists()) << (c.before ? "existed" : "created") << ", wrote '" << c.written << "'";
+    EXPECT_EQ(!c.deleted, file("f").exists())
+        << (c.before ? "existed" : "created") << ", wrote '" << c.written << "'";
   }
 }
 

@@ -222,12 +222,13 @@ TEST_F(Kesp2Test, AutomaticModeCompletesAfterTheSubmitterHasEnded) {
   ASSERT_EQ(simctl({"mode", "auto"}).status, 0);
   std::string release = dir.file("release");
   std::string out = dir.file("submitter.out");
-  pid_t submitter = simtest::start({simtest::testProgram("submit_and_wait"), release,
-                                    simtest::simProgram("qdxrexec.exe"), "E", "qdxproxy.exe", "ADD", "install",
-                                    "PKG"},
-                                   out, environment());
+  pid_t submitter =
+      simtest::start({simtest::testProgram("submit_and_wait"), release, simtest::simProgram("qdxrexec.exe"), "E",
+                      "qdxproxy.exe", "ADD", "install", "PKG"},
+                     out, environment());
   ASSERT_GT(submitter, 0);
-  ASSERT_TRUE(simtest::eventually([&] { return TempDir::read(out).find("Sequence number:") != std::string::npos; }));
+  ASSERT_TRUE(
+      simtest::eventually([&] { return TempDir::read(out).find("Sequence number:") != std::string::npos; }));
   EXPECT_EQ(simtest::lines(simctl({"queue"}).out).size(), 1u);
   EXPECT_EQ(terminations().size(), 0u);
 
@@ -247,10 +248,8 @@ TEST_F(Kesp2Test, RemoteExecutionTakesConfiguredCredentialsAsParameters) {
     Args env;
     int status;
   } cases[] = {
-      {{"-u", "admin", "-p", "s3cret"}, {}, 0},
-      {{"-h", "host", "-p", "s3cret", "-u", "admin"}, {}, 0},
-      {{}, {"WYVUSER=admin", "WYVPASS=s3cret"}, 3},
-      {{"-u", "admin"}, {}, 3},
+      {{"-u", "admin", "-p", "s3cret"}, {}, 0},     {{"-h", "host", "-p", "s3cret", "-u", "admin"}, {}, 0},
+      {{}, {"WYVUSER=admin", "WYVPASS=s3cret"}, 3}, {{"-u", "admin"}, {}, 3},
       {{"-u", "admin", "-p", "wrong"}, {}, 3},
   };
   for (const Case& c : cases) {

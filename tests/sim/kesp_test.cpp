@@ -228,8 +228,8 @@ TEST_F(KespTest, ManualCompletionCallsTheTerminationProcedure) {
   ok({"bld", "PKG1"});
   long first = submit({"inst", "PKG1", "-w", "T1", "-w", "T2", "-m", mTarget});
   long second = submit({"send", "PKG1", "-m", ":OTHER.PROC"});
-  dir.write("state/termprocs", "ZEB.TERM.PROC.1=" + simtest::testProgram("record_args") + "\nOTHER.PROC=" +
-                                   simtest::testProgram("record_args") + "\n");
+  dir.write("state/termprocs", "ZEB.TERM.PROC.1=" + simtest::testProgram("record_args") +
+                                   "\nOTHER.PROC=" + simtest::testProgram("record_args") + "\n");
 
   simtest::Run done = kesp({"simctl", "complete"}, {"WYVPASS=s3cret", "RQDATAFILE=/x", "KEEPME=1",
                                                     "RECORD_ARGS_ENV_FILE=" + dir.file("env")});
@@ -352,13 +352,14 @@ TEST_F(KespTest, AutomaticModeCompletesAfterTheSubmitterHasEnded) {
   std::string release = dir.file("release");
   std::string out = dir.file("submitter.out");
   pid_t submitter =
-      simtest::start({simtest::testProgram("submit_and_wait"), release, simtest::simProgram("kesp"), "inst", "PKG1",
-                      "-w", "T1", "-m", mTarget},
+      simtest::start({simtest::testProgram("submit_and_wait"), release, simtest::simProgram("kesp"), "inst",
+                      "PKG1", "-w", "T1", "-m", mTarget},
                      out, {"VARNU_SIM_STATE=" + state(), "RECORD_ARGS_FILE=" + dir.file("terminations")});
   ASSERT_GT(submitter, 0);
   // The submitter copies the tool's output only once the pipe is closed:
   // the detached completer does not hold it.
-  ASSERT_TRUE(simtest::eventually([&] { return TempDir::read(out).find("Sequence number:") != std::string::npos; }));
+  ASSERT_TRUE(
+      simtest::eventually([&] { return TempDir::read(out).find("Sequence number:") != std::string::npos; }));
   // While the submitter lives, the request waits.
   EXPECT_EQ(simtest::lines(ok({"simctl", "queue"})).size(), 1u);
   EXPECT_EQ(terminations().size(), 0u);

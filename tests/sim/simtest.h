@@ -26,7 +26,9 @@ extern char** environ;
 namespace simtest {
 
 inline std::string simProgram(const std::string& name) { return std::string(ZEB_BINARY_DIR) + "/sim/bin/" + name; }
-inline std::string testProgram(const std::string& name) { return std::string(ZEB_BINARY_DIR) + "/testbin/" + name; }
+inline std::string testProgram(const std::string& name) {
+  return std::string(ZEB_BINARY_DIR) + "/testbin/" + name;
+}
 
 struct Run {
   int status = -1;  // exit status; 128 + N after signal N; -1 when not started

@@ -4,8 +4,7 @@
 #include "commands/csynchprocess.h"
 #include "rado/trace.h"
 
-bool runKesp2ToolCommand(Trace& trace, const String& toolCommand, TCommandResult& result,
-                         StringArray& output) {
+bool runKesp2ToolCommand(Trace& trace, const String& toolCommand, TCommandResult& result, StringArray& output) {
   CSynchProcess tool(TAgentKesp2::getRexecProgram(), TAgentKesp2::getToolArguments(toolCommand));
   result.returnCode = tool.execApp();
   if (result.returnCode < 0) {
@@ -34,8 +33,7 @@ TCommandResult submitKesp2Request(Trace& trace, const String& requestText) {
   result.sequenceNumber = submitted.sequenceNumber;
   result.serverName = submitted.serverName;
   if (result.returnCode != 0) {
-    trace.setLevel(Trace::levelFatal) << "agent execution failed with return code: " << result.returnCode
-                                      << "\n";
+    trace.setLevel(Trace::levelFatal) << "agent execution failed with return code: " << result.returnCode << "\n";
     result.status = statusError;
   } else {
     trace << "execution successful, server is " << result.serverName << ", sequence number is "

@@ -13,8 +13,7 @@ class Trace;
 // holds its lines and the caller decides the status from them. Otherwise the
 // status is set already: statusError when the tool could not be started,
 // statusFailure for an exit code above 0.
-bool runKesp2ToolCommand(Trace& trace, const String& toolCommand, TCommandResult& result,
-                         StringArray& output);
+bool runKesp2ToolCommand(Trace& trace, const String& toolCommand, TCommandResult& result, StringArray& output);
 
 // Hands the request text to the agent (TAgentKesp2::execAsynchRequest) and
 // traces on the caller's scope: statusSuccess with the server and the

@@ -52,9 +52,7 @@ String TAgentKesp2::getToolPrefix() {
   return prefix.append(u"E qdx.exe ");
 }
 
-String TAgentKesp2::getToolArguments(const String& toolCommand) {
-  return getToolPrefix().append(toolCommand);
-}
+String TAgentKesp2::getToolArguments(const String& toolCommand) { return getToolPrefix().append(toolCommand); }
 
 String TAgentKesp2::getAsynchArguments(const String& requestText) {
   String arguments(state().rexecParameters);
@@ -76,8 +74,7 @@ TCommandResult TAgentKesp2::execAsynchRequest(const String& requestText) {
   result.returnCode = proxy.execApp();
   result.status = statusError;
   if (result.returnCode != 0) {
-    trace.setLevel(Trace::levelFatal) << "agent execution failed with return code " << result.returnCode
-                                      << "\n";
+    trace.setLevel(Trace::levelFatal) << "agent execution failed with return code " << result.returnCode << "\n";
     return result;
   }
 

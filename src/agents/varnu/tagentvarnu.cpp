@@ -160,8 +160,7 @@ TCommandResult TAgentVarnu::execAsynchRequest(const char16_t* commandText) {
       sequenceNumber = Integer::parseInt(trimmed(fromColumn(line, serverColumn)), 10);
     }
   }
-  trace << "execution successful, server is " << server << ", sequence number is " << sequenceNumber
-        << "\n";
+  trace << "execution successful, server is " << server << ", sequence number is " << sequenceNumber << "\n";
   result.status = statusSuccess;
   result.sequenceNumber = sequenceNumber;
   result.serverName = server;

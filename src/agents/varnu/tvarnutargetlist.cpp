@@ -63,8 +63,7 @@ String makeTargetList(const StringArray& targets) {
   // the install goes on with the rest, and the trace tells.
   for (int i = targetsPerCall; i < targets.length(); i += targetsPerCall) {
     if (addGroup(groupName, targets, i) != 0) {
-      trace.setLevel(Trace::levelWarning) << "cannot add targets from #" << i << " to group " << groupName
-                                          << "\n";
+      trace.setLevel(Trace::levelWarning) << "cannot add targets from #" << i << " to group " << groupName << "\n";
     }
   }
   options.append(u" -w ").append(groupName);

@@ -1,16 +1,16 @@
 #include "commands/platform_process.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <poll.h>
 #include <string>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -291,9 +291,8 @@ void closePipe(PipeHandle handle) {
   if (handle >= 0) ::close(static_cast<int>(handle));
 }
 
-ProcessHandle startProcess(const char* commandLine, const char* environmentBlock,
-                           PipeHandle standardInput, PipeHandle standardOutput,
-                           PipeHandle standardError) {
+ProcessHandle startProcess(const char* commandLine, const char* environmentBlock, PipeHandle standardInput,
+                           PipeHandle standardOutput, PipeHandle standardError) {
   if (commandLine == nullptr) return noHandle;
   std::vector<std::string> args = splitCommandLine(commandLine);
   if (args.empty() || args[0].empty()) return noHandle;
@@ -327,8 +326,7 @@ ProcessHandle startProcess(const char* commandLine, const char* environmentBlock
   return static_cast<ProcessHandle>(pid);
 }
 
-void drainProcessOutput(ProcessHandle process, PipeHandle output, PipeHandle errors,
-                        OutputReceiver& receiver) {
+void drainProcessOutput(ProcessHandle process, PipeHandle output, PipeHandle errors, OutputReceiver& receiver) {
   if (process <= 0) return;
   pid_t pid = static_cast<pid_t>(process);
   int ended = openProcessDescriptor(pid);
@@ -366,8 +364,7 @@ void drainProcessOutput(ProcessHandle process, PipeHandle output, PipeHandle err
       }
     }
 
-    bool processEnded = endSlot >= 0 ? (fds[endSlot].revents & (POLLIN | POLLHUP | POLLERR)) != 0
-                                     : hasEnded(pid);
+    bool processEnded = endSlot >= 0 ? (fds[endSlot].revents & (POLLIN | POLLHUP | POLLERR)) != 0 : hasEnded(pid);
     if (processEnded) {
       // Whatever the program wrote is in the pipes now. A process it left
       // behind may still hold them open; it does not keep us waiting.

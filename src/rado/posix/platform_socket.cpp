@@ -1,12 +1,12 @@
 #include "rado/platform_socket.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace platform {
 
@@ -34,8 +34,8 @@ bool lookUpHost(const char* host, uint8_t address[4]) {
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = dotted;
     char name[NI_MAXHOST];
-    if (::getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, name, sizeof name, nullptr, 0,
-                      NI_NAMEREQD) != 0) {
+    if (::getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, name, sizeof name, nullptr, 0, NI_NAMEREQD) !=
+        0) {
       return false;
     }
     std::memcpy(address, &dotted, 4);
@@ -61,14 +61,12 @@ int bindSocket(int socket, const uint8_t* address, int addressLength) {
   return ::bind(socket, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0 ? 0 : -1;
 }
 
-int sendDatagram(int socket, const uint8_t* data, int length, const uint8_t* address,
-                 int addressLength) {
+int sendDatagram(int socket, const uint8_t* data, int length, const uint8_t* address, int addressLength) {
   sockaddr_in sa;
   if (socket < 0 || length < 0 || !toSockaddr(address, addressLength, &sa)) return -1;
   ssize_t n;
   do {
-    n = ::sendto(socket, data, static_cast<size_t>(length), 0,
-                 reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+    n = ::sendto(socket, data, static_cast<size_t>(length), 0, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
   } while (n < 0 && errno == EINTR);
   return static_cast<int>(n);
 }

@@ -38,7 +38,8 @@ bool identityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
 int openLockHandle(const char* path, bool createMissing, bool* created) {
   if (created != nullptr) *created = false;
   if (path == nullptr || path[0] == 0) return -1;
-  HANDLE handle = openShared(path, GENERIC_READ, createMissing ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  HANDLE handle =
+      openShared(path, GENERIC_READ, createMissing ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (handle == INVALID_HANDLE_VALUE) return -1;
   const bool existed = createMissing && GetLastError() == ERROR_ALREADY_EXISTS;
   if (GetFileType(handle) != FILE_TYPE_DISK) {

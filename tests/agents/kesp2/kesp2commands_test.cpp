@@ -43,39 +43,68 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, Kesp2CommandLineTest,
     ::testing::Values(
         CommandLineCase{"ListOne", KESP2_RUN(TCommandKesp2Ls), "CAT.ONE", {"E", "qdx.exe", "list", "CAT.ONE"}},
-        CommandLineCase{"ListWithTarget", KESP2_RUN(TCommandKesp2Ls), "CAT.ONE TGT1",
+        CommandLineCase{"ListWithTarget",
+                        KESP2_RUN(TCommandKesp2Ls),
+                        "CAT.ONE TGT1",
                         {"E", "qdx.exe", "list", "CAT.ONE", "-w", "TGT1"}},
-        CommandLineCase{"ListNameWithBlank", KESP2_RUN(TCommandKesp2Ls), "'my cat' TGT1",
+        CommandLineCase{"ListNameWithBlank",
+                        KESP2_RUN(TCommandKesp2Ls),
+                        "'my cat' TGT1",
                         {"E", "qdx.exe", "list", "my cat", "-w", "TGT1"}},
         CommandLineCase{"Lscm", KESP2_RUN(TCommandKesp2Lscm), "OBJ.A extra", {"E", "qdx.exe", "list", "OBJ.A"}},
-        CommandLineCase{"BuildWindowsPath", KESP2_RUN(TCommandKesp2Bld), "C:\\pkgs\\app.beta.pkg",
+        CommandLineCase{"BuildWindowsPath",
+                        KESP2_RUN(TCommandKesp2Bld),
+                        "C:\\pkgs\\app.beta.pkg",
                         {"E", "qdx.exe", "build", "C:\\pkgs\\app.beta.pkg", "fs:app.chf"}},
-        CommandLineCase{"BuildLocalPath", KESP2_RUN(TCommandKesp2Bld), "/srv/pkgs/app.pkg",
+        CommandLineCase{"BuildLocalPath",
+                        KESP2_RUN(TCommandKesp2Bld),
+                        "/srv/pkgs/app.pkg",
                         {"E", "qdx.exe", "build", "/srv/pkgs/app.pkg", "fs:app.chf"}},
-        CommandLineCase{"BuildNameWithoutDot", KESP2_RUN(TCommandKesp2Bld), "pkgs\\tool",
+        CommandLineCase{"BuildNameWithoutDot",
+                        KESP2_RUN(TCommandKesp2Bld),
+                        "pkgs\\tool",
                         {"E", "qdx.exe", "build", "pkgs\\tool", "fs:tool.chf"}},
-        CommandLineCase{"BuildPathWithBlanks", KESP2_RUN(TCommandKesp2Bld), "\"C:\\my pkgs\\my app.pkg\"",
+        CommandLineCase{"BuildPathWithBlanks",
+                        KESP2_RUN(TCommandKesp2Bld),
+                        "\"C:\\my pkgs\\my app.pkg\"",
                         {"E", "qdx.exe", "build", "C:\\my pkgs\\my app.pkg", "fs:my app.chf"}},
-        CommandLineCase{"BuildForServer", KESP2_RUN(TCommandKesp2Bld), "pkg SRV1",
+        CommandLineCase{"BuildForServer",
+                        KESP2_RUN(TCommandKesp2Bld),
+                        "pkg SRV1",
                         {"E", "qdx.exe", "build", "pkg", "fs:pkg.chf", "/s:SRV1"}},
-        CommandLineCase{"BuildNamed", KESP2_RUN(TCommandKesp2Bld), "pkg SRV1 name",
+        CommandLineCase{"BuildNamed",
+                        KESP2_RUN(TCommandKesp2Bld),
+                        "pkg SRV1 name",
                         {"E", "qdx.exe", "build", "pkg", "fs:name", "/s:SRV1"}},
-        CommandLineCase{"InstallForce", KESP2_RUN(TCommandKesp2Inst), "OBJ.A force",
+        CommandLineCase{"InstallForce",
+                        KESP2_RUN(TCommandKesp2Inst),
+                        "OBJ.A force",
                         {"E", "qdxproxy.exe", "ADD", "install", "OBJ.A", "force"}},
-        CommandLineCase{"InstallNoforce", KESP2_RUN(TCommandKesp2Inst), "OBJ.A noforce",
+        CommandLineCase{"InstallNoforce",
+                        KESP2_RUN(TCommandKesp2Inst),
+                        "OBJ.A noforce",
                         {"E", "qdxproxy.exe", "ADD", "install", "OBJ.A", "noforce"}},
-        CommandLineCase{"InstallForceInCapitals", KESP2_RUN(TCommandKesp2Inst), "OBJ.A FORCE",
+        CommandLineCase{"InstallForceInCapitals",
+                        KESP2_RUN(TCommandKesp2Inst),
+                        "OBJ.A FORCE",
                         {"E", "qdxproxy.exe", "ADD", "install", "OBJ.A", "noforce"}},
-        CommandLineCase{"InstallOtherWord", KESP2_RUN(TCommandKesp2Inst), "OBJ.A false",
+        CommandLineCase{"InstallOtherWord",
+                        KESP2_RUN(TCommandKesp2Inst),
+                        "OBJ.A false",
                         {"E", "qdxproxy.exe", "ADD", "install", "OBJ.A", "noforce"}},
-        CommandLineCase{"InstallNoOption", KESP2_RUN(TCommandKesp2Inst), "OBJ.A",
+        CommandLineCase{"InstallNoOption",
+                        KESP2_RUN(TCommandKesp2Inst),
+                        "OBJ.A",
                         {"E", "qdxproxy.exe", "ADD", "install", "OBJ.A"}},
-        CommandLineCase{"InstallOnTarget", KESP2_RUN(TCommandKesp2Inst), "OBJ.A force TGT1",
+        CommandLineCase{"InstallOnTarget",
+                        KESP2_RUN(TCommandKesp2Inst),
+                        "OBJ.A force TGT1",
                         {"E", "qdxproxy.exe", "ADD", "install", "OBJ.A", "force", "TGT1"}},
-        CommandLineCase{"ExecThreeArguments", KESP2_RUN(TCommandKesp2Exec), "setup.cmd 'two words' x",
+        CommandLineCase{"ExecThreeArguments",
+                        KESP2_RUN(TCommandKesp2Exec),
+                        "setup.cmd 'two words' x",
                         {"E", "qdxproxy.exe", "ADD", "exec", "setup.cmd", "two words", "x"}},
-        CommandLineCase{"RemoteRun", KESP2_RUN(TCommandKesp2RRun), "true 'a b' c",
-                        {"E", "true", "a b", "c"}}),
+        CommandLineCase{"RemoteRun", KESP2_RUN(TCommandKesp2RRun), "true 'a b' c", {"E", "true", "a b", "c"}}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.label); });
 
 TEST_F(Kesp2CommandTest, ParametersOfTheRemoteToolComeFirstTrimmed) {
@@ -144,17 +173,17 @@ TEST_P(Kesp2LscmTest, DecidesFromTheNinthLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Listings, Kesp2LscmTest,
-    ::testing::Values(
-        LscmCase{"Installed", listing(std::string(33, '.') + "I ZEBHOST"), statusSuccess, nullptr},
-        LscmCase{"MarkIsLastCharacter", listing(std::string(33, ' ') + "I"), statusSuccess, nullptr},
-        LscmCase{"OnlyCatalogued", listing(std::string(33, '.') + "C ZEBHOST"), statusFailure,
-                 "cannot find global name in the output"},
-        LscmCase{"LowerCaseMark", listing(std::string(33, '.') + "i"), statusFailure,
-                 "cannot find global name in the output"},
-        LscmCase{"NinthLineTooShort", listing(std::string(33, '.')), statusFailure,
-                 "cannot find global name in the output"},
-        LscmCase{"EightLines", toolLines({"1", "2", "3", "4", "5", "6", "7", std::string(33, '.') + "I"}),
-                 statusFailure, "output is only 8 line(s): too short"}),
+    ::testing::Values(LscmCase{"Installed", listing(std::string(33, '.') + "I ZEBHOST"), statusSuccess, nullptr},
+                      LscmCase{"MarkIsLastCharacter", listing(std::string(33, ' ') + "I"), statusSuccess, nullptr},
+                      LscmCase{"OnlyCatalogued", listing(std::string(33, '.') + "C ZEBHOST"), statusFailure,
+                               "cannot find global name in the output"},
+                      LscmCase{"LowerCaseMark", listing(std::string(33, '.') + "i"), statusFailure,
+                               "cannot find global name in the output"},
+                      LscmCase{"NinthLineTooShort", listing(std::string(33, '.')), statusFailure,
+                               "cannot find global name in the output"},
+                      LscmCase{"EightLines",
+                               toolLines({"1", "2", "3", "4", "5", "6", "7", std::string(33, '.') + "I"}),
+                               statusFailure, "output is only 8 line(s): too short"}),
     [](const ::testing::TestParamInfo<LscmCase>& info) { return std::string(info.param.label); });
 
 TEST_F(Kesp2CommandTest, LscmReadsTheCatalogueToolsListing) {
@@ -232,9 +261,9 @@ TEST_F(Kesp2CommandTest, InstallIsQueuedWithTheAgentsServer) {
   EXPECT_EQ(second.status, statusSuccess);
   EXPECT_EQ(second.serverName, String("KSRV01"));
   EXPECT_GT(second.sequenceNumber, first.sequenceNumber);
-  EXPECT_TRUE(traced("[I]", "TCommandKesp2Inst::doExecute",
-                     "execution successful, server is KSRV01, sequence number is " +
-                         std::to_string(first.sequenceNumber)));
+  EXPECT_TRUE(traced(
+      "[I]", "TCommandKesp2Inst::doExecute",
+      "execution successful, server is KSRV01, sequence number is " + std::to_string(first.sequenceNumber)));
 }
 
 TEST_F(Kesp2CommandTest, ProxyRefusalIsAnError) {
@@ -281,20 +310,24 @@ TEST_P(Kesp2AnswerTest, ServerAndNumberAreReadFromColumn21) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, Kesp2AnswerTest,
     ::testing::Values(
-        AnswerCase{"Plain", {"QDXP0010I added", "Server:             SRV01", "Sequence number:    42"}, "SRV01", 42},
+        AnswerCase{
+            "Plain", {"QDXP0010I added", "Server:             SRV01", "Sequence number:    42"}, "SRV01", 42},
         AnswerCase{"LeadingBlanks", {"   Server:             SRV01  ", "\tSequence number:    42"}, "SRV01", 42},
-        AnswerCase{"LastMatchWins",
-                   {"Server:             A", "Sequence number:    1", "Server:             B",
-                    "Sequence number:    2"},
-                   "B", 2},
-        AnswerCase{"ValueBeyondColumn21", {"Server:                  far", "Sequence number:       77x"}, "far", 77},
+        AnswerCase{
+            "LastMatchWins",
+            {"Server:             A", "Sequence number:    1", "Server:             B", "Sequence number:    2"},
+            "B",
+            2},
+        AnswerCase{
+            "ValueBeyondColumn21", {"Server:                  far", "Sequence number:       77x"}, "far", 77},
         AnswerCase{"NumberRightAfterColon", {"Server: SRV01", "Sequence number: 4242"}, "", 2},
         AnswerCase{"NegativeNumber", {"Sequence number:    -5"}, "", -5},
         AnswerCase{"NotANumber", {"Sequence number:    n/a"}, "", 0},
-        AnswerCase{"NoAnswerLines", {"QDXP0010I added"}, "", 0},
-        AnswerCase{"NoOutput", {}, "", 0},
-        AnswerCase{"OtherLinesIgnored", {"Servers:            X", "Server:             S", "Sequence:           9"},
-                   "S", 0}),
+        AnswerCase{"NoAnswerLines", {"QDXP0010I added"}, "", 0}, AnswerCase{"NoOutput", {}, "", 0},
+        AnswerCase{"OtherLinesIgnored",
+                   {"Servers:            X", "Server:             S", "Sequence:           9"},
+                   "S",
+                   0}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.label); });
 
 TEST_F(Kesp2CommandTest, AsynchronousCommandsAreCompletedByTheAgent) {
@@ -305,8 +338,8 @@ TEST_F(Kesp2CommandTest, AsynchronousCommandsAreCompletedByTheAgent) {
   TCommandKesp2Inst inst(String("OBJ.A"), "install", 1);
   TCommandKesp2Exec exec(String("setup.cmd"), "exec", 1);
   TCommandKesp2Transfer send(String("a b"), "send", 1);
-  for (TCommand* command : {static_cast<TCommand*>(&inst), static_cast<TCommand*>(&exec),
-                            static_cast<TCommand*>(&send)}) {
+  for (TCommand* command :
+       {static_cast<TCommand*>(&inst), static_cast<TCommand*>(&exec), static_cast<TCommand*>(&send)}) {
     TCommandResult result = command->onTerminate(arguments);
     EXPECT_EQ(result.status, statusSuccess);
     EXPECT_EQ(result.submitted, 1);

@@ -29,16 +29,11 @@ TEST(Kesp2FactoryTest, LetterKMakesTheKesp2Commands) {
     const char* name;
     int asynchronous;
   } cases[] = {
-      {"lscm", &is<TCommandKesp2Lscm>, "lscm", 0},
-      {"ls..", &is<TCommandKesp2Ls>, "ls", 0},
-      {"bld.", &is<TCommandKesp2Bld>, "build", 0},
-      {"send", &is<TCommandKesp2Transfer>, "send", 1},
-      {"retr", &is<TCommandKesp2Transfer>, "retrieve", 1},
-      {"inst", &is<TCommandKesp2Inst>, "install", 1},
-      {"exec", &is<TCommandKesp2Exec>, "exec", 1},
-      {"ucat", &is<TCommandKesp2Uncat>, "uncat", 0},
-      {"cat.", &is<TCommandKesp2Cat>, "cat", 0},
-      {"rtrf", &is<TCommandKesp2Transfer>, "retrievefile", 1},
+      {"lscm", &is<TCommandKesp2Lscm>, "lscm", 0},         {"ls..", &is<TCommandKesp2Ls>, "ls", 0},
+      {"bld.", &is<TCommandKesp2Bld>, "build", 0},         {"send", &is<TCommandKesp2Transfer>, "send", 1},
+      {"retr", &is<TCommandKesp2Transfer>, "retrieve", 1}, {"inst", &is<TCommandKesp2Inst>, "install", 1},
+      {"exec", &is<TCommandKesp2Exec>, "exec", 1},         {"ucat", &is<TCommandKesp2Uncat>, "uncat", 0},
+      {"cat.", &is<TCommandKesp2Cat>, "cat", 0},           {"rtrf", &is<TCommandKesp2Transfer>, "retrievefile", 1},
       {"rrun", &is<TCommandKesp2RRun>, "rrun", 0},
   };
   for (const auto& c : cases) {

@@ -22,8 +22,10 @@ class Kesp2ProgramTest : public ::testing::Test {
     // parameters, in every run alike.
     dir.write("kov/bin/zeb.ini",
               "[Options]\r\n"
-              "Kesp2Rexec=" + simtest::simProgram("qdxrexec.exe") + "\r\n"
-              "Kesp2RexecParm=-u admin -p Kpw-7\r\n");
+              "Kesp2Rexec=" +
+                  simtest::simProgram("qdxrexec.exe") +
+                  "\r\n"
+                  "Kesp2RexecParm=-u admin -p Kpw-7\r\n");
     // Install the object, check that it is installed, then run a local
     // program that records its argument. An install that fails skips the
     // check.
@@ -31,10 +33,13 @@ class Kesp2ProgramTest : public ::testing::Test {
               "[install]\r\n"
               "K 1 N null 0     inst %0 force\r\n"
               "K Q N null 0     lscm %0\r\n"
-              "K Q N null 0     lrun " + simtest::testProgram("record_args") + " after-%0\r\n"
-              "[send]\r\n"
-              "K Q N null 0     send %0 TGT1\r\n"
-              "K Q N null 0     lrun " + simtest::testProgram("record_args") + " after-%0\r\n");
+              "K Q N null 0     lrun " +
+                  simtest::testProgram("record_args") +
+                  " after-%0\r\n"
+                  "[send]\r\n"
+                  "K Q N null 0     send %0 TGT1\r\n"
+                  "K Q N null 0     lrun " +
+                  simtest::testProgram("record_args") + " after-%0\r\n");
     // The directory where the termination procedure looks for the files of
     // server KSRV01.
     std::filesystem::create_directories(requests());
@@ -91,12 +96,12 @@ TEST_F(Kesp2ProgramTest, InstallWaitsForTheAgentAndResumesWhenItCompletes) {
   simtest::Run submitted = submit("K1job", "install PKG.ONE\r\n");
   ASSERT_EQ(submitted.status, 0) << submitted.out;
   ASSERT_EQ(requestFiles(), (std::vector<std::string>{"K1job#KSRV01#1#install"}));
-  EXPECT_EQ(requestLines("K1job#KSRV01#1#install"), (std::vector<std::string>{
-                                                         "K 1 N wait 1     inst PKG.ONE force",
-                                                         "K Q N null 0     lscm PKG.ONE",
-                                                         "K Q N null 0     lrun " +
-                                                             simtest::testProgram("record_args") + " after-PKG.ONE",
-                                                     }));
+  EXPECT_EQ(requestLines("K1job#KSRV01#1#install"),
+            (std::vector<std::string>{
+                "K 1 N wait 1     inst PKG.ONE force",
+                "K Q N null 0     lscm PKG.ONE",
+                "K Q N null 0     lrun " + simtest::testProgram("record_args") + " after-PKG.ONE",
+            }));
   EXPECT_TRUE(recorded().empty());
 
   simtest::Run completed = simctl({"complete"});
@@ -117,7 +122,8 @@ TEST_F(Kesp2ProgramTest, InstallWaitsForTheAgentAndResumesWhenItCompletes) {
     EXPECT_EQ((Args{call.begin() + 1, call.begin() + 5}), (Args{"-u", "admin", "-p", "Kpw-7"}));
   }
   EXPECT_EQ(rexecCalls, 2u);
-  std::string logs = TempDir::read(dir.file("kov/bin/zeblog.txt")) + TempDir::read(dir.file("kov/bin/zebtrace1.txt")) +
+  std::string logs = TempDir::read(dir.file("kov/bin/zeblog.txt")) +
+                     TempDir::read(dir.file("kov/bin/zebtrace1.txt")) +
                      TempDir::read(dir.file("kov/bin/zebtrace2.txt"));
   EXPECT_NE(logs.find("ZEB0011"), std::string::npos);
   EXPECT_EQ(logs.find("Kpw-7"), std::string::npos);

@@ -31,7 +31,8 @@ TEST(TAgentVarnuCredentials, AppendsWhatIsSet) {
 }
 
 TEST(TAgentVarnuMask, HidesEverythingAfterThePasswordOption) {
-  EXPECT_EQ(String("inst a -u admin -p ********"), TAgentVarnu::maskPassword(String("inst a -u admin -p two words")));
+  EXPECT_EQ(String("inst a -u admin -p ********"),
+            TAgentVarnu::maskPassword(String("inst a -u admin -p two words")));
   EXPECT_EQ(String("cat a -u admin"), TAgentVarnu::maskPassword(String("cat a -u admin")));
 }
 

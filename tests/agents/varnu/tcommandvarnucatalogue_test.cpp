@@ -42,9 +42,13 @@ TEST_F(VarnuCatalogueTest, CommandLinesAsTheToolReceivesThem) {
       {"uncat FORCE", runner<TCommandVarnuUncat>(), "PKG2 FORCE", {"uncat", "PKG2"}},
       {"cat", runner<TCommandVarnuCat>(), "PKG3 'a b'  c", {"cat", "PKG3", "a b", "c"}},
       {"cat alone", runner<TCommandVarnuCat>(), "", {"cat"}},
-      {"inst", runner<TCommandVarnuInst>(), "PKG1 - ZEBHOST VSRV01",
+      {"inst",
+       runner<TCommandVarnuInst>(),
+       "PKG1 - ZEBHOST VSRV01",
        {"inst", "PKG1", "-w", "ZEBHOST", "-w", "VSRV01", "-m", "ZEBHOST:ZEB.TERM.PROC.1"}},
-      {"inst force", runner<TCommandVarnuInst>(), "PKG1 force ZEBHOST",
+      {"inst force",
+       runner<TCommandVarnuInst>(),
+       "PKG1 force ZEBHOST",
        {"inst", "PKG1", "-i", "-f", "-w", "ZEBHOST", "-m", "ZEBHOST:ZEB.TERM.PROC.1"}},
   };
   for (const CommandLineCase& c : cases) {
@@ -83,8 +87,10 @@ TEST_F(VarnuCatalogueTest, PasswordIsShownInNoTraceNorMessage) {
   execute<TCommandVarnuCat>("PKG5");
   execute<TCommandVarnuLs>("PKG1");
   execute<TCommandVarnuInst>("PKG1 - ZEBHOST");
-  EXPECT_EQ((Argv{"inst", "PKG1", "-w", "ZEBHOST", "-m", "ZEBHOST:ZEB.TERM.PROC.1", "-p", "Hidden42"}), lastCall());
-  EXPECT_TRUE(traced("[I]", "TCommandVarnuCat::doExecute", "executing agent with command line: cat PKG5  -p ********"));
+  EXPECT_EQ((Argv{"inst", "PKG1", "-w", "ZEBHOST", "-m", "ZEBHOST:ZEB.TERM.PROC.1", "-p", "Hidden42"}),
+            lastCall());
+  EXPECT_TRUE(
+      traced("[I]", "TCommandVarnuCat::doExecute", "executing agent with command line: cat PKG5  -p ********"));
   EXPECT_EQ(std::string::npos, traceText().find("Hidden42"));
   EXPECT_EQ(std::string::npos, logText().find("Hidden42"));
   EXPECT_NE(std::string::npos, logText().find("ZEB0034 [I] Executing external program"));
@@ -106,7 +112,7 @@ struct OutputCase {
   const char* output;
   int code;
   int status;
-  const char* tag;    // of the deciding trace line; null when none
+  const char* tag;  // of the deciding trace line; null when none
   const char* trace;
 };
 
@@ -178,7 +184,8 @@ TEST_F(VarnuCatalogueTest, BuildAllowsOneLineAtMost) {
 }
 
 TEST_F(VarnuCatalogueTest, CatalogueChangesSucceedWhateverTheToolSays) {
-  const CommandRun runs[] = {runner<TCommandVarnuDelCm>(), runner<TCommandVarnuUncat>(), runner<TCommandVarnuCat>()};
+  const CommandRun runs[] = {runner<TCommandVarnuDelCm>(), runner<TCommandVarnuUncat>(),
+                             runner<TCommandVarnuCat>()};
   for (const CommandRun& run : runs) {
     TCommandResult result = run(*this, "NOT-THERE VSRV01");
     EXPECT_EQ(statusSuccess, result.status);
@@ -223,9 +230,9 @@ TEST_F(VarnuCatalogueTest, InstallTargetsFromAProfile) {
   std::string withSection =
       dir_.write("targets.ini", "[Other]\r\nX\r\n[Targets]\r\nZEBHOST\r\n  VSRV01  \r\nname = value\r\n");
   execute<TCommandVarnuInst>("PKG1 - @" + withSection + " IGNORED");
-  EXPECT_EQ((Argv{"inst", "PKG1", "-w", "ZEBHOST", "-w", "VSRV01", "-w", "name=value", "-m",
-                  "ZEBHOST:ZEB.TERM.PROC.1"}),
-            lastCall());
+  EXPECT_EQ(
+      (Argv{"inst", "PKG1", "-w", "ZEBHOST", "-w", "VSRV01", "-w", "name=value", "-m", "ZEBHOST:ZEB.TERM.PROC.1"}),
+      lastCall());
 
   size_t before = calls().size();
   std::string without = dir_.write("other.ini", "[Other]\r\nZEBHOST\r\n");

@@ -21,7 +21,8 @@ Argv addgpCall(const std::string& group, int first, int last) {
 using TargetListTest = VarnuSimTest;
 
 TEST_F(TargetListTest, UpToSixteenTargetsAreListedOneByOne) {
-  EXPECT_EQ(String(" -w T1 -w T2 -w T3 -w T4 -w T5 -w T6 -w T7 -w T8 -w T9 -w T10"), makeTargetList(targetNames(10)));
+  EXPECT_EQ(String(" -w T1 -w T2 -w T3 -w T4 -w T5 -w T6 -w T7 -w T8 -w T9 -w T10"),
+            makeTargetList(targetNames(10)));
   String sixteen = makeTargetList(targetNames(16));
   EXPECT_TRUE(sixteen.startsWith(u" -w T1 -w T2 "));
   EXPECT_TRUE(sixteen.endsWith(u" -w T15 -w T16"));

@@ -40,8 +40,12 @@ class VarnuProgramTest : public ::testing::Test {
   }
 
   std::vector<std::string> environment() const {
-    return {"KOVPATH=" + kov, "VARNU_SIM_STATE=" + state, "VARNU_SIM_TERMPROC=" + std::string(ZEB_BINARY_DIR) + "/zeb",
-            "RQDATAFILE", "WYVUSER", "WYVPASS"};
+    return {"KOVPATH=" + kov,
+            "VARNU_SIM_STATE=" + state,
+            "VARNU_SIM_TERMPROC=" + std::string(ZEB_BINARY_DIR) + "/zeb",
+            "RQDATAFILE",
+            "WYVUSER",
+            "WYVPASS"};
   }
 
   simtest::Run kesp(Argv arguments) const {
