@@ -50,19 +50,21 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TReque
   requestFileName.parse(submittedFile.getName());
   requestFileName.setPhase(String(u"parsing"));
 
-  initializeEnvironment(File(RunState::requestDirectory), requestFileName);
-
   const String expandedName = requestFileName.getFileName();
-  // The expanded file is locked before the expansion writes it: a
-  // termination run whose mask matches its name, or a run still busy with an
-  // older file of that name, must not see it half-written. A file that
-  // cannot even be created is left to the expansion to report.
+  // The expanded file is locked before the expansion writes it, and before
+  // the request's data file is touched: a termination run whose mask matches
+  // its name, or a run still busy with an older file of that name, must not
+  // see either half-written. A file that cannot even be created is left to
+  // the expansion to report.
   const TRequestFileLock::Result locked =
       lock.acquire(File(File(RunState::requestDirectory), expandedName), true, RunState::lockWaitSeconds);
   if (locked == TRequestFileLock::busy) {
     reportLocked(trace, locked);
     return -1;
   }
+
+  initializeEnvironment(File(RunState::requestDirectory), requestFileName);
+
   if (expandGuiRequest(submitted.chars(), RunState::ruleFile.chars(), RunState::requestDirectory.chars(),
                        expandedName.chars()) != 0) {
     trace.setLevel(Trace::levelFatal) << "error expanding request file\n";

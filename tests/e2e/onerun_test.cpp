@@ -141,7 +141,8 @@ TEST_P(LockedFileTest, GivesZeb0036AndLeavesTheFile) {
   ASSERT_GT(holder, 0);
   ASSERT_TRUE(eventually([&] { return exists(pidFile); }, 30)) << "the other run never got its lock";
 
-  simtest::Run run = c.submission ? d.submit(kesp2, "Kjob", "job\r\n") : d.zeb(terminationCall);
+  simtest::Run run =
+      c.submission ? d.submit(kesp2, "Kjob", "job\r\n", {"/U", "deployer", "/P", "pw"}) : d.zeb(terminationCall);
   ::kill(holder, SIGKILL);
   simtest::finish(holder);
 
@@ -153,6 +154,7 @@ TEST_P(LockedFileTest, GivesZeb0036AndLeavesTheFile) {
   EXPECT_NE(diagnostics.find("[F] ::main()  request file is locked by another run"), std::string::npos);
   if (c.submission) {
     EXPECT_TRUE(exists(d.requests(kesp2) + "/Kjob")) << "the GUI's file stays";
+    EXPECT_FALSE(exists(d.dataFile(kesp2, "Kjob"))) << "the request's data file is not touched either";
   }
   EXPECT_TRUE(d.datagrams().empty());
 }
