@@ -1,6 +1,7 @@
 #include "prep/zebexpand.h"
 
 #include <cstring>
+#include <string>
 
 #include "commands/tcmdline.h"
 #include "prep/tprofile.h"
@@ -127,9 +128,11 @@ bool fitsLineRead(const String& line) { return line.length() + 2 <= RandomAccess
 }  // namespace
 
 void writeLine(OutputStream& out, const String& text, int newline) {
-  const char* narrow = text.toMultiByte();
-  out.write(reinterpret_cast<const uint8_t*>(narrow), static_cast<int>(std::strlen(narrow)));
-  if (newline != 0) out.write(reinterpret_cast<const uint8_t*>("\r\n"), 2);
+  // One write for the line and its end: a run killed during the expansion
+  // leaves whole lines only.
+  std::string bytes = text.toMultiByte();
+  if (newline != 0) bytes.append("\r\n");
+  out.write(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
 }
 
 int expandRequest(char16_t agent, const TProfile& rules, const String& request, const File& output) {

@@ -15,7 +15,8 @@ class TProfile;
 int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePath, const char16_t* outputDirectory,
                      const char16_t* outputName);
 
-// Writes the text's narrow form, then CR LF when newline is non-zero.
+// Writes the text's narrow form, then CR LF when newline is non-zero, in
+// one write.
 void writeLine(OutputStream& out, const String& text, int newline);
 
 // Appends to output the comment line of one GUI request (trimmed, its first

@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "prep/tprofile.h"
 #include "rado/jfile.h"
+#include "rado/joutputstream.h"
 #include "rado/jstring.h"
 #include "rado/platform_env.h"
 #include "rado/platform_lock.h"
@@ -475,6 +477,28 @@ TEST_F(ExpandRequestTest, ExpandRequestDirectly) {
                                                 "; k\targ\r\n"
                                                 "K" +
                                                 kPrefix.substr(1) + "arg end\r\n");
+}
+
+// Keeps every write call apart, as a kill between two of them would leave
+// the file.
+class WriteCalls : public OutputStream {
+ public:
+  using OutputStream::write;
+  void write(const uint8_t* buffer, int len) override {
+    calls.emplace_back(reinterpret_cast<const char*>(buffer), len);
+  }
+  void write(int b) override { calls.emplace_back(1, static_cast<char>(b)); }
+  std::vector<std::string> calls;
+};
+
+// A run killed during the expansion leaves whole lines only: each line
+// goes out with its line end in one write.
+TEST(WriteLine, OneWriteHoldsTheLineAndItsEnd) {
+  WriteCalls out;
+  writeLine(out, String("K Q N null       lrun /bin/true"), 1);
+  writeLine(out, String("; comment"), 1);
+  writeLine(out, String("tail"), 0);
+  EXPECT_EQ(out.calls, (std::vector<std::string>{"K Q N null       lrun /bin/true\r\n", "; comment\r\n", "tail"}));
 }
 
 }  // namespace
