@@ -84,10 +84,10 @@ const std::string asWritten = "null      ";
 struct Case {
   uint64_t seed;
   bool async = false;
-  int asyncIndex = -1;       // the install request, in an asynchronous case
+  int asyncIndex = -1;           // the install request, in an asynchronous case
   bool killTermination = false;  // the killed run is the termination run
   bool killByDriver = false;
-  int killRequest = -1;      // whose program kills zeb (killer), when not by the driver
+  int killRequest = -1;  // whose program kills zeb (killer), when not by the driver
   long delayMicros = 0;
   std::string guiText;
   std::string rules;
@@ -163,8 +163,8 @@ Case makeCase(uint64_t seed) {
     if (!known) sections.push_back(section);
     const std::string code = fails ? "1" : "0";
     guiLines.push_back(section + " " + exitProgram + " " + code);
-    c.requests.push_back({std::string("K ") + failure + " " + success + " null       lrun " + exitProgram + " " + code,
-                          false, ""});
+    c.requests.push_back(
+        {std::string("K ") + failure + " " + success + " null       lrun " + exitProgram + " " + code, false, ""});
     exitCodes.push_back(fails ? 1 : 0);
   }
   simulate(c, exitCodes);
@@ -201,8 +201,8 @@ Case makeCase(uint64_t seed) {
     c.expanded += "; " + guiLines[i] + "\r\n" + c.requests[i].line + "\r\n";
   }
   c.description = std::to_string(count) + " requests, " +
-                  (c.async ? "install at " + std::to_string(c.asyncIndex) + ", " : std::string()) + "kill in the " +
-                  (c.killTermination ? "termination run" : "submission") + " " +
+                  (c.async ? "install at " + std::to_string(c.asyncIndex) + ", " : std::string()) +
+                  "kill in the " + (c.killTermination ? "termination run" : "submission") + " " +
                   (c.killByDriver ? "by the driver" : "after request " + std::to_string(c.killRequest)) + " at " +
                   std::to_string(c.delayMicros) + " us";
   return c;
@@ -382,8 +382,8 @@ bool checkRequestFile(const Case& c, const std::string& text, const std::vector<
   while (m < states.size() && states[m] == after[m]) ++m;
   if (m == states.size()) return false;
   if (finished) {
-    verdict.fault("request " + std::to_string(m) + " of a finished file reads '" + states[m] + "', not '" + after[m] +
-                  "'");
+    verdict.fault("request " + std::to_string(m) + " of a finished file reads '" + states[m] + "', not '" +
+                  after[m] + "'");
     return false;
   }
   const bool waiting = states[m].compare(0, 5, "wait ") == 0 &&
@@ -442,8 +442,8 @@ Outcome runCase(const Case& c, const std::string& root) {
 
   const std::string parsingName = std::string(guiName) + "#none#0#parsing";
   const std::string waitingName = std::string(guiName) + "#" + server + "#" + sequence + "#install";
-  const std::string endName =
-      std::string(guiName) + "#" + (c.async ? std::string(server) + "#" + sequence : "none#0") + "#" + finalPhase(c);
+  const std::string endName = std::string(guiName) + "#" +
+                              (c.async ? std::string(server) + "#" + sequence : "none#0") + "#" + finalPhase(c);
 
   const bool killSubmission = !c.killTermination;
   const long driverKill = c.killByDriver ? c.delayMicros : -1;
@@ -580,8 +580,7 @@ int main(int argc, char** argv) {
       fs::remove_all(root);
     }
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf(
       "zeb_killtest: %d cases, %d killed (%d in a termination run, %d before the expansion was complete, %d with "
       "a request left \"wait\"), %d finished before their kill, %d failed, %.1f s\n",
