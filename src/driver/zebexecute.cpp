@@ -117,6 +117,9 @@ int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray
         trace << "about to execute command: " << command->getName() << "\n";
         request.setState(stateWait);
         requestFile.writeRequest(request);
+        // On the disk before the command runs: after a power cut the file
+        // still shows every request that may have run.
+        requestFile.commit();
         initializeEnvironment(requestDirectory, requestFileName);
         result = command->doExecute();
       } else {

@@ -5,6 +5,7 @@
 
 #include "rado/jfile.h"
 #include "rado/platform_fd.h"
+#include "rado/platform_sync.h"
 
 namespace {
 
@@ -188,6 +189,8 @@ bool RandomAccessFile::writeAll(const uint8_t* buffer, int len) {
   advance(written);
   return written == len;
 }
+
+bool RandomAccessFile::sync() { return platform::syncFd(fd_.handle()); }
 
 void RandomAccessFile::write(int b) {
   uint8_t byte = static_cast<uint8_t>(b & 0xFF);

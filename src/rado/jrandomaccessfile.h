@@ -52,6 +52,9 @@ class RandomAccessFile : public Object {
   // Like write, and true only when every byte was written; on false the
   // platform's last error says why.
   bool writeAll(const uint8_t* buffer, int len);
+  // Waits until what was written is on the disk; false when that failed
+  // (the platform's last error says why).
+  bool sync();
 
   const Class* getClass() const override;
 

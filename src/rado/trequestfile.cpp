@@ -135,6 +135,14 @@ int TRequestFile::writeRequest(const TRequest& request) {
   return 1;
 }
 
+int TRequestFile::commit() {
+  if (file_->sync()) return 1;
+  const std::string reason = platform::lastErrorText();
+  Trace trace("TRequestFile::commit");
+  trace.setLevel(Trace::levelError) << "cannot make '" << path_ << "' reach the disk: " << reason.c_str() << "\n";
+  return 0;
+}
+
 int TRequestFile::markSkipped(int count) {
   Trace trace("TRequestFile::markSkipped");
   trace << "skipping " << count << " requests (negative number means skip all)\n";

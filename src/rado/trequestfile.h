@@ -34,6 +34,9 @@ class TRequestFile {
   // fails is traced at the error level with the path and the reason, and
   // gives 0. Does not move.
   int writeRequest(const TRequest& request);
+  // Waits until the lines written so far are on the disk: 1, or 0 after a
+  // level-3 trace line with the path and the reason.
+  int commit();
   // Moves to the next request line; returns isAtEnd().
   int nextRequest();
   // Moves to a request line: from the current line, or from the one after it

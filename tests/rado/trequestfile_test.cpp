@@ -217,6 +217,29 @@ TEST_F(RequestFileTest, FailedWriteBackIsTracedWithPathAndReason) {
       << trace();
 }
 
+// What was written is made to reach the disk; a file that could not be
+// opened cannot be, and the trace says so.
+TEST_F(RequestFileTest, CommitMakesTheWrittenStatesReachTheDisk) {
+  write(crlf(nullA));
+  {
+    TRequestFile f(file());
+    TRequest r;
+    ASSERT_EQ(f.readRequest(r), 1);
+    r.setState(stateWait);
+    ASSERT_EQ(f.writeRequest(r), 1);
+    EXPECT_EQ(f.commit(), 1);
+  }
+  EXPECT_EQ(contents(), crlf("V N N wait 0     lrun a"));
+  EXPECT_EQ(trace().find("commit"), std::string::npos) << trace();
+
+  TRequestFile directory(File(dir_.path().c_str()));
+  EXPECT_EQ(directory.commit(), 0);
+  EXPECT_NE(trace().find("[E] TRequestFile::commit()  cannot make '" + dir_.path() +
+                         "' reach the disk: Bad file descriptor\r\n"),
+            std::string::npos)
+      << trace();
+}
+
 TEST_F(RequestFileTest, RewriteOfAnotherLengthIsRefused) {
   struct Case {
     const char* name;
