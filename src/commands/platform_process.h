@@ -33,7 +33,9 @@ void closePipe(PipeHandle handle);
 // split into arguments as the Windows C run time splits it (blanks and tabs
 // separate; a double quote toggles quoting; backslashes are literal except in
 // front of a double quote, where 2n give n and 2n+1 give n and a literal
-// quote). A program without a path separator is searched through PATH.
+// quote; two double quotes inside quotes give one and end the quoted part;
+// the program name keeps every backslash): windowscommandline.h. A program
+// without a path separator is searched through PATH.
 //
 // The child's standard input, output and error are the given pipe ends (-1:
 // the null device) and no other handle of this program reaches it. It runs in

@@ -81,6 +81,7 @@ TEST(PlatformProcessTest, CommandLineIsSplitByTheWindowsRunTimeRules) {
       {"a\\\"b", {"a\"b"}},
       {"a\\\\\\\"b", {"a\\\"b"}},
       {"\"a\\\\\" b", {"a\\", "b"}},
+      {"a\"b\"\" c d", {"ab\"", "c", "d"}},  // "" inside quotes: a quote, and quoting ends
   };
   std::string program = testProgram("printargs");
   for (const SplitCase& c : cases) {

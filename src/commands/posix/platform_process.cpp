@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/windowscommandline.h"
+
 extern char** environ;
 
 namespace platform {
@@ -27,49 +29,6 @@ int aboveStandardHandles(int fd) {
   int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
   ::close(fd);
   return moved;
-}
-
-// Splits a command line into arguments by the rules of the Windows C run
-// time, so that a command line means the same to a child here as there.
-std::vector<std::string> splitCommandLine(const char* line) {
-  std::vector<std::string> args;
-  const char* p = line;
-  for (;;) {
-    while (*p == ' ' || *p == '\t') ++p;
-    if (*p == 0) break;
-    std::string arg;
-    bool quoting = false;
-    while (*p != 0) {
-      if (*p == '\\') {
-        size_t backslashes = 0;
-        while (*p == '\\') {
-          ++backslashes;
-          ++p;
-        }
-        if (*p == '"') {
-          arg.append(backslashes / 2, '\\');
-          if (backslashes % 2 == 1) {
-            arg.push_back('"');
-            ++p;
-          }
-          // An even count leaves the quote to toggle quoting below.
-        } else {
-          arg.append(backslashes, '\\');
-        }
-        continue;
-      }
-      if (*p == '"') {
-        quoting = !quoting;
-        ++p;
-        continue;
-      }
-      if ((*p == ' ' || *p == '\t') && !quoting) break;
-      arg.push_back(*p);
-      ++p;
-    }
-    args.push_back(arg);
-  }
-  return args;
 }
 
 // Pointers to the entries of an environment block, null-terminated.
@@ -294,7 +253,9 @@ void closePipe(PipeHandle handle) {
 ProcessHandle startProcess(const char* commandLine, const char* environmentBlock, PipeHandle standardInput,
                            PipeHandle standardOutput, PipeHandle standardError) {
   if (commandLine == nullptr) return noHandle;
-  std::vector<std::string> args = splitCommandLine(commandLine);
+  // Split as a Windows child's C run time splits it, so that a command line
+  // means the same to a child here as there.
+  std::vector<std::string> args = windowscommandline::splitCommandLine(commandLine);
   if (args.empty() || args[0].empty()) return noHandle;
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);
