@@ -1,14 +1,23 @@
 #include "rado/trequestfile.h"
 
-#include <cstring>
 #include <string>
 
 #include "rado/jfile.h"
 #include "rado/jrandomaccessfile.h"
 #include "rado/platform_error.h"
-#include "rado/radoassert.h"
 #include "rado/trace.h"
 #include "rado/trequest.h"
+
+namespace {
+
+// Columns of a request line from its first character (TRequest).
+const int stateColumn = 6;
+const int stateWidth = 4;
+const int numberColumn = 11;
+const int numberWidth = 5;
+const int minimumRequestLength = 20;
+
+}  // namespace
 
 struct TRequestFile::CurrentLine {
   bool valid = false;
@@ -106,20 +115,26 @@ int TRequestFile::writeRequest(const TRequest& request) {
   if (atEnd_) return 0;
   String stored;
   if (!readCurrentLine(trace, stored)) return 0;
-  String newLine = request.toLine();
   stored.trimRight();
-  if (newLine.length() != stored.length()) {
-    trace.setLevel(Trace::levelWarning) << "request line not rewritten, its length would change from "
-                                        << stored.length() << " to " << newLine.length() << "\n";
+  // The state and the number are all a run changes: only their columns are
+  // written, so no other byte of the line can change, whatever it holds
+  // (a command word not in the table, other separators than blanks).
+  String fields = TRequest::stateWord(request.getState());
+  fields.append(stored.charAt(stateColumn + stateWidth));
+  String number = String::valueOf(request.getSequenceNumber());
+  while (number.length() < numberWidth) number.append(u' ');
+  fields.append(number);
+  const int fieldsWidth = numberColumn + numberWidth - stateColumn;
+  if (stored.length() < minimumRequestLength || String::isTrimmable(stored.charAt(0)) ||
+      fields.length() != fieldsWidth) {
+    trace.setLevel(Trace::levelWarning)
+        << "request line not rewritten: state " << request.getState() << " and number "
+        << request.getSequenceNumber() << " do not fit the columns of the stored line\n";
     return 0;
   }
-  const char* bytes = newLine.toMultiByte();
-  // Every character came from one byte of the file, so each gives one back.
-  if (newLine.length() != static_cast<int>(std::strlen(bytes))) {
-    radoAssertFailed("newLine.length() == (int)strlen( (const char *)newLine )", "trequestfile", __LINE__);
-  }
-  file_->seek(linePosition_);
-  if (!file_->writeAll(reinterpret_cast<const uint8_t*>(bytes), newLine.length())) {
+  const char* bytes = fields.toMultiByte();
+  file_->seek(linePosition_ + stateColumn);
+  if (!file_->writeAll(reinterpret_cast<const uint8_t*>(bytes), fieldsWidth)) {
     std::string reason = platform::lastErrorText();
     // What the line holds now is not known: the next use reads it again.
     current_->valid = false;
@@ -127,11 +142,9 @@ int TRequestFile::writeRequest(const TRequest& request) {
                                       << "\n";
     return 0;
   }
-  // The kept line now reads as the file does: the new text, then what was
-  // stored after it (trailing blanks, line end).
-  String rewritten = newLine;
-  rewritten.append(current_->line.text.substring(newLine.length()));
-  current_->line.text = rewritten;
+  // The kept line now reads as the file does.
+  String& kept = current_->line.text;
+  for (int i = 0; i < fieldsWidth; ++i) kept.setCharAt(stateColumn + i, fields.charAt(i));
   return 1;
 }
 

@@ -28,11 +28,13 @@ class TRequestFile {
   // one line read (1023 bytes with its line end) is not a request; it is
   // never taken for the end of the file nor for two lines. Does not move.
   int readRequest(TRequest& request);
-  // Writes request over the current line when the new line has exactly the
-  // length of the stored one (its line end and trailing blanks apart) and the
-  // stored one is a request: 1, or 0 with the file unchanged. A write that
-  // fails is traced at the error level with the path and the reason, and
-  // gives 0. Does not move.
+  // Writes the request's state and sequence number into their columns of
+  // the current line, which must be a request starting in its first column;
+  // every other byte of the line stays as stored: 1, or 0 with the file
+  // unchanged (the number needs more than five characters, the state has no
+  // word, the line is no request or starts with blanks). A write that fails
+  // is traced at the error level with the path and the reason, and gives 0.
+  // Does not move.
   int writeRequest(const TRequest& request);
   // Waits until the lines written so far are on the disk: 1, or 0 after a
   // level-3 trace line with the path and the reason.

@@ -201,6 +201,37 @@ TEST_F(RequestFileTest, RewriteKeepsLineEndsAndTrailingBlanks) {
   }
 }
 
+TEST_F(RequestFileTest, RewriteChangesNoByteOutsideTheStateAndNumber) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"command word not in the table", "V N N null 0     done 0     lrun a\r\n",
+       "V N N wait 42    done 0     lrun a\r\n"},
+      {"separators other than blanks", "V-N-N-null-0    -lrun-a\r\n", "V-N-N-wait-42   -lrun-a\r\n"},
+      {"command word cut short", "V N N null 0     lrn\r\n", "V N N wait 42    lrn\r\n"},
+      {"a last character where the blank before the parameters stands", "V N N null 0     lrunx\r\n",
+       "V N N wait 42    lrunx\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(c.before + crlf(nullB));
+    TRequestFile f(file());
+    TRequest r;
+    ASSERT_EQ(f.readRequest(r), 1);
+    r.setState(stateWait);
+    r.setSequenceNumber(42);
+    EXPECT_EQ(f.writeRequest(r), 1);
+    EXPECT_EQ(contents(), c.after + crlf(nullB));
+    TRequest again;
+    ASSERT_EQ(f.readRequest(again), 1);
+    EXPECT_EQ(again.getState(), stateWait);
+    EXPECT_EQ(again.getSequenceNumber(), 42);
+  }
+}
+
 TEST_F(RequestFileTest, FailedWriteBackIsTracedWithPathAndReason) {
   const std::string before = crlf(nullA) + crlf(nullB);
   write(before);
