@@ -1,0 +1,94 @@
+#include "agentoutput.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "agents/varnu/tagentvarnu.h"
+#include "commands/tcommand.h"
+#include "driver/tcommandfactory.h"
+#include "fakeprocess.h"
+#include "fuzzsupport.h"
+#include "rado/trequest.h"
+
+namespace fuzz {
+
+namespace {
+
+int exitCodeOf(char selector) {
+  if (selector == '-') return -1;
+  if (selector >= '0' && selector <= '9') return selector - '0';
+  return static_cast<signed char>(selector);
+}
+
+bool isCommandWord(const std::string& word, const char* const* commandWords) {
+  for (const char* const* w = commandWords; *w != nullptr; ++w) {
+    if (word == *w) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void runAgentCommand(char16_t agent, const char* const* commandWords, const uint8_t* data, size_t size) {
+  static bool prepared = false;
+  if (!prepared) {
+    quietDiagnostics();
+    // Whatever a command does with local files happens in the scratch folder.
+    FUZZ_CHECK(::chdir(scratchDirectory().c_str()) == 0);
+    prepared = true;
+  }
+  std::vector<std::string> parts = pieces(bytes(data, size), '\x1e');
+  const std::string& request = parts[0];
+  std::string word = request.substr(0, 4);
+  if (!isCommandWord(word, commandWords)) return;
+  std::string parameters = request.size() > 5 ? request.substr(5) : std::string();
+  if (parameters.find('\0') != std::string::npos || parameters.find('\n') != std::string::npos) return;
+
+  std::vector<fakeprocess::Answer> answers;
+  for (size_t i = 1; i < parts.size(); ++i) {
+    answers.push_back(
+        {parts[i].empty() ? 0 : exitCodeOf(parts[i][0]), parts[i].empty() ? std::string() : parts[i].substr(1)});
+  }
+  fakeprocess::setAnswers(answers);
+  TAgentVarnu::forgetLearnedNames();
+
+  std::string line = std::string(1, static_cast<char>(agent)) + " N N null 0     " + word + " " + parameters;
+  TRequest record;
+  FUZZ_CHECK(record.assignLine(String(line.c_str())) == 1);
+  TCommand* command = getCommandFromRequest(record);
+  if (command == nullptr) return;
+  TCommandResult result = command->doExecute();
+  delete command;
+
+  FUZZ_CHECK(result.status == statusError || result.status == statusSuccess || result.status == statusFailure ||
+             result.status == statusOptimizedAway);
+  FUZZ_CHECK(result.submitted == 0 || result.submitted == 1);
+  // No tool could be started: nothing can have succeeded through one.
+  int calls = fakeprocess::startCount();
+  bool noneStarted = calls > 0 && calls <= static_cast<int>(answers.size());
+  for (int i = 0; i < calls && noneStarted; ++i) noneStarted = answers[i].exitCode == -1;
+  if (noneStarted) FUZZ_CHECK(result.status != statusSuccess);
+  // The server is a piece of one output line (which ends with CR LF only; a
+  // NUL byte is no part of it).
+  const String& server = result.serverName;
+  if (server.length() > 0) {
+    FUZZ_CHECK(result.status == statusSuccess && result.submitted == 1);
+    std::string narrow(server.toMultiByte());
+    FUZZ_CHECK(narrow.find("\r\n") == std::string::npos);
+    bool found = false;
+    for (size_t i = 1; i < parts.size() && !found; ++i) {
+      std::string output = parts[i];
+      output.erase(std::remove(output.begin(), output.end(), '\0'), output.end());
+      found = output.find(narrow) != std::string::npos;
+    }
+    FUZZ_CHECK(found);
+  }
+  // A tool is started a few times at most for one command.
+  FUZZ_CHECK(fakeprocess::startCount() <= 8);
+}
+
+}  // namespace fuzz

@@ -1,0 +1,78 @@
+// A profile file: loading it, saving it and loading the saved file gives the
+// same sections and entries, and saving that again gives the same bytes.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fuzzsupport.h"
+#include "prep/tprofile.h"
+
+namespace {
+
+typedef std::vector<std::pair<std::u16string, std::u16string>> Entries;
+typedef std::vector<std::pair<std::u16string, Entries>> Sections;
+
+std::string profilePath;
+
+void writeFile(const std::string& content) {
+  int fd = ::open(profilePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  FUZZ_CHECK(fd >= 0);
+  FUZZ_CHECK(::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()));
+  ::close(fd);
+}
+
+std::string readFile() {
+  std::string content;
+  int fd = ::open(profilePath.c_str(), O_RDONLY);
+  FUZZ_CHECK(fd >= 0);
+  char block[4096];
+  ssize_t n;
+  while ((n = ::read(fd, block, sizeof block)) > 0) content.append(block, static_cast<size_t>(n));
+  ::close(fd);
+  return content;
+}
+
+Sections sectionsOf(const TProfile& profile) {
+  Sections sections;
+  for (int i = 0; i < profile.getSectionCount(); ++i) {
+    TProfileSection* section = profile.getSectionAt(i);
+    Entries entries;
+    for (int j = 0; j < section->getEntryCount(); ++j) {
+      TProfileEntry* entry = section->getEntryAt(j);
+      entries.emplace_back(fuzz::units(entry->getKey()), fuzz::units(entry->getValue()));
+    }
+    sections.emplace_back(fuzz::units(section->getName()), entries);
+  }
+  return sections;
+}
+
+// Loads the file, makes one change that every load sees the same way (so
+// that saving writes), saves, and returns what was in memory.
+Sections loadChangeSave() {
+  TProfile profile{String(profilePath.c_str())};
+  profile.setString("ZebFuzz", "Touched", "yes");
+  Sections held = sectionsOf(profile);
+  FUZZ_CHECK(profile.save() == 1);
+  return held;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::quietDiagnostics();
+  profilePath = fuzz::scratchDirectory() + "/profile.ini";
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  writeFile(fuzz::bytes(data, size));
+  Sections first = loadChangeSave();
+  std::string saved = readFile();
+  Sections second = loadChangeSave();
+  FUZZ_CHECK(second == first);
+  FUZZ_CHECK(readFile() == saved);
+  return 0;
+}
