@@ -56,6 +56,16 @@ void runAgentCommand(char16_t agent, const char* const* commandWords, const uint
   fakeprocess::setAnswers(answers);
   TAgentVarnu::forgetLearnedNames();
 
+  if (word == "topo") {
+    // The termination search's question: the topology of a server, built
+    // from two lines of the tool's output.
+    String topology =
+        TAgentVarnu::getTopologyName(parameters.empty() ? nullptr : String(parameters.c_str()).chars());
+    FUZZ_CHECK(fakeprocess::startCount() == 1);
+    if (topology.length() > 0) FUZZ_CHECK(topology.indexOf(u'_') >= 0);
+    return;
+  }
+
   std::string line = std::string(1, static_cast<char>(agent)) + " N N null 0     " + word + " " + parameters;
   TRequest record;
   FUZZ_CHECK(record.assignLine(String(line.c_str())) == 1);

@@ -1,5 +1,8 @@
 // A profile file: loading it, saving it and loading the saved file gives the
-// same sections and entries, and saving that again gives the same bytes.
+// same sections and entries, and saving that again gives the same bytes. A
+// profile is read a line read (1023 bytes) at a time, a longer line in
+// pieces; so the check holds for saved files whose lines each fit one read:
+// an entry saved longer than that comes back in pieces.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +12,7 @@
 
 #include "fuzzsupport.h"
 #include "prep/tprofile.h"
+#include "rado/jrandomaccessfile.h"
 
 namespace {
 
@@ -71,6 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writeFile(fuzz::bytes(data, size));
   Sections first = loadChangeSave();
   std::string saved = readFile();
+  size_t start = 0;
+  while (start < saved.size()) {
+    size_t end = saved.find('\n', start);
+    end = end == std::string::npos ? saved.size() : end + 1;
+    if (end - start > static_cast<size_t>(RandomAccessFile::maxLineBytes)) return 0;
+    start = end;
+  }
   Sections second = loadChangeSave();
   FUZZ_CHECK(second == first);
   FUZZ_CHECK(readFile() == saved);

@@ -36,7 +36,7 @@ run_target() {
       -artifact_prefix="$root/$build/artifacts/$target/" \
       "$root/$corpus" "$root/fuzz/corpus/$target") >"$build/$target.log" 2>&1
   local status=$?
-  grep -E "^(#[0-9]+ +DONE|Done [0-9]+ runs|stat::number_of_executed_units|stat::peak_rss_mb)" \
+  grep -E "^(#[0-9]+[[:space:]]+DONE|Done [0-9]+ runs|stat::number_of_executed_units|stat::peak_rss_mb)" \
     "$build/$target.log" | sed "s/^/$target: /" || true
   if [ $status -ne 0 ]; then
     echo "$target: FAILED (exit $status); see $build/$target.log and $build/artifacts/$target/"
