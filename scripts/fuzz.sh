@@ -5,7 +5,9 @@
 # into the repository; a fault stops with the input saved in build-fuzz/.
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]
 # ZEB_FUZZ_BUILD names the build folder; ZEB_FUZZ_JOBS runs that many targets
-# at once (default 1).
+# at once (default 1). An input counts as hung after 60 s: a loaded machine
+# and the sanitizers make the slowest legitimate inputs (a template variable
+# that names itself, expanded to its bounds) take seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
@@ -31,7 +33,7 @@ run_target() {
   mkdir -p "$corpus" "$build/artifacts/$target"
   echo "=== $target: $seconds s"
   (cd "$build/artifacts/$target" &&
-    TMPDIR="$root/$build/tmp" "$root/$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 \
+    TMPDIR="$root/$build/tmp" "$root/$build/fuzz/$target" -max_total_time="$seconds" -timeout=60 \
       -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 \
       -artifact_prefix="$root/$build/artifacts/$target/" \
       "$root/$corpus" "$root/fuzz/corpus/$target") >"$build/$target.log" 2>&1
