@@ -349,34 +349,22 @@ bool checkRequestFile(const Case& c, const std::string& text, const std::vector<
   std::vector<std::string> states;
   size_t start = 0;
   for (size_t i = 0; i < c.requests.size(); ++i) {
-    // The comment line, then the request line.
-    start = c.expanded.find('\n', start) + 1;
-    const size_t end = c.expanded.find('\n', start) + 1;
+    // The comment line, then the request line: all as written but the
+    // request line's state and number.
+    const size_t requestStart = c.expanded.find('\n', start) + 1;
+    const size_t end = c.expanded.find('\n', requestStart) + 1;
     std::string stored = text.substr(start, end - start);
     std::string written = c.expanded.substr(start, end - start);
-    states.push_back(stored.substr(6, 10));
-    stored.replace(6, 10, asWritten);
-    written.replace(6, 10, asWritten);
+    const size_t state = requestStart - start + 6;
+    states.push_back(stored.substr(state, 10));
+    stored.replace(state, 10, asWritten);
+    written.replace(state, 10, asWritten);
     if (stored != written) {
-      verdict.fault("request line " + std::to_string(i) + " changed beyond its state: '" + text.substr(start, 60) +
-                    "'");
+      verdict.fault("the lines of request " + std::to_string(i) + " changed beyond its state: '" +
+                    text.substr(start, end - start) + "'");
       return false;
     }
     start = end;
-  }
-  std::string outside = text;
-  std::string expectedOutside = c.expanded;
-  for (size_t pos = 0; pos < text.size();) {
-    const size_t end = text.find('\n', pos) + 1;
-    if (text[pos] != ';') {
-      outside.replace(pos + 6, 10, asWritten);
-      expectedOutside.replace(pos + 6, 10, asWritten);
-    }
-    pos = end;
-  }
-  if (outside != expectedOutside) {
-    verdict.fault("a comment line changed");
-    return false;
   }
   size_t m = 0;
   while (m < states.size() && states[m] == after[m]) ++m;
@@ -386,8 +374,9 @@ bool checkRequestFile(const Case& c, const std::string& text, const std::vector<
                   after[m] + "'");
     return false;
   }
-  const bool waiting = states[m].compare(0, 5, "wait ") == 0 &&
-                       (states[m] == "wait 0    " || states[m] == "wait " + fixed(sequence, 5));
+  // An install may also hold the agent's number already.
+  const bool waiting = states[m] == "wait 0    " ||
+                       (static_cast<int>(m) == c.asyncIndex && states[m] == "wait " + fixed(sequence, 5));
   if (!waiting && states[m] != before[m]) {
     verdict.fault("request " + std::to_string(m) + " reads '" + states[m] + "': neither final ('" + after[m] +
                   "'), 'wait' nor as before ('" + before[m] + "')");
@@ -506,6 +495,18 @@ Outcome runCase(const Case& c, const std::string& root) {
   return outcome;
 }
 
+// A tool of the agent that the killed run had started may still be
+// writing the agent's state for a moment: the folder is tried again.
+void removeCase(const std::string& root) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    if (!ec) return;
+    ::usleep(100000);
+  }
+  std::printf("  (could not remove %s)\n", root.c_str());
+}
+
 uint64_t caseSeed(uint64_t first, int index) {
   Random random{first + static_cast<uint64_t>(index)};
   return random.next();
@@ -577,7 +578,11 @@ int main(int argc, char** argv) {
                   root.c_str());
       std::fflush(stdout);
     } else if (!keep) {
-      fs::remove_all(root);
+      removeCase(root);
+    }
+    if ((i + 1) % 25 == 0 && i + 1 < kills) {
+      std::printf("  %d cases, %d failed\n", i + 1, failed);
+      std::fflush(stdout);
     }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -585,6 +590,6 @@ int main(int argc, char** argv) {
       "zeb_killtest: %d cases, %d killed (%d in a termination run, %d before the expansion was complete, %d with "
       "a request left \"wait\"), %d finished before their kill, %d failed, %.1f s\n",
       kills, killed, termination, inExpansion, waiting, kills - killed, failed, seconds);
-  if (failed == 0 && !keep) fs::remove_all(scratch);
+  if (failed == 0 && !keep) removeCase(scratch);
   return failed == 0 ? 0 : 1;
 }
