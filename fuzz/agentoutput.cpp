@@ -77,11 +77,13 @@ void runAgentCommand(char16_t agent, const char* const* commandWords, const uint
   FUZZ_CHECK(result.status == statusError || result.status == statusSuccess || result.status == statusFailure ||
              result.status == statusOptimizedAway);
   FUZZ_CHECK(result.submitted == 0 || result.submitted == 1);
-  // No tool could be started: nothing can have succeeded through one.
+  // No tool could be started: nothing can have succeeded through one. A
+  // Varnu delete is the exception: it never fails its request.
   int calls = fakeprocess::startCount();
   bool noneStarted = calls > 0 && calls <= static_cast<int>(answers.size());
   for (int i = 0; i < calls && noneStarted; ++i) noneStarted = answers[i].exitCode == -1;
-  if (noneStarted) FUZZ_CHECK(result.status != statusSuccess);
+  bool neverFails = agent == u'V' && (word == "del." || word == "delf");
+  if (noneStarted && !neverFails) FUZZ_CHECK(result.status != statusSuccess);
   // The server is a piece of one output line (which ends with CR LF only; a
   // NUL byte is no part of it).
   const String& server = result.serverName;
