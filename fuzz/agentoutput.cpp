@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "agents/varnu/tagentvarnu.h"
+#include "commands/tcmdline.h"
 #include "commands/tcommand.h"
 #include "driver/tcommandfactory.h"
 #include "fakeprocess.h"
@@ -99,8 +100,10 @@ void runAgentCommand(char16_t agent, const char* const* commandWords, const uint
     }
     FUZZ_CHECK(found);
   }
-  // A tool is started a few times at most for one command.
-  FUZZ_CHECK(fakeprocess::startCount() <= 8);
+  // A tool is started a few times for one command, and once more for each
+  // target it names at most.
+  TCmdLine arguments{String(parameters.c_str())};
+  FUZZ_CHECK(fakeprocess::startCount() <= 4 + 2 * arguments.getArgCount());
 }
 
 }  // namespace fuzz
