@@ -11,6 +11,10 @@ namespace platform {
 
 const int socketAddressLength = 16;
 
+// Starts the system's socket service for the whole process (once; the
+// service stops at exit). Where sockets need no start, it does nothing.
+void startSockets();
+
 // Finds the IPv4 address of host. A dotted address counts only when its
 // reverse look-up finds an entry; any other text is looked up as a host name
 // and its first IPv4 address is taken. Stores the 4 address bytes in network

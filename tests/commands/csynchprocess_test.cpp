@@ -7,6 +7,7 @@
 
 #include "commands/csynchprocess.h"
 #include "commands/testprograms.h"
+#include "support/portable.h"
 #include "support/printers.h"
 #include "support/tracefiles.h"
 
@@ -49,9 +50,12 @@ TEST(CSynchProcessTest, ExitCodeWithItsOutput) {
 }
 
 TEST(CSynchProcessTest, ProgramEndedBySignalGivesNoLines) {
+  SKIP_ON_WINDOWS("no signals end a program");
+#ifndef _WIN32
   CSynchProcess runner(testProgramString("exitwith"), String(u"-15 \"text\\r\\n\""));
   EXPECT_EQ(runner.execApp(), -SIGTERM);
   EXPECT_TRUE(linesOf(runner).empty());
+#endif
 }
 
 TEST(CSynchProcessTest, ProgramThatCannotStart) {
@@ -195,7 +199,7 @@ TEST(CSynchProcessTest, BackgroundProcessHoldingTheOutputDoesNotHoldTheRun) {
   int background = 0;
   ASSERT_EQ(std::sscanf(lines[0].toMultiByte(), "background %d", &background), 1);
   ASSERT_GT(background, 0);
-  kill(background, SIGKILL);
+  portable::killProcess(background);
 }
 
 }  // namespace

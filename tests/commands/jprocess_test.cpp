@@ -78,7 +78,11 @@ TEST(ProcessTest, WritesReachTheChildAndDestroyEndsIt) {
   process = exec(testProgram("readstdin"));
   ASSERT_NE(process, nullptr);
   process->destroy();
+#ifdef _WIN32
+  EXPECT_EQ(process->waitFor(), 0);  // terminated with exit code 0
+#else
   EXPECT_EQ(process->waitFor(), -SIGKILL);
+#endif
   // Its input has no reader any more: writing fails quietly.
   process->getOutputStream()->write('x');
   delete process;

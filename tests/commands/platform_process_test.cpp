@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "commands/platform_process.h"
+#include "support/portable.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -103,10 +102,17 @@ TEST(PlatformProcessTest, QuotedProgramPathAndLongCommandLineArriveWhole) {
 TEST(PlatformProcessTest, ProgramWithoutSeparatorIsFoundThroughPath) {
   const char* saved = std::getenv("PATH");
   std::string previous = saved != nullptr ? saved : "";
-  setenv("PATH", (std::string(ZEB_BINARY_DIR) + "/testbin").c_str(), 1);
+  portable::setEnv("PATH", portable::nativePath(std::string(ZEB_BINARY_DIR) + "/testbin").c_str());
   ChildRun r = run("printargs one");
-  setenv("PATH", previous.c_str(), 1);
+#ifdef _WIN32
+  // The system's own search adds ".exe"; a name that has it is found too.
+  ChildRun withSuffix = run("printargs.exe two");
+#endif
+  portable::setEnv("PATH", previous.c_str());
   EXPECT_EQ(r.output, argsLines({"printargs", "one"}));
+#ifdef _WIN32
+  EXPECT_EQ(withSuffix.output, argsLines({"printargs.exe", "two"}));
+#endif
 }
 
 TEST(PlatformProcessTest, ProgramThatCannotStartGivesNoProcess) {
@@ -126,6 +132,9 @@ TEST(PlatformProcessTest, ProgramThatCannotStartGivesNoProcess) {
 // A file that is no program never reaches a shell; on the search through
 // PATH one that may not be run is passed over for the next directory's.
 TEST(PlatformProcessTest, NoShellAndNoStopAtAFileThatMayNotRun) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows: execute permission and the ':'-separated search path are POSIX's";
+#else
   TempDir dir;
   std::string script = dir.write("script", "exit 0\n");
   ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
@@ -138,13 +147,19 @@ TEST(PlatformProcessTest, NoShellAndNoStopAtAFileThatMayNotRun) {
   ChildRun r = run("printargs two");
   setenv("PATH", previous.c_str(), 1);
   EXPECT_EQ(r.output, argsLines({"printargs", "two"}));
+#endif
 }
 
 TEST(PlatformProcessTest, ExitCodesAndSignals) {
   const struct {
     const char* code;
     int expected;
+#ifdef _WIN32
+    // 259 is the system's "still active": such a code is not known.
+  } cases[] = {{"0", 0}, {"3", 3}, {"255", 255}, {"256", 256}, {"259", -1}, {"-1", -1}};
+#else
   } cases[] = {{"0", 0}, {"3", 3}, {"255", 255}, {"-9", -SIGKILL}, {"-15", -SIGTERM}};
+#endif
   for (const auto& c : cases) {
     ChildRun r = run(testProgram("exitwith") + " " + c.code);
     EXPECT_TRUE(r.started);
@@ -174,22 +189,41 @@ TEST(PlatformProcessTest, ProcessLeftBehindDoesNotHoldTheRun) {
   ASSERT_EQ(std::sscanf(r.output.c_str(), "background %d\r\ndone\r\n", &background), 1) << r.output;
   EXPECT_NE(r.output.find("done\r\n"), std::string::npos);
   ASSERT_GT(background, 0);
-  kill(background, SIGKILL);
+  portable::killProcess(background);
 }
 
+#ifdef _WIN32
+TEST(PlatformProcessTest, ChildInheritsOnlyItsThreeHandles) {
+  // A pipe of this program whose write end is inheritable on purpose: a child
+  // that got it could write to it.
+  SECURITY_ATTRIBUTES inherit = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE readEnd, writeEnd;
+  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+  std::string value = std::to_string(reinterpret_cast<intptr_t>(writeEnd));
+  ChildRun r = run(testProgram("writehandle") + " " + value + " leaked");
+  CloseHandle(writeEnd);
+  EXPECT_EQ(r.exitCode, 1);
+  char buffer[16];
+  DWORD n = 0;
+  EXPECT_FALSE(ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr));
+  EXPECT_EQ(n, 0u);
+  CloseHandle(readEnd);
+}
+#else
 TEST(PlatformProcessTest, ChildSeesOnlyTheStandardHandles) {
   ChildRun r = run(testProgram("listfds"));
   EXPECT_EQ(r.output, "0\r\n1\r\n2\r\n");
 }
+#endif
 
 TEST(PlatformProcessTest, EnvironmentBlockReplacesTheEnvironment) {
   static const char block[] = "ZEB_A=1\0ZEB_B=two words\0";
   ChildRun r = run(testProgram("showenv"), block);
   EXPECT_EQ(r.output, "[ZEB_A=1]\r\n[ZEB_B=two words]\r\n");
 
-  setenv("ZEB_INHERITED", "yes", 1);
+  portable::setEnv("ZEB_INHERITED", "yes");
   ChildRun inherited = run(testProgram("showenv"));
-  unsetenv("ZEB_INHERITED");
+  portable::unsetEnv("ZEB_INHERITED");
   EXPECT_NE(inherited.output.find("[ZEB_INHERITED=yes]\r\n"), std::string::npos);
 }
 
@@ -206,7 +240,11 @@ TEST(PlatformProcessTest, TerminatedProcessReportsItsSignal) {
   EXPECT_EQ(platform::collectProcess(process, false, &code), platform::processRunning);
   platform::terminateProcess(process);
   EXPECT_EQ(platform::collectProcess(process, true, &code), platform::processEnded);
+#ifdef _WIN32
+  EXPECT_EQ(code, 0);  // terminated with exit code 0
+#else
   EXPECT_EQ(code, -SIGKILL);
+#endif
   // Writing to a reader that has gone fails without ending this program.
   EXPECT_EQ(platform::writePipe(inWrite, "x", 1), -1);
   platform::closePipe(inWrite);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,19 +15,20 @@
 #include "rado/jfile.h"
 #include "rado/trace.h"
 #include "support/tempdir.h"
+#include "support/portable.h"
 
 namespace {
 
 class EnvironmentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* v : kVariables) unsetenv(v);
+    for (const char* v : kVariables) portable::unsetEnv(v);
     resetEnvironmentInitialization();
     Trace::setTracePath(String(dir_.file("trace.txt").c_str()));
     RunState::kovDirectory = String((dir_.path() + "/kov/").c_str());
   }
   void TearDown() override {
-    for (const char* v : kVariables) unsetenv(v);
+    for (const char* v : kVariables) portable::unsetEnv(v);
     resetEnvironmentInitialization();
     Trace::setTracePath(String(""));
   }
@@ -42,7 +45,7 @@ class EnvironmentTest : public ::testing::Test {
 
 TEST_F(EnvironmentTest, DataFileEntriesReachTheEnvironmentAndOverrideOptions) {
   dir_.write("requests/temp/job1", "[env]\r\nWYVUSER = a\r\nX=1\r\nWYVPASS=secret\r\n");
-  setenv("WYVUSER", "b", 1);
+  portable::setEnv("WYVUSER", "b");
   run();
   EXPECT_STREQ(getenv("WYVUSER"), "a");
   EXPECT_STREQ(getenv("X"), "1");
@@ -56,13 +59,15 @@ TEST_F(EnvironmentTest, DataFileEntriesReachTheEnvironmentAndOverrideOptions) {
 
 TEST_F(EnvironmentTest, CredentialsAreRecordedInANewPrivateDataFile) {
   dir_.write("requests/temp/other", "");
-  setenv("WYVUSER", "u1", 1);
-  setenv("WYVPASS", "p w", 1);
+  portable::setEnv("WYVUSER", "u1");
+  portable::setEnv("WYVPASS", "p w");
   run();
   EXPECT_EQ(TempDir::read(dataFile()), "[env]\r\nWYVUSER = u1\r\nWYVPASS = p w\r\n\r\n");
+#ifndef _WIN32
   struct stat st;
   ASSERT_EQ(stat(dataFile().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // Windows has no mode for others to lose
+#endif
   // The new file is deleted with the request file, so it is published too.
   EXPECT_STREQ(getenv("RQDATAFILE"), dataFile().c_str());
   EXPECT_EQ(trace().find("p w"), std::string::npos);
@@ -159,14 +164,14 @@ TEST_F(EnvironmentTest, DefaultsForTheAgentsToolsAndOnlyOnce) {
   run();
   EXPECT_STREQ(getenv("KESPBASE"), "/usr/lpp/kespagent");
   EXPECT_EQ(std::string(getenv("KOVTOOLS")), dir_.path() + "/kov/tools/win");
-  setenv("KESPBASE", "/mine", 1);
-  unsetenv("KOVTOOLS");
+  portable::setEnv("KESPBASE", "/mine");
+  portable::unsetEnv("KOVTOOLS");
   run();
   EXPECT_EQ(getenv("KOVTOOLS"), nullptr);
   EXPECT_NE(trace().find("already initialized, skipping call..."), std::string::npos);
 
   resetEnvironmentInitialization();
-  setenv("KOVTOOLS", "/tools", 1);
+  portable::setEnv("KOVTOOLS", "/tools");
   run();
   EXPECT_STREQ(getenv("KESPBASE"), "/mine");
   EXPECT_STREQ(getenv("KOVTOOLS"), "/tools");

@@ -1,52 +1,31 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <string>
+#include <vector>
 
 #include "driver/zebnotify.h"
 #include "driver/zebrunstate.h"
 #include "rado/trace.h"
 #include "support/tempdir.h"
+#include "support/udpreceiver.h"
 
 namespace {
 
-// A stand-in for the GUI: a UDP socket on 127.0.0.1 with a port of its own.
+// A stand-in for the GUI.
 class Listener {
  public:
-  Listener() {
-    fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-  }
-  ~Listener() { close(fd_); }
-  int port() const { return port_; }
+  int port() const { return socket_.port(); }
   // The datagrams that arrive within the wait, as byte strings.
   std::vector<std::string> receive(int waitMs) {
     std::vector<std::string> got;
-    pollfd p{fd_, POLLIN, 0};
-    while (poll(&p, 1, waitMs) > 0) {
-      char buffer[2048];
-      ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-      if (n < 0) break;
-      got.emplace_back(buffer, static_cast<size_t>(n));
-      waitMs = 100;
+    for (std::string one = socket_.receive(waitMs); !one.empty(); one = socket_.receive(100)) {
+      got.push_back(one);
     }
     return got;
   }
 
  private:
-  int fd_;
-  int port_;
+  UdpReceiver socket_;
 };
 
 class NotifyTest : public ::testing::Test {

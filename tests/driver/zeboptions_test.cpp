@@ -11,6 +11,7 @@
 #include "rado/trace.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
+#include "support/portable.h"
 
 namespace {
 
@@ -30,16 +31,16 @@ class OptionsTest : public ::testing::Test {
     request_ = dir_.write("job1", "x\r\n");
     RunState::guiSubmission = 0;
     RunState::submittedRequestFile = "";
-    unsetenv("WYVUSER");
-    unsetenv("WYVPASS");
+    portable::unsetEnv("WYVUSER");
+    portable::unsetEnv("WYVPASS");
     TAgentVarnu::setUser(String(""));
     TAgentVarnu::setPassword(String(""));
   }
   void TearDown() override {
     Trace::setLogPath(String(""));
     Trace::setTracePath(String(""));
-    unsetenv("WYVUSER");
-    unsetenv("WYVPASS");
+    portable::unsetEnv("WYVUSER");
+    portable::unsetEnv("WYVPASS");
   }
   std::string log() const { return TempDir::read(dir_.file("zeblog.txt")); }
   std::string trace() const { return TempDir::read(dir_.file("trace.txt")); }

@@ -13,6 +13,7 @@
 #include "driver/zebsettings.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
+#include "support/portable.h"
 
 namespace {
 
@@ -25,11 +26,11 @@ class SettingsTest : public ::testing::Test {
     ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
     oldCwd_ = buffer;
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-    setenv("KOVPATH", (dir_.path() + "/kov").c_str(), 1);
+    portable::setEnv("KOVPATH", (dir_.path() + "/kov").c_str());
   }
   void TearDown() override {
     ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
-    unsetenv("KOVPATH");
+    portable::unsetEnv("KOVPATH");
     TRequestFileName::setSeparator(u'#');
   }
   void writeIni(const std::string& body) { dir_.write("kov/bin/zeb.ini", body); }
@@ -45,9 +46,9 @@ TEST_F(SettingsTest, MissingKovPathExitsWithThree) {
     SCOPED_TRACE(empty ? "empty" : "not set");
     std::remove(dir_.file("jlog.out").c_str());
     if (empty) {
-      setenv("KOVPATH", "", 1);
+      portable::setEnv("KOVPATH", "");
     } else {
-      unsetenv("KOVPATH");
+      portable::unsetEnv("KOVPATH");
     }
     EXPECT_EXIT(readSettings(), ::testing::ExitedWithCode(3), "");
     std::string log = TempDir::read(dir_.file("jlog.out"));
@@ -103,7 +104,7 @@ TEST_F(SettingsTest, WaitsForLocksAndCallbacks) {
 }
 
 TEST_F(SettingsTest, KovPathWithTrailingSeparatorGetsNoSecond) {
-  setenv("KOVPATH", (dir_.path() + "/kov/").c_str(), 1);
+  portable::setEnv("KOVPATH", (dir_.path() + "/kov/").c_str());
   writeIni("[Options]\r\n");
   readSettings();
   EXPECT_EQ(RunState::kovDirectory, String((dir_.path() + "/kov/").c_str()));

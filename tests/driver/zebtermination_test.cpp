@@ -18,6 +18,7 @@
 #include "support/printers.h"
 #include "support/tempdir.h"
 #include "support/tracefiles.h"
+#include "support/portable.h"
 
 namespace {
 
@@ -283,7 +284,7 @@ TEST_F(TerminationTest, PublishesTheSequenceNumberAsTyped) {
       {u"123456789", nullptr},
   };
   for (const auto& c : cases) {
-    ::setenv("NUMREQ", "before", 1);
+    portable::setEnv("NUMREQ", "before");
     TRequestFileName name(String(u"_"));
     find({u"SRV01", u"$kesp2$", c.sequence, u"4", u"5", u"513", u"7"}, name);
     const char* value = std::getenv("NUMREQ");
@@ -294,7 +295,7 @@ TEST_F(TerminationTest, PublishesTheSequenceNumberAsTyped) {
       EXPECT_STREQ(c.numreq, value);
     }
   }
-  ::unsetenv("NUMREQ");
+  portable::unsetEnv("NUMREQ");
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "prep/tprofile.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "rado/jfile.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
+#include "support/portable.h"
 
 namespace {
 
@@ -26,11 +29,13 @@ std::vector<std::string> sectionLines(const TProfile& profile, const char* secti
   return out;
 }
 
+#ifndef _WIN32
 int modeOf(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return -1;
   return static_cast<int>(st.st_mode & 0777);
 }
+#endif
 
 const char* const kSample =
     "; a comment before anything\r\n"
@@ -262,13 +267,17 @@ TEST(TProfileTest, OwnerOnlyProfileCreatesAPrivateFile) {
     auto profile = load(path, TProfile::accessOwnerOnly);
     profile->setString("env", "WYVPASS", "secret");
   }
-  EXPECT_EQ(modeOf(path), 0600);
+#ifndef _WIN32
+  EXPECT_EQ(modeOf(path), 0600);  // Windows has no mode for others to lose
+#endif
   EXPECT_EQ(TempDir::read(path), "[env]\r\nWYVPASS = secret\r\n\r\n");
 }
 
 // A shared profile keeps the mode it has; an owner-only one is made private
 // before its secret is written.
 TEST(TProfileTest, SaveKeepsTheModeUnlessTheFileIsOwnerOnly) {
+  SKIP_ON_WINDOWS("no file modes");
+#ifndef _WIN32
   struct Case {
     int mode;
     TProfile::Access access;
@@ -291,6 +300,7 @@ TEST(TProfileTest, SaveKeepsTheModeUnlessTheFileIsOwnerOnly) {
     EXPECT_EQ(modeOf(path), c.saved);
     EXPECT_EQ(TempDir::read(path), "[env]\r\nA = 1\r\nB = 2\r\n\r\n");
   }
+#endif
 }
 
 TEST(TProfileTest, OwnerOnlyProfileIsNeverWrittenThroughALink) {
@@ -310,6 +320,8 @@ TEST(TProfileTest, OwnerOnlyProfileIsNeverWrittenThroughALink) {
 }
 
 TEST(TProfileTest, SharedProfileCreatesAFileWithTheUsualMode) {
+  SKIP_ON_WINDOWS("no file modes");
+#ifndef _WIN32
   TempDir dir;
   std::string path = dir.file("p.ini");
   mode_t mask = ::umask(022);
@@ -319,6 +331,7 @@ TEST(TProfileTest, SharedProfileCreatesAFileWithTheUsualMode) {
   }
   ::umask(mask);
   EXPECT_EQ(modeOf(path), 0644);
+#endif
 }
 
 TEST(TProfileTest, UnwritableFileIsReportedOnceAndKeptInMemory) {

@@ -8,7 +8,11 @@
 #include <fstream>
 #include <string>
 
+#ifdef _WIN32
+#define environ _environ
+#else
 extern char** environ;
+#endif
 
 namespace {
 

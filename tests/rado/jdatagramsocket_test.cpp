@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
+#ifndef _WIN32
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#endif
 
 #include <cstring>
 #include <string>
@@ -18,6 +15,7 @@
 #include "rado/jinetaddress.h"
 #include "rado/platform_socket.h"
 #include "support/printers.h"
+#include "support/udpreceiver.h"
 
 namespace {
 
@@ -25,39 +23,7 @@ std::vector<uint8_t> bytesOf(const InetAddress& a) {
   return std::vector<uint8_t>(a.socketAddress(), a.socketAddress() + a.socketAddressLength());
 }
 
-// A UDP socket of the test's own on 127.0.0.1, to receive what is sent.
-class Receiver {
- public:
-  Receiver() {
-    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
-      throw std::runtime_error("cannot make the receiving socket");
-    }
-    port_ = ntohs(sa.sin_port);
-  }
-  ~Receiver() { ::close(fd_); }
-
-  int port() const { return port_; }
-
-  // The next datagram; empty when none arrives (the wait only keeps a broken
-  // send from hanging the test).
-  std::string receive() {
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, 10000) != 1) return std::string();
-    char buffer[2048];
-    ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-  }
-
- private:
-  int fd_;
-  int port_;
-};
+using Receiver = UdpReceiver;
 
 TEST(InetAddressTest, DefaultIsAnyAddressWithPortZero) {
   InetAddress a;
@@ -165,7 +131,13 @@ TEST(DatagramTest, PacketAddressIsACopyWithThePort) {
 TEST(PlatformSocketTest, SocketIsCloseOnExec) {
   int s = platform::openDatagramSocket();
   ASSERT_GE(s, 0);
+#ifdef _WIN32
+  DWORD flags = 0;
+  ASSERT_TRUE(GetHandleInformation(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(s)), &flags));
+  EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0u);
+#else
   EXPECT_NE(::fcntl(s, F_GETFD) & FD_CLOEXEC, 0);
+#endif
   platform::closeSocket(s);
 }
 

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -14,6 +11,7 @@
 #include "support/printers.h"
 #include "support/tempdir.h"
 #include "support/tracefiles.h"
+#include "support/portable.h"
 
 namespace {
 
@@ -130,8 +128,7 @@ TEST(FileTest, QueriesOnFilesDirectoriesAndMissingPaths) {
 TEST(FileTest, LastWriteTimeIsThatOfTheContents) {
   TempDir dir;
   std::string path = dir.write("data.txt", "12345");
-  struct timespec times[2] = {{3000, 0}, {2000, 0}};  // read at 3000, written at 2000
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  ASSERT_TRUE(portable::setTimes(path, 2000, 3000));  // written at 2000, read at 3000
 
   EXPECT_EQ(File(path.c_str()).lastWriteTime(), 2000);
   EXPECT_EQ(File(path.c_str()).lastAccessTime(), 3000);
@@ -150,10 +147,10 @@ TEST(FileTest, FifoAndDeviceAreNoFiles) {
 }
 
 TEST(FileTest, ReadOnlyFileCannotBeWritten) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  if (portable::permissionsDoNotBind()) GTEST_SKIP() << "permissions do not bind root";
   TempDir dir;
   std::string p = dir.write("ro.txt", "x");
-  ::chmod(p.c_str(), 0444);
+  ASSERT_EQ(portable::makeReadOnly(p), 0);
   EXPECT_TRUE(File(p.c_str()).canRead());
   EXPECT_FALSE(File(p.c_str()).canWrite());
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <filesystem>
+
 
 #include <cstring>
 #include <string>
@@ -12,6 +12,7 @@
 #include "rado/jrandomaccessfile.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
+#include "support/portable.h"
 
 namespace {
 
@@ -45,8 +46,7 @@ TEST(RandomAccessFileTest, OpenModes) {
       RandomAccessFile raf(fileAt(path), c.mode);
       EXPECT_EQ(raf.getFD().valid(), c.opens);
     }
-    struct stat st;
-    EXPECT_EQ(::stat(path.c_str(), &st) == 0, c.fileAfter);
+    EXPECT_EQ(std::filesystem::exists(path), c.fileAfter);
     if (c.fileAfter) {
       EXPECT_EQ(TempDir::read(path), c.contentsAfter);
     }
@@ -58,7 +58,7 @@ TEST(RandomAccessFileTest, DescriptorIsCloseOnExec) {
   TempDir dir;
   RandomAccessFile raf(fileAt(dir.file("f.txt")), u"rw");
   ASSERT_TRUE(raf.getFD().valid());
-  EXPECT_NE(::fcntl(raf.getFD().handle(), F_GETFD) & FD_CLOEXEC, 0);
+  EXPECT_TRUE(portable::isCloseOnExec(raf.getFD().handle()));
 }
 
 TEST(RandomAccessFileTest, ReadOnlyModeWritesNothing) {
@@ -305,6 +305,8 @@ TEST(RandomAccessFileTest, ReadFullyStopsAtTheEnd) {
 // A FIFO is no file: even the read-write open, which would not wait, refuses
 // it, so no request line is ever read from a pipe.
 TEST(RandomAccessFileTest, FifoDoesNotOpen) {
+  SKIP_ON_WINDOWS("no named pipe lives in a folder");
+#ifndef _WIN32
   TempDir dir;
   std::string path = dir.file("fifo");
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
@@ -312,6 +314,7 @@ TEST(RandomAccessFileTest, FifoDoesNotOpen) {
   EXPECT_FALSE(raf.getFD().valid());
   raf.writeBytes(u"ab\ncd\n");
   EXPECT_EQ(raf.readLine(), String());
+#endif
 }
 
 }  // namespace

@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <climits>
 #include <cstring>
 #include <string>
 
+#include "commands/platform_process.h"
 #include "rado/jarray.h"
 #include "rado/jfile.h"
 #include "rado/jfiledescriptor.h"
@@ -16,8 +13,7 @@
 #include "rado/jprintwriter.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
-
-extern char** environ;
+#include "support/portable.h"
 
 namespace {
 
@@ -30,7 +26,7 @@ std::string collected(const ByteArrayOutputStream& out) {
   return s;
 }
 
-bool isOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
+bool isOpen(int fd) { return portable::isOpen(fd); }
 
 // An InputStream over a string, with only read () of its own.
 class StringInputStream : public InputStream {
@@ -215,8 +211,8 @@ TEST(FileDescriptorTest, CopiesDuplicateAndStandardHandlesStayOpen) {
     copyHandle = copy.handle();
     EXPECT_TRUE(copy.valid());
     EXPECT_NE(copyHandle, original.getFD().handle());
-    EXPECT_EQ(::fcntl(copyHandle, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
-    EXPECT_EQ(::write(copyHandle, "dup", 3), 3);
+    EXPECT_TRUE(portable::isCloseOnExec(copyHandle));
+    EXPECT_EQ(portable::writeDescriptor(copyHandle, "dup", 3), 3);
   }
   EXPECT_EQ(TempDir::read(p), "dup");
   EXPECT_FALSE(isOpen(copyHandle));
@@ -355,31 +351,29 @@ TEST(StringArrayTest, MultiByteBlockHasTheEnvironmentLayout) {
 
 // Runs a test program and gives back what it wrote to standard output.
 std::string outputOf(const std::string& program) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "pipe failed";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  pid_t pid;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  std::string output;
-  char buffer[256];
-  ssize_t n;
-  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<size_t>(n));
-  ::close(fds[0]);
-  if (rc != 0) return "spawn failed";
-  int status;
-  ::waitpid(pid, &status, 0);
-  return output;
+  struct Collected : platform::OutputReceiver {
+    std::string bytes;
+    void receive(const char* data, int count) override { bytes.append(data, static_cast<size_t>(count)); }
+  } collected;
+  platform::PipeHandle outRead, outWrite;
+  if (!platform::createPipe(&outRead, &outWrite)) return "pipe failed";
+  platform::ProcessHandle process =
+      platform::startProcess(program.c_str(), nullptr, platform::noHandle, outWrite, platform::noHandle);
+  platform::closePipe(outWrite);
+  if (process == platform::noHandle) {
+    platform::closePipe(outRead);
+    return "spawn failed";
+  }
+  platform::drainProcessOutput(process, outRead, platform::noHandle, collected);
+  int code;
+  platform::collectProcess(process, true, &code);
+  platform::closePipe(outRead);
+  return collected.bytes;
 }
 
 TEST(StandardOutputTest, PrintsLinesEndedByCrLf) {
-  EXPECT_EQ(outputOf(ZEB_BINARY_DIR "/testbin/printstdout"), "abc\r\n-50\r\n/kov/bin/zeb.ini\r\n");
+  EXPECT_EQ(outputOf(ZEB_BINARY_DIR "/testbin/printstdout"),
+            "abc\r\n-50\r\n" + portable::join("/kov/bin", "zeb.ini") + "\r\n");
 }
 
 }  // namespace

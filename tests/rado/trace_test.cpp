@@ -13,6 +13,7 @@
 #include "support/fifo.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
+#include "support/portable.h"
 
 namespace {
 
@@ -291,12 +292,7 @@ TEST_F(TraceTest, DefaultFilesInTheCurrentDirectory) {
 
 // Sets a file's last-write and last-access times.
 void touchTimes(const std::string& path, long long written, long long read) {
-  struct timespec times[2];
-  times[0].tv_sec = static_cast<time_t>(read);
-  times[0].tv_nsec = 0;
-  times[1].tv_sec = static_cast<time_t>(written);
-  times[1].tv_nsec = 0;
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  ASSERT_TRUE(portable::setTimes(path, written, read)) << path;
 }
 
 // The file written last is the current one, whenever either was read.

@@ -7,16 +7,26 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
+
+#include "support/portable.h"
 
 // A fresh directory per test, removed with everything in it afterwards.
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zebtest.XXXXXX").string();
-    char* made = ::mkdtemp(pattern.data());
-    if (made == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = made;
+    // A name nobody else holds: create_directory fails on an existing one.
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::random_device random;
+    for (int attempt = 0; path_.empty(); ++attempt) {
+      if (attempt == 100) throw std::runtime_error("cannot make a temporary directory");
+      std::filesystem::path candidate = base / ("zebtest." + std::to_string(random()));
+      std::error_code ec;
+      if (std::filesystem::create_directory(candidate, ec)) path_ = candidate.string();
+    }
+    // The form the program itself gives: no trailing separator.
+    while (path_.size() > 1 && (path_.back() == '/' || path_.back() == '\\')) path_.pop_back();
   }
   ~TempDir() {
     std::error_code ec;
@@ -26,7 +36,7 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  std::string file(const std::string& name) const { return portable::join(path_, name); }
 
   // Writes bytes exactly as given (no line-end translation).
   std::string write(const std::string& name, const std::string& bytes) const {

@@ -25,6 +25,8 @@ bool toSockaddr(const uint8_t* address, int addressLength, sockaddr_in* out) {
 
 }  // namespace
 
+void startSockets() {}
+
 bool lookUpHost(const char* host, uint8_t address[4]) {
   if (host == nullptr) return false;
   in_addr_t dotted = ::inet_addr(host);

@@ -1,0 +1,226 @@
+#include "commands/platform_process.h"
+
+#include <cstring>
+#include <vector>
+#include <windows.h>
+
+namespace platform {
+
+namespace {
+
+HANDLE toHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// An inheritable copy of one of our handles, for one child; or, for -1, the
+// null device.
+HANDLE inheritableCopy(PipeHandle handle, bool forReading) {
+  SECURITY_ATTRIBUTES inherit = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  if (handle == noHandle) {
+    HANDLE device = CreateFileA("NUL", forReading ? GENERIC_READ : GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                                nullptr);
+    return device;
+  }
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  if (!DuplicateHandle(GetCurrentProcess(), toHandle(handle), GetCurrentProcess(), &copy, 0, TRUE,
+                       DUPLICATE_SAME_ACCESS)) {
+    return INVALID_HANDLE_VALUE;
+  }
+  return copy;
+}
+
+// Bytes waiting in a pipe: 0 when none, -1 once every writer has closed it
+// and it is empty (or it cannot be asked).
+long availableInPipe(PipeHandle pipe) {
+  DWORD available = 0;
+  if (!PeekNamedPipe(toHandle(pipe), nullptr, 0, nullptr, &available, nullptr)) return -1;
+  return static_cast<long>(available);
+}
+
+// Reads what a pipe holds now, without waiting for more. Once the writer has
+// ended, a process left behind may keep writing: reading stops after what a
+// full pipe can hold.
+void readWhatIsThere(PipeHandle pipe, bool keep, OutputReceiver& receiver) {
+  char buffer[16384];
+  long total = 0;
+  while (total < 65536) {
+    long available = availableInPipe(pipe);
+    if (available <= 0) return;
+    int n = readPipe(pipe, buffer,
+                     available < static_cast<long>(sizeof buffer) ? static_cast<int>(available)
+                                                                   : static_cast<int>(sizeof buffer));
+    if (n <= 0) return;
+    if (keep) receiver.receive(buffer, n);
+    total += n;
+  }
+}
+
+}  // namespace
+
+bool createPipe(PipeHandle* readEnd, PipeHandle* writeEnd) {
+  *readEnd = noHandle;
+  *writeEnd = noHandle;
+  // Neither end is inheritable: startProcess hands a child inheritable copies
+  // of its own three ends and nothing else.
+  SECURITY_ATTRIBUTES attributes = {sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+  HANDLE r, w;
+  if (!CreatePipe(&r, &w, &attributes, 16384)) return false;
+  *readEnd = reinterpret_cast<PipeHandle>(r);
+  *writeEnd = reinterpret_cast<PipeHandle>(w);
+  return true;
+}
+
+int readPipe(PipeHandle handle, void* buffer, int count) {
+  if (handle == noHandle || count < 0) return -1;
+  DWORD n = 0;
+  if (!ReadFile(toHandle(handle), buffer, static_cast<DWORD>(count), &n, nullptr)) {
+    // Every writer has closed the pipe: its end, not a failure.
+    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+  }
+  return static_cast<int>(n);
+}
+
+int writePipe(PipeHandle handle, const void* buffer, int count) {
+  if (handle == noHandle || count < 0) return -1;
+  const char* p = static_cast<const char*>(buffer);
+  int done = 0;
+  while (done < count) {
+    DWORD n = 0;
+    if (!WriteFile(toHandle(handle), p + done, static_cast<DWORD>(count - done), &n, nullptr)) {
+      return -1;
+    }
+    done += static_cast<int>(n);
+  }
+  return done;
+}
+
+void closePipe(PipeHandle handle) {
+  if (handle != noHandle) CloseHandle(toHandle(handle));
+}
+
+ProcessHandle startProcess(const char* commandLine, const char* environmentBlock,
+                           PipeHandle standardInput, PipeHandle standardOutput,
+                           PipeHandle standardError) {
+  if (commandLine == nullptr || commandLine[0] == 0) return noHandle;
+  // The child's C run time splits the line; it is handed over whole, in a
+  // buffer that CreateProcessA may write to.
+  std::vector<char> line(commandLine, commandLine + std::strlen(commandLine) + 1);
+
+  HANDLE handles[3] = {inheritableCopy(standardInput, true), inheritableCopy(standardOutput, false),
+                       inheritableCopy(standardError, false)};
+  bool prepared = true;
+  for (HANDLE h : handles) {
+    if (h == INVALID_HANDLE_VALUE) prepared = false;
+  }
+
+  // Only these three handles reach the child, whatever else is inheritable.
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<char> attributeBuffer(size);
+  LPPROC_THREAD_ATTRIBUTE_LIST attributes =
+      reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeBuffer.data());
+  bool listMade = prepared && size > 0 && InitializeProcThreadAttributeList(attributes, 1, 0, &size);
+  if (listMade && !UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                             handles, sizeof handles, nullptr, nullptr)) {
+    prepared = false;
+  }
+
+  PROCESS_INFORMATION process;
+  std::memset(&process, 0, sizeof process);
+  BOOL started = FALSE;
+  if (prepared && listMade) {
+    STARTUPINFOEXA startup;
+    std::memset(&startup, 0, sizeof startup);
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USEPOSITION | STARTF_USESTDHANDLES;
+    startup.StartupInfo.wShowWindow = SW_HIDE;
+    startup.StartupInfo.dwX = 0;
+    startup.StartupInfo.dwY = 30000;
+    startup.StartupInfo.hStdInput = handles[0];
+    startup.StartupInfo.hStdOutput = handles[1];
+    startup.StartupInfo.hStdError = handles[2];
+    startup.lpAttributeList = attributes;
+    // No application name: CreateProcessA finds the program, ".exe" included.
+    started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE,
+                             CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT,
+                             const_cast<char*>(environmentBlock), nullptr, &startup.StartupInfo,
+                             &process);
+  }
+  if (listMade) DeleteProcThreadAttributeList(attributes);
+  for (HANDLE h : handles) {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  if (!started) return noHandle;
+  CloseHandle(process.hThread);
+  return reinterpret_cast<ProcessHandle>(process.hProcess);
+}
+
+void drainProcessOutput(ProcessHandle process, PipeHandle output, PipeHandle errors,
+                        OutputReceiver& receiver) {
+  if (process == noHandle) return;
+  PipeHandle pipes[2] = {output, errors};
+  char buffer[16384];
+  DWORD pause = 0;
+  for (;;) {
+    // Every writer has closed both pipes: nothing more can arrive.
+    if (pipes[0] == noHandle && pipes[1] == noHandle) break;
+    bool readSome = false;
+    for (int i = 0; i < 2; ++i) {
+      if (pipes[i] == noHandle) continue;
+      long available = availableInPipe(pipes[i]);
+      if (available < 0) {
+        pipes[i] = noHandle;  // the end of the pipe, or an error on it
+        continue;
+      }
+      if (available == 0) continue;
+      int n = readPipe(pipes[i], buffer,
+                       available < static_cast<long>(sizeof buffer) ? static_cast<int>(available)
+                                                                     : static_cast<int>(sizeof buffer));
+      if (n <= 0) {
+        pipes[i] = noHandle;
+        continue;
+      }
+      if (i == 0) receiver.receive(buffer, n);
+      readSome = true;
+    }
+    if (readSome) {
+      pause = 0;
+      continue;
+    }
+    // Anonymous pipes cannot be waited on: wait on the process a little
+    // longer each time nothing arrives, up to 10 ms.
+    if (WaitForSingleObject(toHandle(process), pause) == WAIT_OBJECT_0) {
+      // Whatever the program wrote is in the pipes now. A process it left
+      // behind may still hold them open; it does not keep us waiting.
+      for (int i = 0; i < 2; ++i) {
+        if (pipes[i] != noHandle) readWhatIsThere(pipes[i], i == 0, receiver);
+      }
+      break;
+    }
+    if (pause < 10) ++pause;
+  }
+}
+
+ProcessState collectProcess(ProcessHandle process, bool wait, int* exitCode) {
+  if (process == noHandle) return processUnknown;
+  DWORD waited = WaitForSingleObject(toHandle(process), wait ? INFINITE : 0);
+  if (waited == WAIT_TIMEOUT) return processRunning;
+  if (waited != WAIT_OBJECT_0) return processUnknown;
+  DWORD code = 0;
+  BOOL known = GetExitCodeProcess(toHandle(process), &code);
+  CloseHandle(toHandle(process));
+  if (!known) return processUnknown;
+  // 259 is the system's "still active": a child that exits with it cannot be
+  // told from one that runs, so its code is unknown.
+  *exitCode = code == STILL_ACTIVE ? -1 : static_cast<int>(code);
+  return processEnded;
+}
+
+void terminateProcess(ProcessHandle process) {
+  if (process != noHandle) TerminateProcess(toHandle(process), 0);
+}
+
+void releaseProcess(ProcessHandle process) {
+  if (process != noHandle) CloseHandle(toHandle(process));
+}
+
+}  // namespace platform

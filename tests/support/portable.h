@@ -1,0 +1,178 @@
+#ifndef ZEB_TESTS_SUPPORT_PORTABLE_H
+#define ZEB_TESTS_SUPPORT_PORTABLE_H
+
+// What the tests need of the system, the same on POSIX and on Windows.
+
+#include <cstdlib>
+#include <string>
+
+#ifdef _WIN32
+#include <direct.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <sys/utime.h>
+#include <windows.h>
+#else
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace portable {
+
+// The local path separator, as the program uses it.
+#ifdef _WIN32
+const char separator = '\\';
+#else
+const char separator = '/';
+#endif
+
+// A path made of its parts joined by the separator.
+inline std::string join(std::string path, const std::string& name) {
+  path.push_back(separator);
+  return path + name;
+}
+
+inline void setEnv(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value);
+#else
+  ::setenv(name, value, 1);
+#endif
+}
+
+inline void unsetEnv(const char* name) {
+#ifdef _WIN32
+  _putenv_s(name, "");
+#else
+  ::unsetenv(name);
+#endif
+}
+
+inline int changeDirectory(const char* path) {
+#ifdef _WIN32
+  return _chdir(path);
+#else
+  return ::chdir(path);
+#endif
+}
+
+inline std::string currentDirectory() {
+#ifdef _WIN32
+  char* cwd = _getcwd(nullptr, 0);
+#else
+  char* cwd = ::getcwd(nullptr, 0);
+#endif
+  std::string result = cwd != nullptr ? cwd : "";
+  std::free(cwd);
+  return result;
+}
+
+// Ends the process with that number at once.
+inline void killProcess(int pid) {
+#ifdef _WIN32
+  HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+  if (process != nullptr) {
+    TerminateProcess(process, 1);
+    CloseHandle(process);
+  }
+#else
+  ::kill(pid, SIGKILL);
+#endif
+}
+
+// The path as the system's own calls want it: on Windows a POSIX-style
+// absolute path (as the build's folders are named) is on the current drive.
+inline std::string nativePath(std::string path) {
+#ifdef _WIN32
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  if (!path.empty() && path[0] == '\\') path.insert(0, currentDirectory().substr(0, 2));
+#endif
+  return path;
+}
+
+// True when the descriptor is open.
+inline bool isOpen(int fd) {
+#ifdef _WIN32
+  return _get_osfhandle(fd) != -1;
+#else
+  return ::fcntl(fd, F_GETFD) != -1;
+#endif
+}
+
+// True when the descriptor is open and no child can inherit it.
+inline bool isCloseOnExec(int fd) {
+#ifdef _WIN32
+  DWORD flags = 0;
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  return h != INVALID_HANDLE_VALUE && GetHandleInformation(h, &flags) && (flags & HANDLE_FLAG_INHERIT) == 0;
+#else
+  int flags = ::fcntl(fd, F_GETFD);
+  return flags != -1 && (flags & FD_CLOEXEC) != 0;
+#endif
+}
+
+inline int writeDescriptor(int fd, const char* bytes, int count) {
+#ifdef _WIN32
+  return _write(fd, bytes, static_cast<unsigned>(count));
+#else
+  return static_cast<int>(::write(fd, bytes, static_cast<size_t>(count)));
+#endif
+}
+
+// Makes a file read-only for its owner.
+inline int makeReadOnly(const std::string& path) {
+#ifdef _WIN32
+  return _chmod(path.c_str(), _S_IREAD);
+#else
+  return ::chmod(path.c_str(), 0444);
+#endif
+}
+
+// True when permissions do not bind this process (root on POSIX).
+inline bool permissionsDoNotBind() {
+#ifdef _WIN32
+  return false;
+#else
+  return ::geteuid() == 0;
+#endif
+}
+
+// Sets a file's last-write and last-access times.
+inline bool setTimes(const std::string& path, long long written, long long read) {
+#ifdef _WIN32
+  __utimbuf64 times = {read, written};
+  return _utime64(path.c_str(), &times) == 0;
+#else
+  struct timespec times[2];
+  times[0].tv_sec = static_cast<time_t>(read);
+  times[0].tv_nsec = 0;
+  times[1].tv_sec = static_cast<time_t>(written);
+  times[1].tv_nsec = 0;
+  return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+#endif
+}
+
+// A program built by the project, by its base name.
+inline std::string program(const std::string& path) {
+#ifdef _WIN32
+  return path + ".exe";
+#else
+  return path;
+#endif
+}
+
+}  // namespace portable
+
+// Skips the rest of a test on Windows, saying why.
+#ifdef _WIN32
+#define SKIP_ON_WINDOWS(reason) GTEST_SKIP() << "Windows: " << reason
+#else
+#define SKIP_ON_WINDOWS(reason) (void)0
+#endif
+
+#endif
