@@ -181,16 +181,16 @@ TEST_F(EnvironmentTest, DefaultsForTheAgentsToolsAndOnlyOnce) {
 // The platform ZEB was made for has no empty variables: an inherited empty
 // one is treated as missing.
 TEST_F(EnvironmentTest, EmptyVariablesReadAsMissing) {
-  for (const char* v : {"WYVUSER", "WYVPASS", "KESPBASE", "KOVTOOLS"}) setenv(v, "", 1);
+  for (const char* v : {"WYVUSER", "WYVPASS", "KESPBASE", "KOVTOOLS"}) portable::setEnv(v, "");
   run();
   EXPECT_STREQ(getenv("KESPBASE"), "/usr/lpp/kespagent");
   EXPECT_EQ(std::string(getenv("KOVTOOLS")), dir_.path() + "/kov/tools/win");
   EXPECT_FALSE(File(dataFile().c_str()).exists()) << "no empty credentials are recorded";
 
   EXPECT_EQ(readVariable("KESPBASE"), std::string("/usr/lpp/kespagent"));
-  setenv("X", "", 1);
+  portable::setEnv("X", "");
   EXPECT_EQ(readVariable("X"), nullptr);
-  unsetenv("X");
+  portable::unsetEnv("X");
   EXPECT_EQ(readVariable("X"), nullptr);
 }
 

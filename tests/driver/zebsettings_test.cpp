@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,14 +21,13 @@ namespace {
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char buffer[4096];
-    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-    oldCwd_ = buffer;
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    oldCwd_ = portable::currentDirectory();
+    ASSERT_FALSE(oldCwd_.empty());
+    ASSERT_EQ(portable::changeDirectory(dir_.path().c_str()), 0);
     portable::setEnv("KOVPATH", (dir_.path() + "/kov").c_str());
   }
   void TearDown() override {
-    ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
+    ASSERT_EQ(portable::changeDirectory(oldCwd_.c_str()), 0);
     portable::unsetEnv("KOVPATH");
     TRequestFileName::setSeparator(u'#');
   }

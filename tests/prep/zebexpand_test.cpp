@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "support/printers.h"
 #include "support/tempdir.h"
 #include "support/tracefiles.h"
+#include "support/portable.h"
 
 namespace {
 
@@ -391,7 +393,9 @@ TEST_F(ExpandRequestTest, OutputThatIsTheGuiFileFailsBeforeAnythingIsDeleted) {
   const Case cases[] = {
       {"same path", "out.req", false},
       {"another spelling", "./out.req", false},
-      {"through a link", "Vjob", true},
+#ifndef _WIN32
+      {"through a link", "Vjob", true},  // links need privileges on Windows
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -423,7 +427,10 @@ TEST_F(ExpandRequestTest, RuleFileThatCannotBeReadFailsLikeAMissingOne) {
   };
   for (const Case& c : {Case{"directory", true}, Case{"no read permission", false}}) {
     SCOPED_TRACE(c.name);
-    if (!c.directory && ::geteuid() == 0) continue;  // permissions do not bind root
+    if (!c.directory && portable::permissionsDoNotBind()) continue;
+#ifdef _WIN32
+    if (!c.directory) continue;  // Windows has no mode that denies its owner reading
+#endif
     TraceFiles traceFiles;
     Expansion e;
     e.gui("run a\n");
@@ -431,7 +438,9 @@ TEST_F(ExpandRequestTest, RuleFileThatCannotBeReadFailsLikeAMissingOne) {
     if (c.directory) {
       std::filesystem::create_directory(e.dir().file("request.rul"));
     } else {
+#ifndef _WIN32
       ::chmod(e.rules("[run]\n" + kPrefix + "%all\n").c_str(), 0);
+#endif
     }
 
     EXPECT_EQ(e.run(), -1);

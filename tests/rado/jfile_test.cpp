@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rado/jfile.h"
+#include "rado/jrandomaccessfile.h"
 #include "rado/jstring.h"
 #include "support/fifo.h"
 #include "support/printers.h"
@@ -16,6 +17,15 @@
 namespace {
 
 std::string narrow(const String& s) { return s.toMultiByte(); }
+
+// A path written with "/" in the platform's own separator.
+std::string local(const char* path) {
+  std::string p(path);
+  for (char& c : p) {
+    if (c == '/') c = portable::separator;
+  }
+  return p;
+}
 
 std::vector<std::string> sorted(const StringArray& names) {
   std::vector<std::string> out;
@@ -42,21 +52,33 @@ TEST(FileTest, PathSetUpJoinsWithOneSeparator) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.dir) + " + " + (c.name ? c.name : "(null)"));
-    EXPECT_EQ(narrow(File(c.dir, c.name).getPath()), c.path);
+    std::string name = c.name != nullptr ? local(c.name) : std::string();
+    EXPECT_EQ(narrow(File(local(c.dir).c_str(), c.name != nullptr ? name.c_str() : nullptr).getPath()),
+              local(c.path));
   }
+#ifdef _WIN32
+  EXPECT_EQ(narrow(File("C:\\", nullptr).getPath()), "C:");
+  EXPECT_EQ(narrow(File("C:\\temp\\", "x.req").getPath()), "C:\\temp\\x.req");
+#endif
 }
 
 TEST(FileTest, EveryConstructorSetsUpTheSameWay) {
-  String dir("/var/kov/");
-  const File expected("/var/kov", "bin");
-  EXPECT_EQ(File(u"/var/kov/", u"bin").getPath(), expected.getPath());
-  EXPECT_EQ(File(File("/var/kov//"), u"bin").getPath(), expected.getPath());
-  EXPECT_EQ(File(File("/var/kov"), String("bin")).getPath(), expected.getPath());
+  String dir(local("/var/kov/").c_str());
+  const File expected(local("/var/kov").c_str(), "bin");
+  String wide(local("/var/kov/").c_str());
+  EXPECT_EQ(File(wide.chars(), u"bin").getPath(), expected.getPath());
+  EXPECT_EQ(File(File(local("/var/kov//").c_str()), u"bin").getPath(), expected.getPath());
+  EXPECT_EQ(File(File(local("/var/kov").c_str()), String("bin")).getPath(), expected.getPath());
   EXPECT_EQ(File(dir, u"bin").getPath(), expected.getPath());
   EXPECT_EQ(File(dir, String("bin")).getPath(), expected.getPath());
-  EXPECT_EQ(File(dir).getPath(), String("/var/kov"));
+  EXPECT_EQ(File(dir).getPath(), String(local("/var/kov").c_str()));
+#ifdef _WIN32
+  EXPECT_EQ(String(File::separator), String("\\"));
+  EXPECT_EQ(File::separatorChar, u'\\');
+#else
   EXPECT_EQ(String(File::separator), String("/"));
   EXPECT_EQ(File::separatorChar, u'/');
+#endif
 }
 
 TEST(FileTest, NameParentAndAbsoluteness) {
@@ -67,9 +89,28 @@ TEST(FileTest, NameParentAndAbsoluteness) {
     bool absolute;
   };
   const Case cases[] = {
-      {"/a/b.txt", "b.txt", "/a/", true}, {"/a/b", "b", "/a/", true},    {"/a", "a", "/", true},
-      {"a/b", "b", "a/", false},          {"b.txt", "b.txt", "", false}, {"\\x", "\\x", "", true},
-      {"C:\\x", "C:\\x", "", true},       {"C:x", "C:x", "", false},     {"x\\y", "x\\y", "", false},
+#ifdef _WIN32
+      {"C:\\a\\b.txt", "b.txt", "C:\\a\\", true},
+      {"C:\\a\\b", "b", "C:\\a\\", true},
+      {"C:\\a", "a", "C:\\", true},
+      {"\\a", "a", "\\", true},
+      {"\\\\server\\share\\f", "f", "\\\\server\\share\\", true},
+      {"a\\b", "b", "a\\", false},
+      {"b.txt", "b.txt", "", false},
+      {"/x", "/x", "", true},
+      {"C:x", "C:x", "", false},
+      {"C:/x", "C:/x", "", false},
+#else
+      {"/a/b.txt", "b.txt", "/a/", true},
+      {"/a/b", "b", "/a/", true},
+      {"/a", "a", "/", true},
+      {"a/b", "b", "a/", false},
+      {"b.txt", "b.txt", "", false},
+      {"\\x", "\\x", "", true},
+      {"C:\\x", "C:\\x", "", true},
+      {"C:x", "C:x", "", false},
+      {"x\\y", "x\\y", "", false},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -81,16 +122,16 @@ TEST(FileTest, NameParentAndAbsoluteness) {
 }
 
 TEST(FileTest, ObjectOperations) {
-  File a("/x/y");
-  File b(String("/x/"), u"y");
-  File c("/x/Y");
+  File a(local("/x/y").c_str());
+  File b(String(local("/x/").c_str()), u"y");
+  File c(local("/x/Y").c_str());
   EXPECT_TRUE(a.equals(&b));
   EXPECT_FALSE(a.equals(&c));
-  String samePath("/x/y");
+  String samePath(local("/x/y").c_str());
   EXPECT_FALSE(a.equals(&samePath));
   EXPECT_FALSE(a.equals(nullptr));
-  EXPECT_EQ(a.hashCode(), String("/x/y").hashCode() ^ 1234321);
-  EXPECT_EQ(a.toString(), String("/x/y"));
+  EXPECT_EQ(a.hashCode(), samePath.hashCode() ^ 1234321);
+  EXPECT_EQ(a.toString(), samePath);
   EXPECT_STREQ(a.getClass()->name, "File");
   Object* copy = a.clone();
   ASSERT_NE(copy, nullptr);
@@ -309,12 +350,34 @@ TEST(FileTest, AbsoluteAndCanonicalPaths) {
   std::string real = std::filesystem::canonical(dir.path()).string();
   std::filesystem::create_directory(dir.file("sub"));
   InDirectory here(dir.path());
-  EXPECT_EQ(narrow(File("rel/x").getAbsolutePath()), real + "/rel/x");
-  EXPECT_EQ(narrow(File("/abs/x").getAbsolutePath()), "/abs/x");
-  EXPECT_EQ(narrow(File("sub/../sub/./f.txt").getCanonicalPath()), real + "/sub/f.txt");
+  EXPECT_EQ(narrow(File(local("rel/x").c_str()).getAbsolutePath()), real + local("/rel/x"));
+  EXPECT_EQ(narrow(File(local("/abs/x").c_str()).getAbsolutePath()), local("/abs/x"));
+  EXPECT_EQ(narrow(File(local("sub/../sub/./f.txt").c_str()).getCanonicalPath()), real + local("/sub/f.txt"));
   // The part that does not exist yet is resolved by its text.
-  EXPECT_EQ(narrow(File("new/dir/../f").getCanonicalPath()), real + "/new/f");
+  EXPECT_EQ(narrow(File(local("new/dir/../f").c_str()).getCanonicalPath()), real + local("/new/f"));
   EXPECT_EQ(narrow(File("").getCanonicalPath()), "");
 }
+
+#ifdef _WIN32
+// A file that a program holds open keeps its name and stays: the system
+// refuses to rename or delete it until it is closed.
+TEST(FileTest, OpenFileCannotBeRenamedOrDeleted) {
+  TempDir dir;
+  std::string p = dir.write("open.req", "x");
+  File moved(dir.file("moved.req").c_str());
+  {
+    RandomAccessFile open(File(p.c_str()), u"rw");
+    ASSERT_TRUE(open.getFD().valid());
+    File f(p.c_str());
+    EXPECT_FALSE(f.renameTo(moved));
+    EXPECT_EQ(narrow(f.getPath()), p);
+    EXPECT_FALSE(File(p.c_str()).deleteFile());
+    EXPECT_TRUE(std::filesystem::exists(p));
+  }
+  File f(p.c_str());
+  EXPECT_TRUE(f.renameTo(moved));
+  EXPECT_TRUE(moved.deleteFile());
+}
+#endif
 
 }  // namespace

@@ -88,7 +88,11 @@ TEST_F(TraceTest, LineCarriesStampTagScopeAndText) {
   std::string all = TempDir::read(tracePath);
   std::time_t now = std::time(nullptr);
   struct tm local;
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
   ::localtime_r(&now, &local);
+#endif
   char year[8];
   std::strftime(year, sizeof year, "%Y", &local);
   EXPECT_EQ(all.substr(6, 4), year);

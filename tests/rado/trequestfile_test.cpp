@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <string>
 
 #include "rado/jfile.h"
@@ -11,6 +9,7 @@
 #include "support/printers.h"
 #include "support/readonlyfd.h"
 #include "support/tempdir.h"
+#include "support/portable.h"
 
 namespace {
 
@@ -94,14 +93,18 @@ TEST_F(RequestFileTest, FileThatCannotBeOpenedForWritingSaysWhy) {
     const char* reason;
   };
   std::string readOnly = dir_.write("read-only", crlf(nullA));
-  ::chmod(readOnly.c_str(), 0444);
+  portable::makeReadOnly(readOnly);
   const Case cases[] = {
+#ifdef _WIN32
+      {"directory", dir_.path(), "Permission denied"},
+#else
       {"directory", dir_.path(), "Is a directory"},
+#endif
       {"read-only file", readOnly, "Permission denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.path == readOnly && ::geteuid() == 0) continue;  // permissions do not bind root
+    if (c.path == readOnly && portable::permissionsDoNotBind()) continue;  // permissions do not bind root
     TRequestFile f(File(c.path.c_str()));
     EXPECT_EQ(f.isAtEnd(), 1);
     EXPECT_NE(trace().find("[E] TRequestFile::TRequestFile()  cannot open '" + c.path +

@@ -12,6 +12,7 @@
 #include <process.h>
 #include <sys/stat.h>
 #include <sys/utime.h>
+#include <winsock2.h>  // before windows.h, for the tests that use sockets
 #include <windows.h>
 #else
 #include <csignal>

@@ -1,5 +1,6 @@
 #include "rado/platform_fs.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <direct.h>
@@ -16,6 +17,41 @@ namespace {
 
 bool usable(const char* path) { return path != nullptr && path[0] != 0; }
 
+// Puts the reason of a failed Windows call where lastErrorText finds it.
+void setErrnoFromSystem() {
+  switch (GetLastError()) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      errno = EEXIST;
+      break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      errno = ENOENT;
+      break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      errno = EACCES;
+      break;
+    case ERROR_NOT_SAME_DEVICE:
+      errno = EXDEV;
+      break;
+    default:
+      errno = EINVAL;
+  }
+}
+
+// The file's identity: its volume and its index on it.
+bool identify(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
+  HANDLE h = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool known = GetFileInformationByHandle(h, info) != 0;
+  CloseHandle(h);
+  return known;
+}
+
 }  // namespace
 
 bool accessPath(const char* path, AccessMode mode) {
@@ -28,6 +64,7 @@ bool statPath(const char* path, FileStatus* status) {
   status->isDirectory = (st.st_mode & _S_IFMT) == _S_IFDIR;
   status->size = static_cast<long long>(st.st_size);
   status->lastAccessTime = static_cast<long long>(st.st_atime);
+  status->lastWriteTime = static_cast<long long>(st.st_mtime);
   return true;
 }
 
@@ -37,9 +74,24 @@ bool removeDirectory(const char* path) { return usable(path) && _rmdir(path) == 
 
 bool removeFile(const char* path) { return usable(path) && std::remove(path) == 0; }
 
-// Never replaces: an existing destination makes the rename fail.
-bool renamePath(const char* from, const char* to) {
-  return usable(from) && usable(to) && MoveFileExA(from, to, 0) != 0;
+// Without MOVEFILE_REPLACE_EXISTING the system refuses an existing "to" in
+// the same step as the rename.
+bool renameNoReplace(const char* from, const char* to) {
+  if (!usable(from) || !usable(to)) {
+    errno = ENOENT;
+    return false;
+  }
+  if (MoveFileExA(from, to, 0) != 0) return true;
+  setErrnoFromSystem();
+  return false;
+}
+
+bool sameFile(const char* a, const char* b) {
+  BY_HANDLE_FILE_INFORMATION first;
+  BY_HANDLE_FILE_INFORMATION second;
+  if (!usable(a) || !usable(b) || !identify(a, &first) || !identify(b, &second)) return false;
+  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }
 
 bool currentDirectory(std::string* directory) {

@@ -17,4 +17,9 @@ int localTimeStamp(char* buffer, int size) {
   return static_cast<int>(n);
 }
 
+long long currentTime() {
+  std::time_t now = std::time(nullptr);
+  return now == static_cast<std::time_t>(-1) ? -1 : static_cast<long long>(now);
+}
+
 }  // namespace platform
