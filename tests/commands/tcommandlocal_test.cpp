@@ -58,7 +58,7 @@ TEST(TCommandLocalRunTest, ProgramAndArgumentsWithBlanksAreQuoted) {
   TempDir dir;
   std::string program = dir.file("my programs/print args");
   fs::create_directories(fs::path(program).parent_path());
-  fs::copy_file(testProgram("printargs"), program);
+  fs::copy_file(portable::program(testProgram("printargs")), portable::program(program));
   TraceFiles files;
   TCommandLocalRun command(text("\"" + program + "\" plain 'two words' \"\""), "lrun", 0);
   expectResult(command.doExecute(), statusSuccess, 0);
@@ -87,18 +87,18 @@ TEST(TCommandLocalDeleteTest, ForceDeletesFilesAndEmptyDirectoriesInside) {
   TempDir dir;
   std::string top = makeTree(dir);
   TraceFiles files;
-  expectResult(run<TCommandLocalDelete>(top + "/ force", "ldel"), statusSuccess, 0);
-  EXPECT_FALSE(fs::exists(top + "/a"));
-  EXPECT_FALSE(fs::exists(top + "/b"));
-  EXPECT_FALSE(fs::exists(top + "/empty"));
-  EXPECT_TRUE(fs::exists(top + "/full/c"));  // not empty: it and top remain
+  expectResult(run<TCommandLocalDelete>(top + portable::separator + " force", "ldel"), statusSuccess, 0);
+  EXPECT_FALSE(fs::exists(portable::join(top, "a")));
+  EXPECT_FALSE(fs::exists(portable::join(top, "b")));
+  EXPECT_FALSE(fs::exists(portable::join(top, "empty")));
+  EXPECT_TRUE(fs::exists(portable::join(top, "full/c")));  // not empty: it and top remain
   EXPECT_TRUE(fs::exists(top));
   std::string trace = files.trace();
-  EXPECT_NE(trace.find("deleting sub-entry '" + top + "/a'\r\n"), std::string::npos) << trace;
-  EXPECT_NE(trace.find("deleting sub-entry '" + top + "/full'\r\n"), std::string::npos);
+  EXPECT_NE(trace.find("deleting sub-entry '" + portable::join(top, "a") + "'\r\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("deleting sub-entry '" + portable::join(top, "full") + "'\r\n"), std::string::npos);
   EXPECT_NE(trace.find("deleting '" + top + "'\r\n"), std::string::npos);
 
-  fs::remove(top + "/full/c");
+  fs::remove(portable::join(top, "full/c"));
   expectResult(run<TCommandLocalDelete>(top + " force", "ldel"), statusSuccess, 0);
   EXPECT_FALSE(fs::exists(top));
 }
@@ -108,12 +108,12 @@ TEST(TCommandLocalDeleteTest, WithoutForceOnlyTheNamedEntryGoes) {
     TempDir dir;
     std::string top = makeTree(dir);
     expectResult(run<TCommandLocalDelete>(top + option, "ldel"), statusSuccess, 0);
-    EXPECT_TRUE(fs::exists(top + "/a")) << option;
+    EXPECT_TRUE(fs::exists(portable::join(top, "a"))) << option;
 
-    expectResult(run<TCommandLocalDelete>(top + "/a" + option, "ldel"), statusSuccess, 0);
-    EXPECT_FALSE(fs::exists(top + "/a")) << option;
-    expectResult(run<TCommandLocalDelete>(top + "/empty" + option, "ldel"), statusSuccess, 0);
-    EXPECT_FALSE(fs::exists(top + "/empty")) << option;
+    expectResult(run<TCommandLocalDelete>(portable::join(top, "a") + option, "ldel"), statusSuccess, 0);
+    EXPECT_FALSE(fs::exists(portable::join(top, "a"))) << option;
+    expectResult(run<TCommandLocalDelete>(portable::join(top, "empty") + option, "ldel"), statusSuccess, 0);
+    EXPECT_FALSE(fs::exists(portable::join(top, "empty"))) << option;
   }
 }
 
@@ -136,9 +136,9 @@ TEST(TCommandLocalDeleteTest, ForceRemovesLinksInsideAsLinks) {
   TempDir dir;
   dir.write("elsewhere/keep", "k");
   dir.write("top/a", "1");
-  fs::create_directory_symlink(dir.file("elsewhere"), dir.file("top/to-dir"));
-  fs::create_symlink(dir.file("nothing"), dir.file("top/dangling"));
-  fs::create_symlink(dir.file("elsewhere/keep"), dir.file("top/to-file"));
+  MAKE_LINK_OR_SKIP(dir.file("elsewhere"), dir.file("top/to-dir"));
+  MAKE_LINK_OR_SKIP(dir.file("nothing"), dir.file("top/dangling"));
+  MAKE_LINK_OR_SKIP(dir.file("elsewhere/keep"), dir.file("top/to-file"));
   expectResult(run<TCommandLocalDelete>(dir.file("top") + " force", "ldel"), statusSuccess, 0);
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file("top"))));
   EXPECT_EQ(TempDir::read(dir.file("elsewhere/keep")), "k");

@@ -25,7 +25,7 @@ class EnvironmentTest : public ::testing::Test {
     for (const char* v : kVariables) portable::unsetEnv(v);
     resetEnvironmentInitialization();
     Trace::setTracePath(String(dir_.file("trace.txt").c_str()));
-    RunState::kovDirectory = String((dir_.path() + "/kov/").c_str());
+    RunState::kovDirectory = String((dir_.file("kov") + portable::separator).c_str());
   }
   void TearDown() override {
     for (const char* v : kVariables) portable::unsetEnv(v);
@@ -76,19 +76,22 @@ TEST_F(EnvironmentTest, CredentialsAreRecordedInANewPrivateDataFile) {
 // A data file that others can read is made owner-only before the password
 // goes into it, whatever its mode was.
 TEST_F(EnvironmentTest, PasswordGoesOnlyIntoAnOwnerOnlyFile) {
+  SKIP_ON_WINDOWS("no file modes");
+#ifndef _WIN32
   for (mode_t mode : {0644, 0666, 0640, 0604, 0600}) {
     SCOPED_TRACE(mode);
     resetEnvironmentInitialization();
     dir_.write("requests/temp/job1", "[env]\r\nX=1\r\n");
     ASSERT_EQ(chmod(dataFile().c_str(), mode), 0);
-    setenv("WYVUSER", "b", 1);
-    setenv("WYVPASS", "pw", 1);
+    portable::setEnv("WYVUSER", "b");
+    portable::setEnv("WYVPASS", "pw");
     run();
     EXPECT_EQ(TempDir::read(dataFile()), "[env]\r\nX = 1\r\nWYVUSER = b\r\nWYVPASS = pw\r\n\r\n");
     struct stat st;
     ASSERT_EQ(stat(dataFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
   }
+#endif
 }
 
 // A data file that is a symbolic link is never written: the credentials are
@@ -101,10 +104,10 @@ TEST_F(EnvironmentTest, DataFileThatIsALinkIsNotWritten) {
     std::filesystem::remove(dir_.file("elsewhere"));
     if (!dangling) dir_.write("elsewhere", "[env]\r\nX=1\r\n");
     std::filesystem::create_directories(dir_.file("requests/temp"));
-    std::filesystem::create_symlink(dir_.file("elsewhere"), dataFile());
-    setenv("WYVUSER", "b", 1);
-    setenv("WYVPASS", "pw", 1);
-    unsetenv("KESPBASE");
+    MAKE_LINK_OR_SKIP(dir_.file("elsewhere"), dataFile());
+    portable::setEnv("WYVUSER", "b");
+    portable::setEnv("WYVPASS", "pw");
+    portable::unsetEnv("KESPBASE");
     run();
     EXPECT_TRUE(std::filesystem::is_symlink(dataFile()));
     if (dangling) {
@@ -137,8 +140,8 @@ TEST_F(EnvironmentTest, MissingTempFolderWarnsThatCredentialsAreNotKept) {
   EXPECT_EQ(trace().find(warning), std::string::npos) << "without credentials nothing is lost";
 
   resetEnvironmentInitialization();
-  setenv("WYVUSER", "u1", 1);
-  setenv("WYVPASS", "pw", 1);
+  portable::setEnv("WYVUSER", "u1");
+  portable::setEnv("WYVPASS", "pw");
   run();
   EXPECT_NE(trace().find(warning), std::string::npos) << trace();
   EXPECT_FALSE(File(dir_.file("requests/temp").c_str()).exists());
@@ -149,8 +152,8 @@ TEST_F(EnvironmentTest, FailedSaveOfTheDataFileIsTracedWithPathAndReason) {
   // A folder in the data file's place: it cannot be written. (A link is
   // never written at all, see DataFileThatIsALinkIsNotWritten.)
   std::filesystem::create_directories(dataFile());
-  setenv("WYVUSER", "u1", 1);
-  setenv("WYVPASS", "pw", 1);
+  portable::setEnv("WYVUSER", "u1");
+  portable::setEnv("WYVPASS", "pw");
   run();
   const std::string prefix = "[E] ::initializeEnvironment()  cannot save request data file '" + dataFile() + "': ";
   std::string t = trace();
@@ -163,7 +166,7 @@ TEST_F(EnvironmentTest, FailedSaveOfTheDataFileIsTracedWithPathAndReason) {
 TEST_F(EnvironmentTest, DefaultsForTheAgentsToolsAndOnlyOnce) {
   run();
   EXPECT_STREQ(getenv("KESPBASE"), "/usr/lpp/kespagent");
-  EXPECT_EQ(std::string(getenv("KOVTOOLS")), dir_.path() + "/kov/tools/win");
+  EXPECT_EQ(std::string(getenv("KOVTOOLS")), dir_.file("kov/tools/win"));
   portable::setEnv("KESPBASE", "/mine");
   portable::unsetEnv("KOVTOOLS");
   run();
@@ -184,7 +187,7 @@ TEST_F(EnvironmentTest, EmptyVariablesReadAsMissing) {
   for (const char* v : {"WYVUSER", "WYVPASS", "KESPBASE", "KOVTOOLS"}) portable::setEnv(v, "");
   run();
   EXPECT_STREQ(getenv("KESPBASE"), "/usr/lpp/kespagent");
-  EXPECT_EQ(std::string(getenv("KOVTOOLS")), dir_.path() + "/kov/tools/win");
+  EXPECT_EQ(std::string(getenv("KOVTOOLS")), dir_.file("kov/tools/win"));
   EXPECT_FALSE(File(dataFile().c_str()).exists()) << "no empty credentials are recorded";
 
   EXPECT_EQ(readVariable("KESPBASE"), std::string("/usr/lpp/kespagent"));

@@ -16,6 +16,10 @@
 
 namespace {
 
+// Names the working directory to the child of a death test: on Windows
+// the child runs the test again from the start, with a directory of its own.
+const char* const kDeathTestDirectory = "ZEB_SETTINGS_TEST_DIRECTORY";
+
 // Runs each test in a fresh KOV tree and working directory, so that the
 // messages written before the log is placed land in jlog.out there.
 class SettingsTest : public ::testing::Test {
@@ -23,13 +27,20 @@ class SettingsTest : public ::testing::Test {
   void SetUp() override {
     oldCwd_ = portable::currentDirectory();
     ASSERT_FALSE(oldCwd_.empty());
-    ASSERT_EQ(portable::changeDirectory(dir_.path().c_str()), 0);
-    portable::setEnv("KOVPATH", (dir_.path() + "/kov").c_str());
+    const char* parents = std::getenv(kDeathTestDirectory);
+    ASSERT_EQ(portable::changeDirectory(parents != nullptr ? parents : dir_.path().c_str()), 0);
+    portable::setEnv("KOVPATH", dir_.file("kov").c_str());
   }
   void TearDown() override {
     ASSERT_EQ(portable::changeDirectory(oldCwd_.c_str()), 0);
     portable::unsetEnv("KOVPATH");
     TRequestFileName::setSeparator(u'#');
+  }
+  // Runs readSettings in a child that must exit with the status.
+  void expectExit(int status) {
+    portable::setEnv(kDeathTestDirectory, dir_.path().c_str());
+    EXPECT_EXIT(readSettings(), ::testing::ExitedWithCode(status), "");
+    portable::unsetEnv(kDeathTestDirectory);
   }
   void writeIni(const std::string& body) { dir_.write("kov/bin/zeb.ini", body); }
 
@@ -48,7 +59,7 @@ TEST_F(SettingsTest, MissingKovPathExitsWithThree) {
     } else {
       portable::unsetEnv("KOVPATH");
     }
-    EXPECT_EXIT(readSettings(), ::testing::ExitedWithCode(3), "");
+    expectExit(3);
     std::string log = TempDir::read(dir_.file("jlog.out"));
     EXPECT_NE(log.find("ZEB0017 [F] Cannot read the KOVPATH environment variable\r\n"), std::string::npos) << log;
   }
@@ -61,7 +72,7 @@ TEST_F(SettingsTest, ByteOrderMarkBeforeTheOptionsSection) {
 }
 
 TEST_F(SettingsTest, MissingIniExitsWithFour) {
-  EXPECT_EXIT(readSettings(), ::testing::ExitedWithCode(4), "");
+  expectExit(4);
   std::string log = TempDir::read(dir_.file("jlog.out"));
   EXPECT_NE(log.find("ZEB0016 [F] The initialization file 'zeb.ini' was not found\r\n"), std::string::npos) << log;
 }
@@ -69,10 +80,10 @@ TEST_F(SettingsTest, MissingIniExitsWithFour) {
 TEST_F(SettingsTest, DefaultsWhenKeysAreMissing) {
   writeIni("[Other]\r\nTracePath=x\r\n");
   readSettings();
-  std::string kov = dir_.path() + "/kov/";
+  std::string kov = dir_.file("kov/");
   EXPECT_EQ(RunState::kovDirectory, String(kov.c_str()));
-  EXPECT_EQ(RunState::tracePath, String((kov + "bin/").c_str()));
-  EXPECT_EQ(RunState::ruleFile, String((kov + "bin/request.rul").c_str()));
+  EXPECT_EQ(RunState::tracePath, String(dir_.file("kov/bin/").c_str()));
+  EXPECT_EQ(RunState::ruleFile, String(dir_.file("kov/bin/request.rul").c_str()));
   EXPECT_EQ(RunState::guiInetName, String(""));
   EXPECT_EQ(RunState::guiInetPort, 0);
   EXPECT_EQ(RunState::lockWaitSeconds, 60);
@@ -102,10 +113,10 @@ TEST_F(SettingsTest, WaitsForLocksAndCallbacks) {
 }
 
 TEST_F(SettingsTest, KovPathWithTrailingSeparatorGetsNoSecond) {
-  portable::setEnv("KOVPATH", (dir_.path() + "/kov/").c_str());
+  portable::setEnv("KOVPATH", dir_.file("kov/").c_str());
   writeIni("[Options]\r\n");
   readSettings();
-  EXPECT_EQ(RunState::kovDirectory, String((dir_.path() + "/kov/").c_str()));
+  EXPECT_EQ(RunState::kovDirectory, String(dir_.file("kov/").c_str()));
 }
 
 TEST_F(SettingsTest, KeysInAnyCaseAndEmptyValues) {

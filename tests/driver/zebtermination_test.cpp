@@ -71,7 +71,7 @@ TEST(WildcardFilterTest, MatchesTheWholeName) {
 class TerminationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RunState::kovDirectory = String((dir.path() + "/kov/").c_str());
+    RunState::kovDirectory = String(dir.file("kov/").c_str());
     RunState::requestDirectory = String();
     requests("ksp2_srv01", "job1#SRV01#42#send");
     requests("ksp2_srv01", "job1#SRV01#420#send");
@@ -84,9 +84,12 @@ class TerminationTest : public ::testing::Test {
     requests("ksp2_srv03", "job#SRV03#5#install");
     requests("ksp2_srv03", "done#SRV03#6#ready");
     requests("ksp2_srv03", "gone#SRV03#6#failed");
-    // Reachable only if "." or ".." were taken as a server's folder.
+#ifndef _WIN32
+    // Reachable only if "." or ".." were taken as a server's folder. (Windows
+    // drops a name's trailing dots: no such folder can be made there.)
     requests("ksp2_..", "job#..#42#send");
     requests("ksp2_.", "job#.#42#send");
+#endif
     requests("ksp2_srv01 -u x", "job#SRV01 -u x#42#send");
     // A search that finds nothing ends at once unless a test says otherwise.
     RunState::callbackWaitSeconds = 0;
@@ -103,7 +106,8 @@ class TerminationTest : public ::testing::Test {
   }
 
   std::string requestsOf(const std::string& topology) const {
-    return dir.path() + "/kov/topology/" + topology + "/requests";
+    // The topology's name as the program gets it, separators and all.
+    return portable::join(portable::join(dir.file("kov/topology"), topology), "requests");
   }
 
   int find(std::vector<std::u16string> words, TRequestFileName& name, TRequestFileLock* lock = nullptr) {
@@ -210,14 +214,14 @@ TEST_F(TerminationTest, LocksTheFileItFinds) {
   EXPECT_EQ(0, find({u"SRV01", u"$kesp2$", u"42", u"4", u"5", u"513", u"7"}, name, &lock));
 
   EXPECT_TRUE(lock.isHeld());
-  const std::string path = requestsOf("ksp2_srv01") + "/job1#SRV01#42#send";
+  const std::string path = portable::join(requestsOf("ksp2_srv01"), "job1#SRV01#42#send");
   const int other = platform::openLockHandle(path.c_str(), false, nullptr);
   EXPECT_EQ(platform::lockBusy, platform::lockExclusive(other, 0));
   platform::closeLockHandle(other);
 }
 
 TEST_F(TerminationTest, GivesUpOnAFileAnotherRunHolds) {
-  const std::string path = requestsOf("ksp2_srv01") + "/job1#SRV01#42#send";
+  const std::string path = portable::join(requestsOf("ksp2_srv01"), "job1#SRV01#42#send");
   const int other = platform::openLockHandle(path.c_str(), false, nullptr);
   ASSERT_EQ(platform::lockTaken, platform::lockExclusive(other, 0));
   TRequestFileLock lock;

@@ -128,7 +128,8 @@ TEST(TProfileTest, ReadsLongLinesInPiecesAndStopsAtANulLine) {
   EXPECT_EQ(longProfile->getString("S", "tail", nullptr), String(std::string(72, 'z').c_str()));
 
   std::string withNul = std::string("[A]\nx=1\ny=2") + '\0' + "ignored\n" + '\0' + "z=3\n[B]\nw=4\n";
-  auto nulProfile = load(dir.write("nul.ini", withNul));
+  // Not "nul.ini": on Windows that names the null device.
+  auto nulProfile = load(dir.write("withnul.ini", withNul));
   EXPECT_EQ(nulProfile->getString("A", "y", nullptr), String("2"));
   EXPECT_EQ(nulProfile->hasKey("A", "x"), 1);
   EXPECT_EQ(nulProfile->hasKey("A", "z"), 0);
@@ -306,16 +307,20 @@ TEST(TProfileTest, SaveKeepsTheModeUnlessTheFileIsOwnerOnly) {
 TEST(TProfileTest, OwnerOnlyProfileIsNeverWrittenThroughALink) {
   TempDir dir;
   std::string target = dir.write("target", "[env]\nA=1\n");
+#ifndef _WIN32
   ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
-  ASSERT_EQ(::symlink(target.c_str(), dir.file("data").c_str()), 0);
-  ASSERT_EQ(::symlink(dir.file("nothing").c_str(), dir.file("dangling").c_str()), 0);
+#endif
+  MAKE_LINK_OR_SKIP(target, dir.file("data"));
+  MAKE_LINK_OR_SKIP(dir.file("nothing"), dir.file("dangling"));
   for (const char* name : {"data", "dangling"}) {
     auto profile = load(dir.file(name), TProfile::accessOwnerOnly);
     profile->setString("env", "WYVPASS", "secret");
     profile.reset();
   }
   EXPECT_EQ(TempDir::read(target), "[env]\nA=1\n");
+#ifndef _WIN32
   EXPECT_EQ(modeOf(target), 0644);
+#endif
   EXPECT_FALSE(std::filesystem::exists(dir.file("nothing")));
 }
 

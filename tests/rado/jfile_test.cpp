@@ -178,8 +178,12 @@ TEST(FileTest, LastWriteTimeIsThatOfTheContents) {
 
 TEST(FileTest, FifoAndDeviceAreNoFiles) {
   TempDir dir;
+  std::vector<std::string> specials = {portable::nullDevice};
+#ifndef _WIN32
   ASSERT_TRUE(makeFifo(dir.file("fifo")));
-  for (std::string path : {dir.file("fifo"), std::string("/dev/null")}) {
+  specials.push_back(dir.file("fifo"));
+#endif
+  for (const std::string& path : specials) {
     File special(path.c_str());
     EXPECT_TRUE(special.exists()) << path;
     EXPECT_FALSE(special.isFile()) << path;
@@ -198,7 +202,7 @@ TEST(FileTest, ReadOnlyFileCannotBeWritten) {
 
 TEST(FileTest, MkdirsCreatesTheWholeChain) {
   TempDir dir;
-  File leaf(File(dir.path().c_str()), u"t/a/b");
+  File leaf(dir.file("t/a/b").c_str());
   EXPECT_FALSE(leaf.mkdir());
   EXPECT_TRUE(leaf.mkdirs());
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("t")));
@@ -322,9 +326,9 @@ TEST(FileTest, DeleteRemovesALinkItselfWhateverItPointsTo) {
   TempDir dir;
   dir.write("target-dir/inside", "x");
   dir.write("target-file", "x");
-  std::filesystem::create_directory_symlink(dir.file("target-dir"), dir.file("to-dir"));
-  std::filesystem::create_symlink(dir.file("target-file"), dir.file("to-file"));
-  std::filesystem::create_symlink(dir.file("nothing"), dir.file("dangling"));
+  MAKE_LINK_OR_SKIP(dir.file("target-dir"), dir.file("to-dir"));
+  MAKE_LINK_OR_SKIP(dir.file("target-file"), dir.file("to-file"));
+  MAKE_LINK_OR_SKIP(dir.file("nothing"), dir.file("dangling"));
   for (const char* link : {"to-dir", "to-file", "dangling"}) {
     EXPECT_TRUE(File(dir.file(link).c_str()).deleteFile()) << link;
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.file(link)))) << link;

@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "commands/platform_process.h"
@@ -115,20 +117,22 @@ TEST(FileInputStreamTest, PositionSkipAvailableMarkAndReset) {
 TEST(FileInputStreamTest, PositionsBeyondThirtyTwoBitsAreUnknown) {
   TempDir dir;
   std::string path = dir.file("sparse");
-  const long long far = (1LL << 32) + 100;
+  const long long beyond = (1LL << 32) + 100;
   {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, "A", 1, 100), 1);
-    ASSERT_EQ(::pwrite(fd, "XY", 2, far), 2);
-    ASSERT_EQ(::ftruncate(fd, far + (1LL << 30)), 0);
-    ::close(fd);
+    // The gaps are holes where the file system has them.
+    std::ofstream out(path, std::ios::binary);
+    out.seekp(100);
+    out.write("A", 1);
+    out.seekp(beyond);
+    out.write("XY", 2);
+    ASSERT_TRUE(out.good());
   }
+  std::filesystem::resize_file(path, beyond + (1LL << 30));
   FileInputStream in(File(path.c_str()));
   EXPECT_EQ(in.available(), -1);  // more than the largest int left
   EXPECT_EQ(in.skip(INT_MAX), INT_MAX);
   EXPECT_EQ(in.skip(INT_MAX), INT_MAX);
-  EXPECT_EQ(in.skip(static_cast<int>(far - 2LL * INT_MAX)), static_cast<int>(far - 2LL * INT_MAX));
+  EXPECT_EQ(in.skip(static_cast<int>(beyond - 2LL * INT_MAX)), static_cast<int>(beyond - 2LL * INT_MAX));
   EXPECT_EQ(in.available(), -1);  // the position itself is past it
   in.mark(0);
   EXPECT_EQ(in.read(), 'X');
@@ -288,12 +292,12 @@ TEST_F(PrintWriterTest, ValuesBecomeNarrowText) {
       {[](PrintWriter& w) { w.write(String("abcd"), 1, 2); }, std::string("\0b\0c", 4)},
       {[](PrintWriter& w) { w.println(u"xy", 1); }, std::string("\0x\r\n", 4)},
       {[](PrintWriter& w) { w.write(0x141); }, "\x41"},
-      {[](PrintWriter& w) { w.println(File("/kov", "zeb.ini")); }, "/kov/zeb.ini\r\n"},
+      {[](PrintWriter& w) { w.println(File("/kov", "zeb.ini")); }, portable::join("/kov", "zeb.ini") + "\r\n"},
       {[](PrintWriter& w) {
          File f("/kov", "zeb.ini");
          w.println(&f);
        },
-       "/kov/zeb.ini\r\n"},
+       portable::join("/kov", "zeb.ini") + "\r\n"},
   };
   for (const Case& c : cases) {
     ByteArrayOutputStream sink;

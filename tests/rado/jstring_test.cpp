@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <string>
 
 #include "rado/jstring.h"
+#include "support/portable.h"
 #include "support/printers.h"
 
 namespace {
@@ -86,6 +89,7 @@ TEST(StringTest, AppendToItselfDoubles) {
   EXPECT_EQ(t, String("aabb"));
 }
 
+#ifndef _WIN32
 // A narrow text of more than 2^31 bytes, made of one 1 MiB block of letters
 // mapped again and again, so that it costs 1 MiB of memory.
 class HugeNarrowText {
@@ -117,7 +121,11 @@ class HugeNarrowText {
   char* base_ = nullptr;
 };
 
+#endif
+
 TEST(StringTest, NarrowTextLongerThanTheLargestIntGivesAnEmptyString) {
+  SKIP_ON_WINDOWS("the huge text is one block mapped again and again with mmap");
+#ifndef _WIN32
   HugeNarrowText huge(2048 + 1);  // 2^31 + 2^20 letters
   ASSERT_NE(huge.text(), nullptr);
   String s(huge.text());
@@ -126,6 +134,7 @@ TEST(StringTest, NarrowTextLongerThanTheLargestIntGivesAnEmptyString) {
   String t(u"keep");
   t.append(huge.text());
   EXPECT_EQ(t, String(u"keep"));
+#endif
 }
 
 TEST(StringTest, Substring) {

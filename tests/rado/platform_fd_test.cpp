@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "rado/platform_fd.h"
 #include "support/fifo.h"
+#include "support/portable.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -22,30 +26,42 @@ TEST(PlatformFdTest, DirectoryDoesNotOpenAsAFile) {
 // not.
 TEST(PlatformFdTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
   TempDir dir;
-  std::string fifo = dir.file("fifo");
-  ASSERT_TRUE(makeFifo(fifo));
   const int trace = platform::openWrite | platform::openCreate | platform::openAppend;
-  const struct {
+  struct Case {
     std::string path;
     int flags;
     bool opens;
-  } cases[] = {
-      {fifo, platform::openRead, false},
-      {fifo, platform::openRead | platform::openWrite | platform::openCreate, false},
-      {fifo, trace, false},
-      {fifo, platform::openWrite | platform::openCreate | platform::openTruncate, false},
-      {"/dev/null", platform::openRead, false},
-      {"/dev/null", platform::openRead | platform::openWrite, false},
-      {"/dev/null", trace, true},
+  };
+  std::vector<Case> cases = {
+      {portable::nullDevice, platform::openRead, false},
+      {portable::nullDevice, platform::openRead | platform::openWrite, false},
+      {portable::nullDevice, trace, true},
+      {portable::nullDevice, platform::openWrite | platform::openPrivate, false},
       {dir.path(), trace, false},
   };
-  for (const auto& c : cases) {
+#ifdef _WIN32
+  for (const Case& c : cases) {
+    int fd = platform::openFile(c.path.c_str(), c.flags);
+    EXPECT_EQ(fd >= 0, c.opens) << c.path << " flags " << c.flags;
+    platform::closeFd(fd);
+  }
+#else
+  std::string fifo = dir.file("fifo");
+  ASSERT_TRUE(makeFifo(fifo));
+  cases.insert(cases.end(), {
+                                {fifo, platform::openRead, false},
+                                {fifo, platform::openRead | platform::openWrite | platform::openCreate, false},
+                                {fifo, trace, false},
+                                {fifo, platform::openWrite | platform::openCreate | platform::openTruncate, false},
+                            });
+  for (const Case& c : cases) {
     int fd = -2;
     EXPECT_TRUE(returnsAtOnce(fifo, [&] { fd = platform::openFile(c.path.c_str(), c.flags); }))
         << c.path << " flags " << c.flags;
     EXPECT_EQ(fd >= 0, c.opens) << c.path << " flags " << c.flags;
     platform::closeFd(fd);
   }
+#endif
 }
 
 TEST(PlatformFdTest, AppendCreatesAndAddsToTheEnd) {

@@ -264,17 +264,21 @@ TEST_F(TraceTest, MissingDirectoryLosesLinesQuietly) {
 }
 
 TEST_F(TraceTest, FifoOrDirectoryAsTraceOrLogLosesLinesAtOnce) {
+  auto writeLines = [] {
+    Trace trace("::main");
+    trace << "lost\n";
+    logMessage("ZEB0005 [I] ***** The program is starting *****");
+  };
+  Trace::setTracePath(String(dir.path().c_str()));
+  Trace::setLogPath(String(dir.path().c_str()));
+  writeLines();  // a directory refuses the open at once
+#ifndef _WIN32
   std::string fifo = dir.file("fifo");
   ASSERT_TRUE(makeFifo(fifo));
-  for (const std::string& path : {fifo, dir.path()}) {
-    Trace::setTracePath(String(path.c_str()));
-    Trace::setLogPath(String(path.c_str()));
-    EXPECT_TRUE(returnsAtOnce(fifo, [] {
-      Trace trace("::main");
-      trace << "lost\n";
-      logMessage("ZEB0005 [I] ***** The program is starting *****");
-    })) << path;
-  }
+  Trace::setTracePath(String(fifo.c_str()));
+  Trace::setLogPath(String(fifo.c_str()));
+  EXPECT_TRUE(returnsAtOnce(fifo, writeLines));
+#endif
 }
 
 TEST_F(TraceTest, DefaultFilesInTheCurrentDirectory) {
@@ -345,7 +349,7 @@ TEST_F(TraceTest, SelectLogFilesAlternatesByWriteAndSize) {
     const long long chosenSize = chosen == f1 ? c.size1 : c.size2;
     Trace::setTraceThreshold(1);
 
-    selectLogFiles(String((traceDir.path() + "/").c_str()));
+    selectLogFiles(String((traceDir.path() + portable::separator).c_str()));
     EXPECT_EQ(Trace::tracePath(), String(chosen.c_str()));
     EXPECT_EQ(Trace::logPath(), String(traceDir.file("zeblog.txt").c_str()));
     EXPECT_EQ(Trace::traceThreshold(), 0);

@@ -236,6 +236,8 @@ TEST_F(RequestFileTest, RewriteChangesNoByteOutsideTheStateAndNumber) {
 }
 
 TEST_F(RequestFileTest, FailedWriteBackIsTracedWithPathAndReason) {
+  SKIP_ON_WINDOWS("the program's descriptor is swapped for a read-only one through /proc");
+#ifndef _WIN32
   const std::string before = crlf(nullA) + crlf(nullB);
   write(before);
   TRequestFile f(file());
@@ -249,6 +251,7 @@ TEST_F(RequestFileTest, FailedWriteBackIsTracedWithPathAndReason) {
                          "': Bad file descriptor\r\n"),
             std::string::npos)
       << trace();
+#endif
 }
 
 // What was written is made to reach the disk; a file that could not be

@@ -72,12 +72,14 @@ TEST_F(RequestFileLockTest, DeletesOnlyAnEmptyFileItCreated) {
     std::error_code ec;
     std::filesystem::remove(dir.file("f"), ec);
     if (c.before != nullptr) dir.write("f", c.before);
-    TRequestFileLock lock;
-    ASSERT_EQ(TRequestFileLock::locked, lock.acquire(file("f"), true, 0));
-    if (c.written[0] != 0) dir.write("f", c.written);
-    lock.deleteIfCreatedEmpty();
-    EXPECT_EQ(!c.deleted, file("f").exists())
-        << (c.before ? "existed" : "created") << ", wrote '" << c.written << "'";
+    {
+      TRequestFileLock lock;
+      ASSERT_EQ(TRequestFileLock::locked, lock.acquire(file("f"), true, 0));
+      if (c.written[0] != 0) dir.write("f", c.written);
+      lock.deleteIfCreatedEmpty();
+    }
+    // Windows removes a deleted file's name once its last handle, the lock's, is closed.
+    EXPECT_EQ(!c.deleted, file("f").exists()) << (c.before ? "existed" : "created") << ", wrote '" << c.written << "'";
   }
 }
 
@@ -86,6 +88,7 @@ TEST_F(RequestFileLockTest, DeletesOnlyAnEmptyFileItCreated) {
 TEST_F(RequestFileLockTest, FileRenamedByTheHolderIsGone) {
   for (bool create : {false, true}) {
     SCOPED_TRACE(create ? "create" : "find");
+    std::filesystem::remove(dir.file("j#S#7#ready"));  // a rename never replaces on Windows
     dir.write("j#S#7#install", "waiting\r\n");
     TRequestFileLock holder;
     ASSERT_EQ(TRequestFileLock::locked, holder.acquire(file("j#S#7#install"), false, 0));

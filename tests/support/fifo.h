@@ -1,6 +1,9 @@
 #ifndef ZEB_TESTS_SUPPORT_FIFO_H
 #define ZEB_TESTS_SUPPORT_FIFO_H
 
+// Named pipes that live in a folder are POSIX's; Windows has none.
+#ifndef _WIN32
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -32,5 +35,7 @@ inline bool returnsAtOnce(const std::string& fifoPath, const std::function<void(
   done.wait();
   return false;
 }
+
+#endif  // _WIN32
 
 #endif

@@ -4,10 +4,12 @@
 // What the tests need of the system, the same on POSIX and on Windows.
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #ifdef _WIN32
 #include <direct.h>
+#include <fcntl.h>
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
@@ -28,6 +30,13 @@ namespace portable {
 const char separator = '\\';
 #else
 const char separator = '/';
+#endif
+
+// The device that reads as empty and swallows what is written.
+#ifdef _WIN32
+const char* const nullDevice = "NUL";
+#else
+const char* const nullDevice = "/dev/null";
 #endif
 
 // A path made of its parts joined by the separator.
@@ -134,10 +143,20 @@ inline int makeReadOnly(const std::string& path) {
 #endif
 }
 
-// True when permissions do not bind this process (root on POSIX).
+// True when permissions do not bind this process: root on POSIX; on
+// Windows, where a read-only file opens for writing all the same (Wine run
+// by root).
 inline bool permissionsDoNotBind() {
 #ifdef _WIN32
-  return false;
+  char folder[MAX_PATH];
+  char probe[MAX_PATH];
+  if (GetTempPathA(MAX_PATH, folder) == 0 || GetTempFileNameA(folder, "zeb", 0, probe) == 0) return false;
+  _chmod(probe, _S_IREAD);
+  int fd = _open(probe, _O_WRONLY);
+  if (fd >= 0) _close(fd);
+  _chmod(probe, _S_IREAD | _S_IWRITE);
+  _unlink(probe);
+  return fd >= 0;
 #else
   return ::geteuid() == 0;
 #endif
@@ -158,6 +177,18 @@ inline bool setTimes(const std::string& path, long long written, long long read)
 #endif
 }
 
+// Makes a symbolic link; false where the system refuses (Windows asks for a
+// privilege or developer mode).
+inline bool makeSymbolicLink(const std::string& target, const std::string& link) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(target, ec)) {
+    std::filesystem::create_directory_symlink(target, link, ec);
+  } else {
+    std::filesystem::create_symlink(target, link, ec);
+  }
+  return !ec;
+}
+
 // A program built by the project, by its base name.
 inline std::string program(const std::string& path) {
 #ifdef _WIN32
@@ -175,5 +206,12 @@ inline std::string program(const std::string& path) {
 #else
 #define SKIP_ON_WINDOWS(reason) (void)0
 #endif
+
+// Makes a symbolic link, or skips the rest of the test where the system
+// refuses links to this user.
+#define MAKE_LINK_OR_SKIP(target, link)                                                 \
+  if (!portable::makeSymbolicLink(target, link)) {                                      \
+    GTEST_SKIP() << "no symbolic link may be made here: " << (link);                     \
+  }
 
 #endif

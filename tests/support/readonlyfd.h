@@ -1,6 +1,9 @@
 #ifndef ZEB_TESTS_SUPPORT_READONLYFD_H
 #define ZEB_TESTS_SUPPORT_READONLYFD_H
 
+// Reads /proc: Linux only.
+#ifndef _WIN32
+
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -30,5 +33,7 @@ inline int makeOpenDescriptorsReadOnly(const std::string& path) {
   }
   return replaced;
 }
+
+#endif  // _WIN32
 
 #endif

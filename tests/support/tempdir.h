@@ -36,7 +36,13 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return portable::join(path_, name); }
+  // A name below the directory; "/" in it separates folders on every platform.
+  std::string file(std::string name) const {
+    for (char& c : name) {
+      if (c == '/') c = portable::separator;
+    }
+    return portable::join(path_, name);
+  }
 
   // Writes bytes exactly as given (no line-end translation).
   std::string write(const std::string& name, const std::string& bytes) const {

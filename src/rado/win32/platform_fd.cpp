@@ -1,5 +1,6 @@
 #include "rado/platform_fd.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
@@ -21,6 +22,49 @@ struct BinaryStandardHandles {
 
 }  // namespace
 
+namespace {
+
+HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+// What the system knows of a file: its attributes, volume and index.
+bool describe(HANDLE h, BY_HANDLE_FILE_INFORMATION* info) {
+  return h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, info) != 0;
+}
+
+// The entry the path names, itself when it is a link (openLink) or the file
+// it leads to.
+bool describePath(const char* path, bool openLink, BY_HANDLE_FILE_INFORMATION* info) {
+  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (openLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+  HANDLE h = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, flags, nullptr);
+  bool known = describe(h, info);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  return known;
+}
+
+bool sameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  // Wine reports volume serial 0 for a handle whose file was renamed after
+  // it was opened; the file index alone still tells the file.
+  bool sameVolume = a.dwVolumeSerialNumber == b.dwVolumeSerialNumber || a.dwVolumeSerialNumber == 0 ||
+                    b.dwVolumeSerialNumber == 0;
+  return sameVolume && a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+bool isLink(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// False when the open file is not what the path itself names, or the path is
+// a link: a link put in its place between the check and the open is caught.
+bool openedWithoutLink(int fd, const char* path) {
+  BY_HANDLE_FILE_INFORMATION open;
+  BY_HANDLE_FILE_INFORMATION named;
+  return describe(handleOf(fd), &open) && describePath(path, true, &named) &&
+         !isLink(named.dwFileAttributes) && sameIdentity(open, named);
+}
+
+}  // namespace
+
 int openFile(const char* path, int flags) {
   if (path == nullptr || path[0] == 0) return -1;
   // Binary: CR LF and 0x1A are bytes like any other. Not inherited: only a
@@ -28,6 +72,8 @@ int openFile(const char* path, int flags) {
   int oflags = _O_BINARY | _O_NOINHERIT;
   bool reading = (flags & openRead) != 0;
   bool writing = (flags & openWrite) != 0;
+  bool secret = (flags & openPrivate) != 0;
+  bool noFollow = (flags & openNoFollow) != 0;
   if (reading && writing) {
     oflags |= _O_RDWR;
   } else if (writing) {
@@ -36,22 +82,40 @@ int openFile(const char* path, int flags) {
     oflags |= _O_RDONLY;
   }
   if (flags & openCreate) oflags |= _O_CREAT;
-  if (flags & openTruncate) oflags |= _O_TRUNC;
+  // A file for a secret is emptied only once it is known to be a plain file.
+  if ((flags & openTruncate) && !secret) oflags |= _O_TRUNC;
   if (flags & openAppend) oflags |= _O_APPEND;
-  // Windows has no mode bits for others; a private file is as readable as any
-  // other file of the user.
+  // Checked before the open too, so that a dangling link never makes the
+  // file it points to.
+  if (noFollow && isLink(GetFileAttributesA(path))) {
+    errno = EACCES;
+    return -1;
+  }
+  // Windows has no mode bits for others: the folder's access rights apply to
+  // a private file as to any other.
   int fd = -1;
   if (_sopen_s(&fd, path, oflags, _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0) return -1;
-  // The run time refuses a directory already; the check keeps that true
-  // whatever run time the program is linked with.
-  if (!writing) {
+  bool refused = noFollow && !openedWithoutLink(fd, path);
+  // Opened for writing alone, the run time refuses a directory itself and
+  // the status call is spared: the trace opens its file for every line.
+  if (!refused && (reading || secret)) {
     struct _stati64 st;
-    if (_fstati64(fd, &st) != 0 || (st.st_mode & _S_IFMT) == _S_IFDIR) {
-      _close(fd);
-      return -1;
-    }
+    refused = _fstati64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG;
+    if (!refused && secret && (flags & openTruncate)) refused = _chsize_s(fd, 0) != 0;
+  }
+  if (refused) {
+    _close(fd);
+    errno = EACCES;
+    return -1;
   }
   return fd;
+}
+
+bool namesOpenFile(int fd, const char* path) {
+  BY_HANDLE_FILE_INFORMATION open;
+  BY_HANDLE_FILE_INFORMATION named;
+  if (fd < 0 || path == nullptr || path[0] == 0) return false;
+  return describe(handleOf(fd), &open) && describePath(path, false, &named) && sameIdentity(open, named);
 }
 
 int readFd(int fd, void* buffer, int length) {

@@ -62,6 +62,7 @@ bool statPath(const char* path, FileStatus* status) {
   struct _stati64 st;
   if (!usable(path) || _stati64(path, &st) != 0) return false;
   status->isDirectory = (st.st_mode & _S_IFMT) == _S_IFDIR;
+  status->isRegular = (st.st_mode & _S_IFMT) == _S_IFREG;
   status->size = static_cast<long long>(st.st_size);
   status->lastAccessTime = static_cast<long long>(st.st_atime);
   status->lastWriteTime = static_cast<long long>(st.st_mtime);
@@ -72,7 +73,18 @@ bool makeDirectory(const char* path) { return usable(path) && _mkdir(path) == 0;
 
 bool removeDirectory(const char* path) { return usable(path) && _rmdir(path) == 0; }
 
-bool removeFile(const char* path) { return usable(path) && std::remove(path) == 0; }
+// Files only: a directory is never taken. A link to a directory is itself
+// a directory entry, which only the directory call removes.
+bool removeFile(const char* path) {
+  if (!usable(path)) return false;
+  if (isSymbolicLink(path)) {
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return _rmdir(path) == 0;
+    }
+  }
+  return std::remove(path) == 0;
+}
 
 // Without MOVEFILE_REPLACE_EXISTING the system refuses an existing "to" in
 // the same step as the rename.
@@ -92,6 +104,17 @@ bool sameFile(const char* a, const char* b) {
   if (!usable(a) || !usable(b) || !identify(a, &first) || !identify(b, &second)) return false;
   return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
          first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+// A symbolic link or a junction: a reparse point that stands for another name.
+bool isSymbolicLink(const char* path) {
+  if (!usable(path)) return false;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(path, &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+         (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
 }
 
 bool currentDirectory(std::string* directory) {

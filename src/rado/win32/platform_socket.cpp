@@ -34,7 +34,8 @@ void startSockets() {
 }
 
 bool lookUpHost(const char* host, uint8_t address[4]) {
-  if (host == nullptr) return false;
+  // gethostbyname would take an empty name for this machine; it names none.
+  if (host == nullptr || host[0] == 0) return false;
   startSockets();
   unsigned long dotted = inet_addr(host);
   hostent* entry;
