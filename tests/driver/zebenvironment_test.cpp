@@ -14,8 +14,8 @@
 #include "driver/zebrunstate.h"
 #include "rado/jfile.h"
 #include "rado/trace.h"
-#include "support/tempdir.h"
 #include "support/portable.h"
+#include "support/tempdir.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "driver/zebrunstate.h"
 #include "rado/jarray.h"
 #include "rado/trace.h"
+#include "support/portable.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
-#include "support/portable.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,9 +9,9 @@
 #include "driver/trequestfilename.h"
 #include "driver/zebrunstate.h"
 #include "driver/zebsettings.h"
+#include "support/portable.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
-#include "support/portable.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "rado/jfile.h"
+#include "support/portable.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
-#include "support/portable.h"
 
 namespace {
 

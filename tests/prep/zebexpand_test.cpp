@@ -18,10 +18,10 @@
 #include "rado/platform_env.h"
 #include "rado/platform_lock.h"
 #include "rado/trace.h"
+#include "support/portable.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
 #include "support/tracefiles.h"
-#include "support/portable.h"
 
 namespace {
 

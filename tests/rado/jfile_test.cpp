@@ -9,10 +9,10 @@
 #include "rado/jrandomaccessfile.h"
 #include "rado/jstring.h"
 #include "support/fifo.h"
+#include "support/portable.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
 #include "support/tracefiles.h"
-#include "support/portable.h"
 
 namespace {
 
@@ -101,15 +101,9 @@ TEST(FileTest, NameParentAndAbsoluteness) {
       {"C:x", "C:x", "", false},
       {"C:/x", "C:/x", "", false},
 #else
-      {"/a/b.txt", "b.txt", "/a/", true},
-      {"/a/b", "b", "/a/", true},
-      {"/a", "a", "/", true},
-      {"a/b", "b", "a/", false},
-      {"b.txt", "b.txt", "", false},
-      {"\\x", "\\x", "", true},
-      {"C:\\x", "C:\\x", "", true},
-      {"C:x", "C:x", "", false},
-      {"x\\y", "x\\y", "", false},
+      {"/a/b.txt", "b.txt", "/a/", true}, {"/a/b", "b", "/a/", true},    {"/a", "a", "/", true},
+      {"a/b", "b", "a/", false},          {"b.txt", "b.txt", "", false}, {"\\x", "\\x", "", true},
+      {"C:\\x", "C:\\x", "", true},       {"C:x", "C:x", "", false},     {"x\\y", "x\\y", "", false},
 #endif
   };
   for (const Case& c : cases) {

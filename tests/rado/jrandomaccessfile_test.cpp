@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,9 +9,9 @@
 #include "rado/jarray.h"
 #include "rado/jfile.h"
 #include "rado/jrandomaccessfile.h"
+#include "support/portable.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
-#include "support/portable.h"
 
 namespace {
 

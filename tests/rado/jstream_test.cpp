@@ -13,9 +13,9 @@
 #include "rado/jinputstream.h"
 #include "rado/joutputstream.h"
 #include "rado/jprintwriter.h"
+#include "support/portable.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
-#include "support/portable.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "rado/jstring.h"
 #include "rado/trace.h"
 #include "support/fifo.h"
+#include "support/portable.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
-#include "support/portable.h"
 
 namespace {
 

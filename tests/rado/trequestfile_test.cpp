@@ -6,10 +6,10 @@
 #include "rado/trace.h"
 #include "rado/trequest.h"
 #include "rado/trequestfile.h"
+#include "support/portable.h"
 #include "support/printers.h"
 #include "support/readonlyfd.h"
 #include "support/tempdir.h"
-#include "support/portable.h"
 
 namespace {
 

@@ -79,7 +79,8 @@ TEST_F(RequestFileLockTest, DeletesOnlyAnEmptyFileItCreated) {
       lock.deleteIfCreatedEmpty();
     }
     // Windows removes a deleted file's name once its last handle, the lock's, is closed.
-    EXPECT_EQ(!c.deleted, file("f").exists()) << (c.before ? "existed" : "created") << ", wrote '" << c.written << "'";
+    EXPECT_EQ(!c.deleted, file("f").exists())
+        << (c.before ? "existed" : "created") << ", wrote '" << c.written << "'";
   }
 }
 

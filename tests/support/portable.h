@@ -14,13 +14,13 @@
 #include <process.h>
 #include <sys/stat.h>
 #include <sys/utime.h>
-#include <winsock2.h>  // before windows.h, for the tests that use sockets
 #include <windows.h>
+#include <winsock2.h>  // before windows.h, for the tests that use sockets
 #else
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
 #endif
 
 namespace portable {
@@ -209,9 +209,9 @@ inline std::string program(const std::string& path) {
 
 // Makes a symbolic link, or skips the rest of the test where the system
 // refuses links to this user.
-#define MAKE_LINK_OR_SKIP(target, link)                                                 \
-  if (!portable::makeSymbolicLink(target, link)) {                                      \
-    GTEST_SKIP() << "no symbolic link may be made here: " << (link);                     \
+#define MAKE_LINK_OR_SKIP(target, link)                              \
+  if (!portable::makeSymbolicLink(target, link)) {                   \
+    GTEST_SKIP() << "no symbolic link may be made here: " << (link); \
   }
 
 #endif

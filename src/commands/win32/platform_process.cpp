@@ -1,8 +1,8 @@
 #include "commands/platform_process.h"
 
+#include <windows.h>
 #include <cstring>
 #include <vector>
-#include <windows.h>
 
 namespace platform {
 
@@ -16,8 +16,7 @@ HANDLE inheritableCopy(PipeHandle handle, bool forReading) {
   SECURITY_ATTRIBUTES inherit = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   if (handle == noHandle) {
     HANDLE device = CreateFileA("NUL", forReading ? GENERIC_READ : GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                                nullptr);
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     return device;
   }
   HANDLE copy = INVALID_HANDLE_VALUE;
@@ -47,7 +46,7 @@ void readWhatIsThere(PipeHandle pipe, bool keep, OutputReceiver& receiver) {
     if (available <= 0) return;
     int n = readPipe(pipe, buffer,
                      available < static_cast<long>(sizeof buffer) ? static_cast<int>(available)
-                                                                   : static_cast<int>(sizeof buffer));
+                                                                  : static_cast<int>(sizeof buffer));
     if (n <= 0) return;
     if (keep) receiver.receive(buffer, n);
     total += n;
@@ -97,9 +96,8 @@ void closePipe(PipeHandle handle) {
   if (handle != noHandle) CloseHandle(toHandle(handle));
 }
 
-ProcessHandle startProcess(const char* commandLine, const char* environmentBlock,
-                           PipeHandle standardInput, PipeHandle standardOutput,
-                           PipeHandle standardError) {
+ProcessHandle startProcess(const char* commandLine, const char* environmentBlock, PipeHandle standardInput,
+                           PipeHandle standardOutput, PipeHandle standardError) {
   if (commandLine == nullptr || commandLine[0] == 0) return noHandle;
   // The child's C run time splits the line; it is handed over whole, in a
   // buffer that CreateProcessA may write to.
@@ -116,11 +114,10 @@ ProcessHandle startProcess(const char* commandLine, const char* environmentBlock
   SIZE_T size = 0;
   InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
   std::vector<char> attributeBuffer(size);
-  LPPROC_THREAD_ATTRIBUTE_LIST attributes =
-      reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeBuffer.data());
+  LPPROC_THREAD_ATTRIBUTE_LIST attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeBuffer.data());
   bool listMade = prepared && size > 0 && InitializeProcThreadAttributeList(attributes, 1, 0, &size);
-  if (listMade && !UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                             handles, sizeof handles, nullptr, nullptr)) {
+  if (listMade && !UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
+                                             sizeof handles, nullptr, nullptr)) {
     prepared = false;
   }
 
@@ -141,9 +138,8 @@ ProcessHandle startProcess(const char* commandLine, const char* environmentBlock
     startup.lpAttributeList = attributes;
     // No application name: CreateProcessA finds the program, ".exe" included.
     started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE,
-                             CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT,
-                             const_cast<char*>(environmentBlock), nullptr, &startup.StartupInfo,
-                             &process);
+                             CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, const_cast<char*>(environmentBlock),
+                             nullptr, &startup.StartupInfo, &process);
   }
   if (listMade) DeleteProcThreadAttributeList(attributes);
   for (HANDLE h : handles) {
@@ -154,8 +150,7 @@ ProcessHandle startProcess(const char* commandLine, const char* environmentBlock
   return reinterpret_cast<ProcessHandle>(process.hProcess);
 }
 
-void drainProcessOutput(ProcessHandle process, PipeHandle output, PipeHandle errors,
-                        OutputReceiver& receiver) {
+void drainProcessOutput(ProcessHandle process, PipeHandle output, PipeHandle errors, OutputReceiver& receiver) {
   if (process == noHandle) return;
   PipeHandle pipes[2] = {output, errors};
   char buffer[16384];
@@ -174,7 +169,7 @@ void drainProcessOutput(ProcessHandle process, PipeHandle output, PipeHandle err
       if (available == 0) continue;
       int n = readPipe(pipes[i], buffer,
                        available < static_cast<long>(sizeof buffer) ? static_cast<int>(available)
-                                                                     : static_cast<int>(sizeof buffer));
+                                                                    : static_cast<int>(sizeof buffer));
       if (n <= 0) {
         pipes[i] = noHandle;
         continue;

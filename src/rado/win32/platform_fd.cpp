@@ -1,12 +1,12 @@
 #include "rado/platform_fd.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <windows.h>
+#include <cerrno>
 
 namespace platform {
 
@@ -59,8 +59,8 @@ bool isLink(DWORD attributes) {
 bool openedWithoutLink(int fd, const char* path) {
   BY_HANDLE_FILE_INFORMATION open;
   BY_HANDLE_FILE_INFORMATION named;
-  return describe(handleOf(fd), &open) && describePath(path, true, &named) &&
-         !isLink(named.dwFileAttributes) && sameIdentity(open, named);
+  return describe(handleOf(fd), &open) && describePath(path, true, &named) && !isLink(named.dwFileAttributes) &&
+         sameIdentity(open, named);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "rado/platform_socket.h"
 
+#include <winsock2.h>
 #include <cstdlib>
 #include <cstring>
-#include <winsock2.h>
 
 namespace platform {
 
@@ -70,8 +70,7 @@ int bindSocket(int socket, const uint8_t* address, int addressLength) {
   return ::bind(toSocket(socket), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0 ? 0 : -1;
 }
 
-int sendDatagram(int socket, const uint8_t* data, int length, const uint8_t* address,
-                 int addressLength) {
+int sendDatagram(int socket, const uint8_t* data, int length, const uint8_t* address, int addressLength) {
   sockaddr_in sa;
   if (socket < 0 || length < 0 || !toSockaddr(address, addressLength, &sa)) return -1;
   int n = ::sendto(toSocket(socket), reinterpret_cast<const char*>(data), length, 0,

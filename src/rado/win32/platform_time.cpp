@@ -1,8 +1,8 @@
 #include "rado/platform_time.h"
 
+#include <windows.h>
 #include <cstring>
 #include <ctime>
-#include <windows.h>
 
 namespace platform {
 
