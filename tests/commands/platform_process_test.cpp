@@ -80,7 +80,11 @@ TEST(PlatformProcessTest, CommandLineIsSplitByTheWindowsRunTimeRules) {
       {"a\\\"b", {"a\"b"}},
       {"a\\\\\\\"b", {"a\\\"b"}},
       {"\"a\\\\\" b", {"a\\", "b"}},
-      {"a\"b\"\" c d", {"ab\"", "c", "d"}},  // "" inside quotes: a quote, and quoting ends
+#ifndef _WIN32
+      // "" inside quotes: a quote, and quoting ends. On Windows the child's
+      // own run time decides, and they differ (Wine's goes on quoting).
+      {"a\"b\"\" c d", {"ab\"", "c", "d"}},
+#endif
   };
   std::string program = testProgram("printargs");
   for (const SplitCase& c : cases) {

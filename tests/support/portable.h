@@ -8,6 +8,9 @@
 #include <string>
 
 #ifdef _WIN32
+// Sockets first: windows.h would bring in the older sockets header.
+#include <winsock2.h>
+
 #include <direct.h>
 #include <fcntl.h>
 #include <io.h>
@@ -15,7 +18,6 @@
 #include <sys/stat.h>
 #include <sys/utime.h>
 #include <windows.h>
-#include <winsock2.h>  // before windows.h, for the tests that use sockets
 #else
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -2,14 +2,20 @@
 
 #include <io.h>
 #include <windows.h>
+#include <cerrno>
 
 namespace platform {
 
+// On failure errno says why, as lastErrorText reads it.
 bool syncFd(int fd) {
-  if (fd < 0) return false;
-  const intptr_t handle = _get_osfhandle(fd);
-  if (handle == -1) return false;
-  return FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) != 0;
+  const intptr_t handle = fd < 0 ? -1 : _get_osfhandle(fd);
+  if (handle == -1) {
+    errno = EBADF;
+    return false;
+  }
+  if (FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) != 0) return true;
+  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+  return false;
 }
 
 }  // namespace platform
