@@ -9,7 +9,8 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 # One persistent server for every run; with it running, a run whose output
 # is piped does not stall for seconds. It must not hold our output open.
-wineserver -p </dev/null >/dev/null 2>&1
+# One that already runs (an earlier call) is kept.
+wineserver -p </dev/null >/dev/null 2>&1 || true
 # The prefix is made once, before tests may start in parallel.
 wine wineboot --init </dev/null >/dev/null 2>&1 || true
 
