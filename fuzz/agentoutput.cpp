@@ -100,10 +100,11 @@ void runAgentCommand(char16_t agent, const char* const* commandWords, const uint
     }
     FUZZ_CHECK(found);
   }
-  // A tool is started a few times for one command, and once more for each
-  // target it names at most.
+  // A tool is started a few times for one command; a Varnu target list
+  // that needs a group may try each of the 100 group names and then add its
+  // targets nine at a time.
   TCmdLine arguments{String(parameters.c_str())};
-  FUZZ_CHECK(fakeprocess::startCount() <= 4 + 2 * arguments.getArgCount());
+  FUZZ_CHECK(fakeprocess::startCount() <= 110 + arguments.getArgCount());
 }
 
 }  // namespace fuzz
