@@ -1,23 +1,15 @@
 #include "common/simcomplete.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <thread>
 
+#include "common/simplatform.h"
 #include "common/simtext.h"
-
-extern char** environ;
 
 namespace sim {
 
@@ -27,30 +19,7 @@ namespace {
 // calls the termination procedure from its own environment, so a completion
 // must not hand them on: the termination run takes the credentials from the
 // request's data file.
-const char* const runVariables[] = {"RQDATAFILE", "NUMREQ", "WYVUSER", "WYVPASS"};
-
-std::string processStartTime(long pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t close = stat.rfind(')');
-  if (close == std::string::npos) return std::string();
-  // Fields after the command name: state is field 3, the start time field 22.
-  std::vector<std::string> fields = splitWords(stat.substr(close + 1));
-  if (fields.size() < 20) return std::string();
-  return fields[0] + " " + fields[19];
-}
-
-// Alive means running or stopped: a zombie has ended, and a process with
-// another start time is a new one under a reused number.
-bool processAlive(long pid, const std::string& startTime) {
-  if (pid <= 1) return false;
-  std::string now = processStartTime(pid);
-  if (now.empty()) return false;
-  char state = now[0];
-  if (state == 'Z' || state == 'X' || state == 'x') return false;
-  std::string started = now.substr(now.find(' ') + 1);
-  return startTime.empty() || started == startTime;
-}
+const char* const runVariables[] = {"RQDATAFILE", "NUMREQ", "WYVUSER", "WYVPASS", os::callerVariable};
 
 std::string resolveTermproc(const State& state, const std::string& name) {
   std::string program;
@@ -105,34 +74,30 @@ Completion complete(const State& state, const Agent& agent, long sequence, bool 
                                 "0",
                                 std::to_string(code),
                                 "0"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
   // The termination run holds the credentials only in its environment (from
   // the request's data file), so the agent's tools take them from there.
-  std::string lenient = state.setup().credentialsEnvVar + "=lenient";
-  std::vector<char*> envp{lenient.data()};
-  for (char** e = environ; *e != nullptr; ++e) {
+  std::vector<std::string> environment{state.setup().credentialsEnvVar + "=lenient"};
+  for (const std::string& entry : os::environment()) {
     bool skip = false;
     for (const char* name : runVariables) {
       size_t n = std::strlen(name);
-      if (std::strncmp(*e, name, n) == 0 && (*e)[n] == '=') skip = true;
+      if (entry.compare(0, n, name) == 0 && entry.size() > n && entry[n] == '=') skip = true;
     }
     const std::string& own = state.setup().credentialsEnvVar;
-    if (std::strncmp(*e, own.c_str(), own.size()) == 0 && (*e)[own.size()] == '=') skip = true;
-    if (!skip) envp.push_back(*e);
+    if (entry.compare(0, own.size(), own) == 0 && entry.size() > own.size() && entry[own.size()] == '=')
+      skip = true;
+    if (!skip) environment.push_back(entry);
   }
-  envp.push_back(nullptr);
 
   // An agent that calls back twice for one request: the second call comes
   // once the first has ended.
   const int calls = state.config("duplicate") == "yes" ? 2 : 1;
   std::string outcome;
   for (int call = 0; call < calls; ++call) {
-    pid_t pid = 0;
-    int failed = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
+    std::string error;
+    bool started = os::runAndWait(program, args, environment, outcome, error);
     std::vector<std::string> logged{std::to_string(request.sequence), std::to_string(code)};
-    if (failed != 0) {
+    if (!started) {
       State::Lock lock(state);
       // Back into the queue, to be completed again; a second call that cannot
       // start only goes into the log.
@@ -141,15 +106,10 @@ Completion complete(const State& state, const Agent& agent, long sequence, bool 
       logged.insert(logged.end(), args.begin(), args.end());
       state.appendLine("completions.log", joinFields(logged));
       if (call > 0) break;
-      report = "cannot start termination procedure " + program + ": " + std::strerror(failed) + "; request " +
+      report = "cannot start termination procedure " + program + ": " + error + "; request " +
                std::to_string(request.sequence) + " stays queued";
       return Completion::notStarted;
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    outcome = WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
-                                : "signal " + std::to_string(WTERMSIG(status));
     State::Lock lock(state);
     logged.push_back(outcome);
     logged.insert(logged.end(), args.begin(), args.end());
@@ -168,10 +128,10 @@ int awaitAndComplete(const State& state, const Agent& agent, long sequence, long
     if (parseNumber(state.config("auto_wait_seconds"), configured) && configured >= 0) limit = configured;
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
-  while (processAlive(pid, start)) {
+  while (os::processAlive(pid, start)) {
     // The submitter never ended: leave the request queued for a manual completion.
     if (std::chrono::steady_clock::now() > deadline) return 1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    os::sleepMilliseconds(20);
   }
   std::string report;
   return complete(state, agent, sequence, false, 0, report) == Completion::done ? 0 : 1;
@@ -190,7 +150,7 @@ void holdUntilCompleted(const State& state, long sequence, long holdMilliseconds
         if (splitFields(line).front() == number) return;
       }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    os::sleepMilliseconds(20);
   }
 }
 
@@ -238,40 +198,11 @@ void startAutoCompletion(const State& state, long sequence) {
   }
   // An eager completer does not wait for the submitter: process 0 has
   // always ended.
-  long parent = eager ? 0 : static_cast<long>(::getppid());
-  std::string start = eager ? std::string() : processStartTime(parent);
-  start = start.empty() ? std::string("0") : start.substr(start.find(' ') + 1);
-  std::fflush(stdout);
-  std::fflush(stderr);
-  pid_t child = ::fork();
-  if (child < 0) return;
-  if (child == 0) {
-    // A new session, and a second fork so that the completer is no session
-    // leader and belongs to nobody who waits for it.
-    ::setsid();
-    if (::fork() != 0) ::_exit(0);
-    int null = ::open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      ::dup2(null, 0);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-    }
-    if (::close_range(3, ~0U, 0) != 0) {
-      for (int fd = 3; fd < 4096; ++fd) ::close(fd);
-    }
-    ::setenv(state.setup().envVar.c_str(), state.dir().c_str(), 1);
-    std::string seq = std::to_string(sequence);
-    std::string pid = std::to_string(parent);
-    std::string tool = state.setup().tool;
-    char simctl[] = "simctl";
-    char await[] = "await";
-    char* argv[] = {tool.data(), simctl, await, seq.data(), pid.data(), start.data(), nullptr};
-    ::execv("/proc/self/exe", argv);
-    ::_exit(127);
-  }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  long submitter = eager ? 0 : os::callerProcess();
+  std::string start = eager ? std::string() : os::processStartTime(submitter);
+  os::startDetached({state.setup().tool, "simctl", "await", std::to_string(sequence), std::to_string(submitter),
+                     start.empty() ? std::string("0") : start},
+                    state.setup().envVar, state.dir());
   if (eager) holdUntilCompleted(state, sequence, holdMilliseconds);
 }
 

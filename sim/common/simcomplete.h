@@ -40,8 +40,8 @@ bool automaticMode(const State& state);
 // says "lenient"): the run carries the credentials in its environment only.
 bool lenientCredentials(const State& state);
 
-// Starts a fully detached process (own session, standard streams on
-// /dev/null, no other descriptor) that completes the request: in mode
+// Starts a fully detached process (os::startDetached: no standard stream,
+// nothing else of the tool's) that completes the request: in mode
 // "auto" once the process that ran the tool has ended; in mode "eager" at
 // once, and the tool then waits until that termination procedure has ended
 // (at most "eager_hold_ms", default 1000) before it answers.

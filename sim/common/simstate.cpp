@@ -1,16 +1,12 @@
 #include "common/simstate.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "common/simplatform.h"
 #include "common/simtext.h"
 
 namespace fs = std::filesystem;
@@ -25,9 +21,7 @@ bool State::open(std::string& error, bool create) {
   if (named != nullptr && named[0] != 0) {
     dir = named;
   } else {
-    const char* tmp = std::getenv("TMPDIR");
-    dir = std::string(tmp != nullptr && tmp[0] != 0 ? tmp : "/tmp") + "/" + setup_.defaultDirName + "-" +
-          std::to_string(::getuid());
+    dir = os::temporaryFolder() + "/" + setup_.defaultDirName + "-" + os::userSuffix();
   }
   std::error_code ec;
   fs::path absolute = fs::absolute(dir, ec);
@@ -59,17 +53,9 @@ bool State::open(std::string& error, bool create) {
   return true;
 }
 
-State::Lock::Lock(const State& state) {
-  fd_ = ::open(state.path(".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ >= 0) {
-    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
-}
+State::Lock::Lock(const State& state) : handle_(os::lockFile(state.path(".lock"))) {}
 
-State::Lock::~Lock() {
-  if (fd_ >= 0) ::close(fd_);
-}
+State::Lock::~Lock() { os::unlockFile(handle_); }
 
 bool State::lookup(const std::string& file, const std::string& key, std::string& value) const {
   bool found = false;

@@ -1,6 +1,7 @@
 #ifndef ZEB_SIM_COMMON_SIMSTATE_H
 #define ZEB_SIM_COMMON_SIMSTATE_H
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,7 +44,7 @@ class State {
     Lock& operator=(const Lock&) = delete;
 
    private:
-    int fd_;
+    std::intptr_t handle_;
   };
 
   // Settings in the file "config": one "key=value" a line, "#" comments,

@@ -1,8 +1,6 @@
 // qdx.exe: a stand-in for the Kesp2 agent's catalogue tool, answering the
 // "list" and "build" commands ZEB sends.
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <iostream>
 #include <sstream>

@@ -4,14 +4,13 @@
 // termination procedure with the originator "$kesp2$". "simctl" controls
 // the simulator.
 
-#include <unistd.h>
-
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/simcomplete.h"
+#include "common/simplatform.h"
 #include "common/simqueue.h"
 #include "common/simstate.h"
 #include "common/simtext.h"
@@ -88,7 +87,7 @@ int main(int argc, char** argv) {
       request.server = state.config("server");
       request.originator = "$kesp2$";
       request.termproc = state.config("termproc", "ZEB.TERM.PROC.1");
-      request.submitter = static_cast<long>(::getppid());
+      request.submitter = sim::os::callerProcess();
       if (request.operation == "install")
         request.targets.push_back(words.size() > 3 ? words[3] : state.config("target"));
       request.arguments.assign(argv + 1, argv + argc);

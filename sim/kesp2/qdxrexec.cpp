@@ -6,32 +6,18 @@
 // "-p PASSWORD", which must match the "user" and "password" of the state's
 // "config" when those are set.
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "common/simplatform.h"
 #include "common/simstate.h"
 #include "kesp2/kesp2state.h"
 
 namespace {
-
-// A bare name is looked for beside this program first (where the other
-// tools are), then along PATH.
-std::string locate(const std::string& name) {
-  if (name.find('/') != std::string::npos) return name;
-  char self[4096];
-  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n > 0) {
-    std::string dir(self, static_cast<size_t>(n));
-    std::string beside = dir.substr(0, dir.rfind('/') + 1) + name;
-    if (::access(beside.c_str(), X_OK) == 0) return beside;
-  }
-  return name;
-}
 
 constexpr int exitUsage = 2;
 constexpr int exitCredentials = 3;
@@ -74,9 +60,13 @@ int main(int argc, char** argv) {
       return exitCredentials;
     }
   }
-  std::string program = locate(argv[e + 1]);
+  // The program's requests come from the ZEB run that called this tool.
+  std::string caller = std::to_string(sim::os::callerProcess());
+  sim::os::setVariable(sim::os::callerVariable, caller);
   std::cout.flush();
-  ::execvp(program.c_str(), argv + e + 1);
-  std::cerr << "qdxrexec.exe: cannot run " << argv[e + 1] << ": " << std::strerror(errno) << "\n";
-  return 127;
+  int status = 0;
+  std::string error;
+  if (sim::os::runInPlace(std::vector<std::string>(argv + e + 1, argv + argc), status, error)) return status;
+  std::cerr << "qdxrexec.exe: cannot run " << argv[e + 1] << ": " << error << "\n";
+  return status;
 }

@@ -3,8 +3,6 @@
 // groups and request queue in a state directory, and calls the termination
 // procedure when a queued request completes.
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +15,7 @@
 
 #include "common/simcatalogue.h"
 #include "common/simcomplete.h"
+#include "common/simplatform.h"
 #include "common/simqueue.h"
 #include "common/simstate.h"
 #include "common/simtext.h"
@@ -394,7 +393,7 @@ void doDelf(Call& call) {
 // may go on filling it; for anyone else an existing name is taken.
 void doAddgp(Call& call) {
   std::vector<Group> groups = loadGroups(call.state);
-  long caller = static_cast<long>(::getppid());
+  long caller = sim::os::callerProcess();
   Group* group = nullptr;
   for (Group& g : groups) {
     if (g.name == call.args[0]) group = &g;
@@ -421,7 +420,7 @@ void doAsynchronous(Call& call, char** argv, int argc) {
   request.server = call.state.config("server");
   request.originator = colon > 0 ? m.substr(0, colon) : request.server;
   request.termproc = m.substr(colon + 1);
-  request.submitter = static_cast<long>(::getppid());
+  request.submitter = sim::os::callerProcess();
   if (request.operation == "inst") {
     request.targets = expandTargets(call.state, call.options["-w"]);
     if (request.targets.empty()) {
