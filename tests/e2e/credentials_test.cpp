@@ -43,7 +43,10 @@ TEST(Credentials, TravelThroughTheDataFileAndStayOutOfTheLogs) {
   }
   EXPECT_TRUE(sent) << "the send request carries -u and -p";
   ASSERT_TRUE(exists(dataFile));
-  EXPECT_EQ(permissions(dataFile), 0600u);
+  // File modes are POSIX's; on Windows the file has its folder's access rights.
+  if (!onWindows()) {
+    EXPECT_EQ(permissions(dataFile), 0600u);
+  }
   std::string data = TempDir::read(dataFile);
   EXPECT_NE(data.find("WYVUSER = " + user), std::string::npos) << data;
   EXPECT_NE(data.find("WYVPASS = " + password), std::string::npos) << data;

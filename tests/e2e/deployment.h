@@ -6,6 +6,11 @@
 // both agents' servers below "topology", the agent simulators as the agents'
 // tools (they call the built zeb back as their termination procedure), and a
 // UDP socket on 127.0.0.1 standing in for the GUI.
+//
+// With ZEB_E2E_WINDOWS naming a Windows build folder, the same tests drive
+// that build's zeb.exe, simulators and test programs under Wine: every path
+// they are given is the Windows form of the Linux path (drive Z:), and the
+// test still reads every file through its Linux path.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -16,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -28,8 +34,62 @@ namespace e2e {
 
 using Args = std::vector<std::string>;
 
-inline std::string zebProgram() { return std::string(ZEB_BINARY_DIR) + "/zeb"; }
-inline std::string holdProgram() { return std::string(ZEB_BINARY_DIR) + "/testbin/e2e_hold"; }
+// The Windows build folder under test, or empty for the Linux build.
+inline std::string windowsBuild() {
+  const char* folder = std::getenv("ZEB_E2E_WINDOWS");
+  return folder != nullptr ? folder : "";
+}
+inline bool onWindows() { return !windowsBuild().empty(); }
+
+// A path as the programs under test see it: on Windows "/a/b" is "Z:\a\b".
+inline std::string hostPath(const std::string& path) {
+  if (!onWindows()) return path;
+  std::string host = "Z:" + path;
+  std::replace(host.begin(), host.end(), '/', '\\');
+  return host;
+}
+
+// A program of the build under test, as the test starts it: through Wine for
+// the Windows build.
+inline Args command(const std::string& program) {
+  if (!onWindows()) return {program};
+  std::string wine = "/usr/bin/wine";
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "";
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start) + "/wine";
+    if (end > start && ::access(candidate.c_str(), X_OK) == 0) {
+      wine = candidate;
+      break;
+    }
+    start = end + 1;
+  }
+  return {wine, program};
+}
+
+inline std::string builtProgram(const std::string& relative) {
+  if (!onWindows()) return std::string(ZEB_BINARY_DIR) + "/" + relative;
+  std::string exe = relative.size() > 4 && relative.substr(relative.size() - 4) == ".exe" ? "" : ".exe";
+  return windowsBuild() + "/" + relative + exe;
+}
+
+// The Linux paths of the programs under test.
+inline std::string zebProgram() { return builtProgram("zeb"); }
+inline std::string simProgram(const std::string& name) { return builtProgram("sim/bin/" + name); }
+inline std::string holdBinary() { return builtProgram("testbin/e2e_hold"); }
+// zeb and its arguments, ready to start.
+inline Args zebCommand() { return command(zebProgram()); }
+// The hold program as zeb runs it: the path a rule file names.
+inline std::string holdProgram() { return hostPath(holdBinary()); }
+// How a run that ended with exit(-1) reads in a simulator's completions.log.
+inline std::string failedRunOutcome() { return onWindows() ? "exit -1" : "exit 255"; }
+
+// Skips a test that has no Windows counterpart, giving the reason
+// (README.md here lists every such test).
+#define E2E_LINUX_ONLY(reason) \
+  if (::e2e::onWindows()) GTEST_SKIP() << "no Windows counterpart: " << (reason)
 
 // One agent family as the deployment sees it.
 struct Family {
@@ -52,7 +112,7 @@ class Deployment {
       std::filesystem::create_directories(requests(*f) + "/temp");
       std::filesystem::create_directories(state(*f));
       // Completions call the zeb of this build.
-      dir_.write(std::string(f->stateFolder) + "/termprocs", "ZEB.TERM.PROC.1=" + zebProgram() + "\n");
+      dir_.write(std::string(f->stateFolder) + "/termprocs", "ZEB.TERM.PROC.1=" + hostPath(zebProgram()) + "\n");
     }
     openGuiSocket();
     writeSettings("");
@@ -72,12 +132,13 @@ class Deployment {
   std::string state(const Family& f) const { return dir_.file(f.stateFolder); }
   std::string scratch(const std::string& name) const { return dir_.file(name); }
 
-  // zeb.ini: the GUI's address, the simulators as the agents' tools, and any
-  // further lines of section "Options".
-  void writeSettings(const std::string& more) const {
+  // zeb.ini: the GUI's address, the simulators as the agents' tools (or the
+  // ones given), and any further lines of section "Options".
+  void writeSettings(const std::string& more, const std::string& varnuTool = hostPath(simProgram("kesp")),
+                     const std::string& kesp2Tool = hostPath(simProgram("qdxrexec.exe"))) const {
     dir_.write("kov/bin/zeb.ini", "[Options]\r\nGuiInetName=127.0.0.1\r\nGuiInetPort=" + std::to_string(guiPort_) +
-                                      "\r\nVarnuName=" + simtest::simProgram("kesp") +
-                                      "\r\nKesp2Rexec=" + simtest::simProgram("qdxrexec.exe") + "\r\n" + more);
+                                      "\r\nVarnuName=" + varnuTool + "\r\nKesp2Rexec=" + kesp2Tool + "\r\n" +
+                                      more);
   }
 
   void writeRules(const std::string& text) const { dir_.write("kov/bin/request.rul", text); }
@@ -94,23 +155,30 @@ class Deployment {
 
   // The environment of every program the test starts: the deployment's
   // KOVPATH and simulator states, and nothing left over from the test's own
-  // environment that would steer a run.
+  // environment that would steer a run. On Windows KOVPATH is given as users
+  // write it there, a drive path with a trailing backslash.
   Args environment() const {
-    return {"KOVPATH=" + kov_,
-            "VARNU_SIM_STATE=" + state(varnu),
-            "KESP2_SIM_STATE=" + state(kesp2),
-            "RQDATAFILE",
-            "WYVUSER",
-            "WYVPASS",
-            "NUMREQ",
-            "KESPBASE",
-            "KOVTOOLS",
-            "VARNU_SIM_TERMPROC",
-            "KESP2_SIM_TERMPROC"};
+    Args env{"KOVPATH=" + hostPath(kov_) + (onWindows() ? "\\" : ""),
+             "VARNU_SIM_STATE=" + hostPath(state(varnu)),
+             "KESP2_SIM_STATE=" + hostPath(state(kesp2)),
+             "RQDATAFILE",
+             "WYVUSER",
+             "WYVPASS",
+             "NUMREQ",
+             "KESPBASE",
+             "KOVTOOLS",
+             "VARNU_SIM_TERMPROC",
+             "KESP2_SIM_TERMPROC",
+             "SIM_TOOL_CALLER"};
+    if (onWindows()) {
+      env.push_back("WINEDEBUG=-all");
+      env.push_back("WINEDLLOVERRIDES=winemenubuilder.exe=d;mscoree=d;mshtml=d");
+    }
+    return env;
   }
 
   simtest::Run zeb(const Args& args) const {
-    Args argv{zebProgram()};
+    Args argv = zebCommand();
     argv.insert(argv.end(), args.begin(), args.end());
     return simtest::run(argv, environment());
   }
@@ -121,14 +189,15 @@ class Deployment {
                       const Args& options = {}) const {
     std::string path = requests(f) + "/" + name;
     write(path, guiText);
-    Args args{"/REQUEST", path};
+    Args args{"/REQUEST", hostPath(path)};
     args.insert(args.end(), options.begin(), options.end());
     return zeb(args);
   }
 
   // A control command of the family's simulator ("mode auto", "complete" ...).
   simtest::Run simctl(const Family& f, const Args& args) const {
-    Args argv{simtest::simProgram(f.control), "simctl"};
+    Args argv = command(simProgram(f.control));
+    argv.push_back("simctl");
     argv.insert(argv.end(), args.begin(), args.end());
     return simtest::run(argv, environment());
   }

@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(EachAgent, FailedCompletionTest, ::testing::Values(&var
 TEST(LocalCommand, ThatCannotStartFailsTheFile) {
   Deployment d;
   const std::string hold = holdProgram();
-  const std::string missing = d.scratch("no-such-program");
+  const std::string missing = hostPath(d.scratch("no-such-program"));
   d.writeRules(
       "[local]\r\n"
       "V Q N null       lrun " +
@@ -83,13 +83,13 @@ TEST(LocalCommand, ThatCannotStartFailsTheFile) {
   const std::string keep = d.scratch("staging.txt");
   d.write(keep, "still needed\n");
 
-  simtest::Run run = d.submit(varnu, "Vlocal", "local " + keep + "\r\n");
+  simtest::Run run = d.submit(varnu, "Vlocal", "local " + hostPath(keep) + "\r\n");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
 
   ASSERT_EQ(d.requestFiles(varnu), std::vector<std::string>{"Vlocal#none#0#failed"});
-  std::string expanded = "; local " + keep + "\r\n" + "V Q N null       lrun " + hold + "\r\n" +
+  std::string expanded = "; local " + hostPath(keep) + "\r\n" + "V Q N null       lrun " + hold + "\r\n" +
                          "V Q N null       lrun " + missing + "\r\n" + "V Q N null       lrun " + hold + "\r\n" +
-                         "V N N null       ldel " + keep + "\r\n";
+                         "V N N null       ldel " + hostPath(keep) + "\r\n";
   EXPECT_EQ(d.read(varnu, "Vlocal#none#0#failed"),
             withStates(expanded, {{"done", "0"}, {"fail", "0"}, {"skip", "0"}, {"skip", "0"}}));
   EXPECT_TRUE(exists(keep)) << "the skipped clean-up did not run";

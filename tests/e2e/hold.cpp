@@ -2,22 +2,30 @@
 // once with 0. "--sleep-ms N" sleeps N milliseconds, then ends with 0.
 // "--lock FILE PIDFILE" takes the request-file lock on FILE as a run of zeb
 // does, then behaves as with PIDFILE alone. Given a file name, it writes its
-// process id into that file and waits to be killed (giving up after a
-// minute).
+// process id into that file and waits to be killed, or until that file is
+// removed (giving up after a minute): a test that cannot signal a Windows
+// process ends it so.
 
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "rado/platform_lock.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 0;
   if (std::strcmp(argv[1], "--sleep-ms") == 0 && argc == 3) {
-    ::usleep(static_cast<useconds_t>(std::atoi(argv[2])) * 1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
     return 0;
   }
   const char* pidFile = argv[1];
@@ -30,8 +38,10 @@ int main(int argc, char** argv) {
   std::string partial = std::string(pidFile) + ".part";
   std::FILE* out = std::fopen(partial.c_str(), "w");
   if (out == nullptr) return 1;
-  std::fprintf(out, "%ld\n", static_cast<long>(::getpid()));
+  std::fprintf(out, "%ld\n", static_cast<long>(getpid()));
   if (std::fclose(out) != 0 || std::rename(partial.c_str(), pidFile) != 0) return 1;
-  for (int i = 0; i < 600; ++i) ::usleep(100000);
+  for (int i = 0; i < 600 && std::filesystem::exists(pidFile); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   return 0;
 }

@@ -39,7 +39,7 @@ TEST(OneRunPerFile, TwoTerminationRunsAtOnceCompleteTheFileOnce) {
   d.writeSettings("CallbackWaitSeconds=1\r\n");
   d.write(d.requests(kesp2) + "/Kjob#KSRV01#7#install", waitingFile());
 
-  Args argv{zebProgram()};
+  Args argv = zebCommand();
   argv.insert(argv.end(), terminationCall.begin(), terminationCall.end());
   pid_t first = simtest::start(argv, d.scratch("first.out"), d.environment());
   pid_t second = simtest::start(argv, d.scratch("second.out"), d.environment());
@@ -102,7 +102,7 @@ TEST(OneRunPerFile, DuplicateCallbackChangesNothing) {
   std::vector<std::vector<std::string>> completions = simtest::records(d.state(f) + "/completions.log");
   ASSERT_EQ(completions.size(), 3u);
   EXPECT_EQ(completions[1].at(2), "exit 0");
-  EXPECT_EQ(completions[2].at(2), "exit 255") << "the duplicate ends with ZEB0007";
+  EXPECT_EQ(completions[2].at(2), failedRunOutcome()) << "the duplicate ends with ZEB0007";
   EXPECT_EQ(count(d.messageLog(), "ZEB0007"), 1u);
 }
 
@@ -136,8 +136,9 @@ TEST_P(LockedFileTest, GivesZeb0036AndLeavesTheFile) {
   const std::string held = d.requests(kesp2) + "/" + c.fileName;
   d.write(held, waitingFile());
   const std::string pidFile = d.scratch("holder.pid");
-  pid_t holder =
-      simtest::start({holdProgram(), "--lock", held, pidFile}, d.scratch("holder.out"), d.environment());
+  Args holdArgs = command(holdBinary());
+  holdArgs.insert(holdArgs.end(), {"--lock", hostPath(held), hostPath(pidFile)});
+  pid_t holder = simtest::start(holdArgs, d.scratch("holder.out"), d.environment());
   ASSERT_GT(holder, 0);
   ASSERT_TRUE(eventually([&] { return exists(pidFile); }, 30)) << "the other run never got its lock";
 

@@ -59,12 +59,20 @@ TEST(SpecialFiles, AreRefusedAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Windows has directories, but no FIFOs or device files among its files.
+    const std::string name = c.name;
+    if (onWindows() && name.find("directory") == std::string::npos &&
+        name.find("directories") == std::string::npos) {
+      continue;
+    }
     Deployment d;
     d.writeRules("[run]\r\nV N N null       lrun %all\r\n");
-    d.write(d.requests(varnu) + "/Vjob", "run /bin/true\r\n");
+    d.write(d.requests(varnu) + "/Vjob", "run " + holdProgram() + "\r\n");
     c.place(d);
-    simtest::Run run = simtest::run(
-        {"/usr/bin/timeout", "30", zebProgram(), "/REQUEST", d.requests(varnu) + "/Vjob"}, d.environment());
+    Args argv{"/usr/bin/timeout", "30"};
+    for (const std::string& a : zebCommand()) argv.push_back(a);
+    argv.insert(argv.end(), {"/REQUEST", hostPath(d.requests(varnu) + "/Vjob")});
+    simtest::Run run = simtest::run(argv, d.environment());
     EXPECT_EQ(run.status, c.status) << run.out << run.err;
     if (c.message != nullptr) {
       EXPECT_NE(d.messageLog().find(c.message), std::string::npos) << d.messageLog();
@@ -81,6 +89,7 @@ TEST(SpecialFiles, AreRefusedAtOnce) {
 // The GUI's file that is a FIFO fails the submission (ZEB0006); a waiting
 // request file that is one cannot be locked, which fails the run.
 TEST(SpecialFiles, AsTheRequestFileFailTheRun) {
+  E2E_LINUX_ONLY("Windows has no FIFOs");
   Deployment d;
   d.writeRules("[run]\r\nV N N null       lrun %all\r\n");
   std::string gui = d.requests(varnu) + "/Vjob";

@@ -113,6 +113,7 @@ void expectGolden(const std::string& name, const std::string& actual) {
 // asynchronous agent request that a termination-procedure run completes, and
 // the error that ends the file; then a run with no arguments.
 TEST(TraceGolden, TraceAndLogLinesAreUnchanged) {
+  E2E_LINUX_ONLY("the stored lines are the Linux build's, with its paths and separators");
   Deployment d;
   const std::string exitwith = simtest::testProgram("exitwith");
   d.write(d.scratch("doomed.txt"), "x");

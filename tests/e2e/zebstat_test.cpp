@@ -59,6 +59,7 @@ std::vector<std::string> words(const std::string& line) {
 class Installation : public ::testing::Test {
  protected:
   void SetUp() override {
+    E2E_LINUX_ONLY("zebstat is the POSIX operator's tool, and a Linux program cannot read KOVPATH as Z:\\");
     prepareRollout(d);
     ASSERT_EQ(d.submit(varnu, "Vroll", varnuRollout().guiText).status, 0);
     ASSERT_EQ(d.submit(kesp2, "Kroll", kesp2Rollout().guiText).status, 0);
@@ -271,6 +272,7 @@ TEST_F(Installation, FoldersGivenReplaceTheInstallationsOwn) {
 }
 
 TEST(Zebstat, ExitStatusSaysWhetherItCouldLook) {
+  E2E_LINUX_ONLY("zebstat is the POSIX operator's tool");
   Deployment d;
   struct Case {
     Args args;

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs the end-to-end suite against the Windows build under Wine: the Linux
+# build's suite (ZEB_BUILD, default "build") drives zeb.exe, the simulators
+# and the test programs of the Windows build (ZEB_WIN_BUILD, default
+# "build-win"), which this script builds when they are missing or stale.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${ZEB_BUILD:-build}
+winbuild=${ZEB_WIN_BUILD:-build-win}
+
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+wineserver -p </dev/null >/dev/null 2>&1
+wine wineboot --init </dev/null >/dev/null 2>&1 || true
+
+cmake -S . -B "$winbuild" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DZEB_BENCH=OFF >/dev/null
+cmake --build "$winbuild" -j "$(nproc)" --target zeb sim_kesp sim_qdxrexec sim_qdx sim_qdxproxy e2e_hold
+cmake -S . -B "$build" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target zeb_e2e_tests
+ZEB_E2E_WINDOWS=$(cd "$winbuild" && pwd) ctest --test-dir "$build" -L e2e -E '^install_' --output-on-failure \
+  -j "$(nproc)"
