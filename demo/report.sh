@@ -2,13 +2,15 @@
 # account of the run. Sourced, not run.
 #
 # Expects KOVPATH (the demo's KOV tree), ZEB_DEMO_ZEB (the zeb program) and
-# ZEB_DEMO_ACCOUNT (the file the accounts are appended to).
+# ZEB_DEMO_ACCOUNT (the file the accounts are appended to). For zeb.exe under
+# Wine also ZEB_DEMO_LAUNCHER (wine) and ZEB_DEMO_KOV, the tree's Linux path
+# (KOVPATH then holds its Windows form).
 
 # The request files of the request directory that changed last (a run
 # renames its file when it ends), one path a line.
 demo_request_files() {
   local newest
-  newest=$(ls -1tc "$KOVPATH"/topology/*/requests/*#* 2>/dev/null | head -1)
+  newest=$(ls -1tc "${ZEB_DEMO_KOV:-$KOVPATH}"/topology/*/requests/*#* 2>/dev/null | head -1)
   [ -n "$newest" ] || return 0
   local f
   for f in "${newest%/*}"/*#*; do
@@ -40,12 +42,12 @@ demo_run_zeb() {
   local lock
   exec {lock}>>"$ZEB_DEMO_ACCOUNT.lock"
   flock "$lock"
-  local log="$KOVPATH/bin/zeblog.txt"
+  local log="${ZEB_DEMO_KOV:-$KOVPATH}/bin/zeblog.txt"
   local before=0
   [ -f "$log" ] && before=$(wc -c <"$log")
   local out
   out=$(mktemp)
-  "$ZEB_DEMO_ZEB" "$@" >"$out" 2>&1 {lock}>&-
+  ${ZEB_DEMO_LAUNCHER:-} "$ZEB_DEMO_ZEB" "$@" >"$out" 2>&1 {lock}>&-
   local status=$?
 
   local mode messages outcome

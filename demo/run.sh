@@ -12,11 +12,22 @@
 #     and the datagram the GUI stand-in receives when each file finishes.
 # Exits 0 when both request files end "ready".
 #
-#   bash demo/run.sh            (ZEB_DEMO_DIR=folder to choose the scratch folder)
+# With --windows the same demonstration runs zeb.exe and the simulators of
+# the Windows build (cross-built with MinGW-w64, in $ZEB_WIN_BUILD) under
+# Wine; they get every path in its Windows form (drive Z:). The GUI stand-in
+# stays the Linux one on 127.0.0.1, and the agents' termination procedure
+# stays demo/termproc.sh, which Wine starts as a Linux program and which runs
+# zeb.exe (the simulators' completions.log then shows no exit code of it:
+# Wine does not pass a Linux program's exit code to a Windows one).
+#
+#   bash demo/run.sh [--windows]   (ZEB_DEMO_DIR=folder to choose the scratch folder)
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZEB_BUILD:-$here/build-release}
+windows=0
+[ "${1:-}" = "--windows" ] && windows=1
+winbuild=${ZEB_WIN_BUILD:-$here/build-win-release}
 password=s3cret-demo
 wait_seconds=60
 
@@ -39,17 +50,62 @@ if ! command -v cmake >/dev/null 2>&1 || ! command -v g++ >/dev/null 2>&1; then
   fi
 fi
 mkdir -p "$build"
+# On Windows only the GUI stand-in comes from the Linux build.
+targets=()
+[ $windows = 1 ] && targets=(--target zeb_guistub)
 if ! { cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZEB_TESTS=OFF &&
-  cmake --build "$build" -j "$(nproc)"; } >"$build/demo-build.log" 2>&1; then
+  cmake --build "$build" -j "$(nproc)" "${targets[@]}"; } >"$build/demo-build.log" 2>&1; then
   tail -30 "$build/demo-build.log"
   fail "the build failed (whole log: $build/demo-build.log)"
 fi
 zeb=$build/zeb
 sims=$build/sim/bin
-for p in "$zeb" "$sims/kesp" "$sims/qdxrexec.exe" "$sims/qdx.exe" "$sims/qdxproxy.exe" "$build/demo/zeb_guistub"; do
+exe=""
+launcher=""
+if [ $windows = 1 ]; then
+  heading "Building zeb.exe and the agent simulators for Windows (MinGW-w64, in $winbuild)"
+  if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || ! command -v wine >/dev/null 2>&1; then
+    if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+      say "installing the MinGW-w64 cross compiler and Wine ..."
+      DEBIAN_FRONTEND=noninteractive apt-get update -q >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
+        --no-install-recommends g++-mingw-w64-x86-64 wine wine64 >/dev/null || fail "cannot install MinGW-w64 and Wine"
+    else
+      fail "x86_64-w64-mingw32-g++-posix and wine are needed"
+    fi
+  fi
+  mkdir -p "$winbuild"
+  if ! { cmake -S "$here" -B "$winbuild" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DZEB_TESTS=OFF -DZEB_BENCH=OFF &&
+    cmake --build "$winbuild" -j "$(nproc)" --target zeb sim_kesp sim_qdxrexec sim_qdx sim_qdxproxy; } \
+    >"$winbuild/demo-build.log" 2>&1; then
+    tail -30 "$winbuild/demo-build.log"
+    fail "the Windows build failed (whole log: $winbuild/demo-build.log)"
+  fi
+  zeb=$winbuild/zeb.exe
+  sims=$winbuild/sim/bin
+  exe=.exe
+  launcher=wine
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+  # One persistent Wine server, holding none of our streams; the prefix is
+  # made once, before the first program runs.
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine wineboot --init </dev/null >/dev/null 2>&1 || true
+fi
+for p in "$zeb" "$sims/kesp$exe" "$sims/qdxrexec.exe" "$sims/qdx.exe" "$sims/qdxproxy.exe" "$build/demo/zeb_guistub"; do
   [ -x "$p" ] || fail "the build made no $p"
 done
 say "built: $zeb, the simulators in $sims, and $build/demo/zeb_guistub"
+
+# A path as zeb and the simulators see it: on Windows "/a/b" is "Z:\a\b".
+host_path() {
+  if [ $windows = 1 ]; then
+    local p=${1//\//\\}
+    printf 'Z:%s' "$p"
+  else
+    printf '%s' "$1"
+  fi
+}
 
 # ---------------------------------------------------------------- the KOV tree
 scratch=${ZEB_DEMO_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/zebdemo.XXXXXX")}
@@ -63,12 +119,18 @@ mkdir -p "$kov/bin" "$varnu_requests/temp" "$kesp2_requests/temp" "$kov/staging/
 echo "editor 2.1 package" >"$kov/staging/editor-2.1/editor-2.1.pkg"
 echo "viewer 3.0 package" >"$kov/staging/viewer-3.0/viewer-3.0.pkg"
 
-export KOVPATH=$kov
+varnu_state=$scratch/varnu-agent
+kesp2_state=$scratch/kesp2-agent
+export KOVPATH
+KOVPATH=$(host_path "$kov")
+export ZEB_DEMO_KOV=$kov
 export ZEB_DEMO_ZEB=$zeb
+export ZEB_DEMO_LAUNCHER=$launcher
 export ZEB_DEMO_ACCOUNT=$scratch/account.txt
-export VARNU_SIM_STATE=$scratch/varnu-agent
-export KESP2_SIM_STATE=$scratch/kesp2-agent
-unset RQDATAFILE WYVUSER WYVPASS NUMREQ KESPBASE KOVTOOLS
+export VARNU_SIM_STATE KESP2_SIM_STATE
+VARNU_SIM_STATE=$(host_path "$varnu_state")
+KESP2_SIM_STATE=$(host_path "$kesp2_state")
+unset RQDATAFILE WYVUSER WYVPASS NUMREQ KESPBASE KOVTOOLS SIM_TOOL_CALLER
 : >"$ZEB_DEMO_ACCOUNT"
 . "$here/demo/report.sh"
 
@@ -88,11 +150,15 @@ cat >"$kov/bin/zeb.ini" <<EOF
 GuiInetName=127.0.0.1
 GuiInetPort=$gui_port
 ; The agents' command-line tools: here the simulators.
-VarnuName=$sims/kesp
-Kesp2Rexec=$sims/qdxrexec.exe
+VarnuName=$(host_path "$sims/kesp$exe")
+Kesp2Rexec=$(host_path "$sims/qdxrexec.exe")
 EOF
 
-cat >"$kov/bin/request.rul" <<'EOF'
+# The staging copy, below KOVPATH ("%\" ends the variable's name on Windows,
+# where KOVPATH is a drive path).
+staging='%%KOVPATH/staging/%0'
+[ $windows = 1 ] && staging='%%KOVPATH%\staging\%0'
+cat >"$kov/bin/request.rul" <<EOF
 ; How the GUI's requests become request lines. Column 0 of every line is
 ; replaced by the first letter of the GUI's request file (V: Varnu, K: Kesp2);
 ; then come the failure action, the success action, the state, the sequence
@@ -109,7 +175,7 @@ V Q N null       cat. %0
 V Q N null       send %0 noforce %1
 V Q N null       inst %0 force %1
 V Q N null       lscm %0 %1
-V N N null       ldel %%KOVPATH/staging/%0 force
+V N N null       ldel $staging force
 
 [install-kesp2]
 ; Parameters: package.
@@ -121,25 +187,28 @@ K Q N null       ls.. %0
 K Q N null       inst %0 force
 K Q N null       lscm %0
 K Q N null       exec %0.setup /quiet
-K N N null       ldel %%KOVPATH/staging/%0 force
+K N N null       ldel $staging force
 EOF
 
 # The simulated agents: automatic completion, the Varnu agent asking for a
 # user and password, the Kesp2 agent knowing the package, and both calling
 # the demo's termination procedure, which runs zeb and reports the run.
-"$sims/kesp" simctl mode auto >/dev/null || fail "the Varnu simulator does not start"
-"$sims/kesp" simctl set user demo >/dev/null
-"$sims/kesp" simctl set password "$password" >/dev/null
-"$sims/qdxproxy.exe" simctl mode auto >/dev/null || fail "the Kesp2 simulator does not start"
-echo "ZEB.TERM.PROC.1=$here/demo/termproc.sh" >"$VARNU_SIM_STATE/termprocs"
-echo "ZEB.TERM.PROC.1=$here/demo/termproc.sh" >"$KESP2_SIM_STATE/termprocs"
-echo "viewer-3.0" >>"$KESP2_SIM_STATE/packages"
+varnu_tool() { $launcher "$sims/kesp$exe" "$@"; }
+kesp2_tool() { $launcher "$sims/qdxproxy.exe" "$@"; }
+varnu_tool simctl mode auto >/dev/null || fail "the Varnu simulator does not start"
+varnu_tool simctl set user demo >/dev/null
+varnu_tool simctl set password "$password" >/dev/null
+kesp2_tool simctl mode auto >/dev/null || fail "the Kesp2 simulator does not start"
+echo "ZEB.TERM.PROC.1=$(host_path "$here/demo/termproc.sh")" >"$varnu_state/termprocs"
+echo "ZEB.TERM.PROC.1=$(host_path "$here/demo/termproc.sh")" >"$kesp2_state/termprocs"
+echo "viewer-3.0" >>"$kesp2_state/packages"
 
 heading "The installation"
 say "scratch folder   $scratch"
 say "KOV tree         $kov"
 say "GUI stand-in     listening on 127.0.0.1 port $gui_port"
-say "Varnu agent      $sims/kesp (state $VARNU_SIM_STATE, automatic, user demo)"
+[ $windows = 1 ] && say "Windows build    $zeb and the simulators, run by Wine; KOVPATH=$KOVPATH"
+say "Varnu agent      $sims/kesp$exe (state $VARNU_SIM_STATE, automatic, user demo)"
 say "Kesp2 agent      $sims/qdxrexec.exe (state $KESP2_SIM_STATE, automatic)"
 say
 say "$kov/bin/zeb.ini:"
@@ -168,7 +237,7 @@ submit() {
   mark=$(wc -c <"$ZEB_DEMO_ACCOUNT")
   heading "$family: the GUI submits $dir/$name"
   sed 's/^/  | /' "$dir/$name" | tr -d '\r'
-  demo_run_zeb "the GUI" /REQUEST "$dir/$name" "$@"
+  demo_run_zeb "the GUI" /REQUEST "$(host_path "$dir/$name")" "$@"
   show_account
 
   # The agent completes each request by itself and starts zeb again; wait
@@ -178,8 +247,8 @@ submit() {
     show_account
     [ $waited -ge $((wait_seconds * 10)) ] && {
       say "no finished request file after $wait_seconds seconds; the agents' queues:"
-      "$sims/kesp" simctl queue
-      "$sims/qdxproxy.exe" simctl queue
+      varnu_tool simctl queue
+      kesp2_tool simctl queue
       fail "$family request file did not finish"
     }
     sleep 0.1
