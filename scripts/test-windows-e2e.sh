@@ -10,7 +10,8 @@ winbuild=${ZEB_WIN_BUILD:-build-win}
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-wineserver -p </dev/null >/dev/null 2>&1
+# One persistent server (the unit tests may have started it already).
+wineserver -p </dev/null >/dev/null 2>&1 || true
 wine wineboot --init </dev/null >/dev/null 2>&1 || true
 
 cmake -S . -B "$winbuild" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DZEB_BENCH=OFF >/dev/null
