@@ -60,6 +60,17 @@ std::string lastError() {
   return (message.empty() ? std::string("error") : message) + " (" + std::to_string(code) + ")";
 }
 
+// Waits for the started process to end; its exit code, read as a signed
+// number as Windows programs report -1.
+int waitForExit(const PROCESS_INFORMATION& info) {
+  CloseHandle(info.hThread);
+  WaitForSingleObject(info.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(info.hProcess, &code);
+  CloseHandle(info.hProcess);
+  return static_cast<int>(code);
+}
+
 std::string selfPath() {
   char path[MAX_PATH * 4];
   DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
@@ -180,12 +191,7 @@ bool runAndWait(const std::string& program, const std::vector<std::string>& args
     error = lastError();
     return false;
   }
-  CloseHandle(info.hThread);
-  WaitForSingleObject(info.hProcess, INFINITE);
-  DWORD code = 0;
-  GetExitCodeProcess(info.hProcess, &code);
-  CloseHandle(info.hProcess);
-  outcome = "exit " + std::to_string(static_cast<int>(code));
+  outcome = "exit " + std::to_string(waitForExit(info));
   return true;
 }
 
@@ -210,12 +216,7 @@ bool runInPlace(const std::vector<std::string>& args, int& status, std::string& 
     status = 127;
     return false;
   }
-  CloseHandle(info.hThread);
-  WaitForSingleObject(info.hProcess, INFINITE);
-  DWORD code = 0;
-  GetExitCodeProcess(info.hProcess, &code);
-  CloseHandle(info.hProcess);
-  status = static_cast<int>(code);
+  status = waitForExit(info);
   return true;
 }
 
