@@ -12,42 +12,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/windowscommandline.h"
 #include "common/simtext.h"
 
 namespace sim::os {
 
 namespace {
 
-// One argument as the C run time of the started program splits it back:
-// quotes around it when it is empty or holds a blank, a tab or a quote;
-// backslashes doubled where they precede a quote.
-std::string quoteArgument(const std::string& arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) return arg;
-  std::string out = "\"";
-  for (size_t i = 0;; ++i) {
-    size_t backslashes = 0;
-    while (i < arg.size() && arg[i] == '\\') {
-      ++i;
-      ++backslashes;
-    }
-    if (i == arg.size()) {
-      out.append(backslashes * 2, '\\');
-      break;
-    }
-    if (arg[i] == '"') {
-      out.append(backslashes * 2 + 1, '\\');
-    } else {
-      out.append(backslashes, '\\');
-    }
-    out += arg[i];
-  }
-  return out + "\"";
-}
-
-// The program's own name is read up to the next quote, without escapes.
+// The command line whose split by the started program's C run time gives
+// back program and the arguments after args[0]; empty when none can (a quote
+// in the program's name).
 std::string commandLine(const std::string& program, const std::vector<std::string>& args) {
-  std::string line = program.find_first_of(" \t") == std::string::npos ? program : "\"" + program + "\"";
-  for (size_t i = 1; i < args.size(); ++i) line += " " + quoteArgument(args[i]);
+  std::vector<std::string> argv = args;
+  argv.at(0) = program;
+  std::string line;
+  windowscommandline::joinCommandLine(argv, &line);
   return line;
 }
 
