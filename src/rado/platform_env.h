@@ -12,6 +12,9 @@ const char* getEnvironment(const char* name);
 // "=" changes nothing. The text is copied and kept for the life of the process.
 void putEnvironment(const char* assignment);
 
+// This process's id, which no other running process has.
+long long currentProcessId();
+
 }  // namespace platform
 
 #endif

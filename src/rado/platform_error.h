@@ -11,6 +11,19 @@ namespace platform {
 // failure: any later call, a trace line included, may change it.
 std::string lastErrorText();
 
+// Keeps the last error from its construction to its end, so that clean-up
+// calls after a failure leave lastErrorText telling the first cause.
+class LastErrorKept {
+ public:
+  LastErrorKept();
+  ~LastErrorKept();
+  LastErrorKept(const LastErrorKept&) = delete;
+  LastErrorKept& operator=(const LastErrorKept&) = delete;
+
+ private:
+  int code_;
+};
+
 }  // namespace platform
 
 #endif

@@ -17,6 +17,9 @@ enum OpenFlags {
   // cannot be done, or when the path is no regular file.
   openPrivate = 32,
   openNoFollow = 64,  // a symbolic link as the last component fails the open
+  // Creates the file, and fails when the name exists as anything: a file, a
+  // directory, a link (even a dangling one, which is not followed).
+  openExclusive = 128,
 };
 
 // Returns a descriptor, or -1. The open never waits: opening for reading

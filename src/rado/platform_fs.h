@@ -39,6 +39,12 @@ bool removeFile(const char* path);
 // failure lastErrorText (platform_error.h) says why, "File exists" when "to"
 // was there.
 bool renameNoReplace(const char* from, const char* to);
+// Renames or moves a file onto "to", replacing a file (or a link itself)
+// there in one step: whoever opens "to" meanwhile finds the old file or the
+// new one, never none. Fails when "to" is a directory, and on Windows when
+// another program holds "to" open without sharing its deletion; on failure
+// both stay as they were and lastErrorText says why.
+bool renameReplacing(const char* from, const char* to);
 // True when both paths name one existing entry, however spelt: through
 // links, "." and "..", or as two hard links of one file.
 bool sameFile(const char* a, const char* b);

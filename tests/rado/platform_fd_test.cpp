@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,29 @@ TEST(PlatformFdTest, AppendCreatesAndAddsToTheEnd) {
     platform::closeFd(fd);
   }
   EXPECT_EQ(TempDir::read(p), "abcd");
+}
+
+// Exclusive creation makes a new file only: whatever holds the name already,
+// a file, a directory or a link that leads nowhere, stays as it is and no
+// file appears where a link points.
+TEST(PlatformFdTest, ExclusiveCreationTakesOnlyAFreeName) {
+  TempDir dir;
+  const int flags = platform::openWrite | platform::openExclusive | platform::openPrivate | platform::openNoFollow;
+  int fd = platform::openFile(dir.file("free").c_str(), flags);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(platform::writeFd(fd, "new", 3), 3);
+  platform::closeFd(fd);
+  EXPECT_EQ(TempDir::read(dir.file("free")), "new");
+
+  dir.write("file", "old");
+  dir.write("folder/inside", "x");
+  std::vector<std::string> taken = {"file", "folder"};
+  if (portable::makeSymbolicLink(dir.file("nowhere"), dir.file("dangling"))) taken.push_back("dangling");
+  for (const std::string& name : taken) {
+    EXPECT_EQ(platform::openFile(dir.file(name).c_str(), flags), -1) << name;
+  }
+  EXPECT_EQ(TempDir::read(dir.file("file")), "old");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "rado/platform_env.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,5 +24,7 @@ void putEnvironment(const char* assignment) {
     ::setenv(name.c_str(), eq + 1, 1);
   }
 }
+
+long long currentProcessId() { return static_cast<long long>(::getpid()); }
 
 }  // namespace platform

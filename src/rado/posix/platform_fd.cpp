@@ -23,6 +23,7 @@ int openFile(const char* path, int flags) {
     oflags |= O_RDONLY;
   }
   if (flags & openCreate) oflags |= O_CREAT;
+  if (flags & openExclusive) oflags |= O_CREAT | O_EXCL;
   // A file for a secret is emptied only once it is known to be private.
   if ((flags & openTruncate) && !secret) oflags |= O_TRUNC;
   if (flags & openAppend) oflags |= O_APPEND;

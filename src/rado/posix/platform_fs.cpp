@@ -81,6 +81,14 @@ bool renameNoReplace(const char* from, const char* to) {
   return false;
 }
 
+bool renameReplacing(const char* from, const char* to) {
+  if (!usable(from) || !usable(to)) {
+    errno = ENOENT;
+    return false;
+  }
+  return ::rename(from, to) == 0;
+}
+
 bool sameFile(const char* a, const char* b) {
   struct stat first;
   struct stat second;

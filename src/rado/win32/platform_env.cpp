@@ -1,5 +1,7 @@
 #include "rado/platform_env.h"
 
+#include <process.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -17,5 +19,7 @@ void putEnvironment(const char* assignment) {
   // The run time keeps its own copy of the text; "NAME=" removes the variable.
   _putenv(assignment);
 }
+
+long long currentProcessId() { return static_cast<long long>(_getpid()); }
 
 }  // namespace platform

@@ -13,4 +13,8 @@ std::string lastErrorText() {
   return std::strerror(code);
 }
 
+LastErrorKept::LastErrorKept() : code_(errno) {}
+
+LastErrorKept::~LastErrorKept() { errno = code_; }
+
 }  // namespace platform

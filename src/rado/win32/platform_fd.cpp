@@ -82,6 +82,7 @@ int openFile(const char* path, int flags) {
     oflags |= _O_RDONLY;
   }
   if (flags & openCreate) oflags |= _O_CREAT;
+  if (flags & openExclusive) oflags |= _O_CREAT | _O_EXCL;
   // A file for a secret is emptied only once it is known to be a plain file.
   if ((flags & openTruncate) && !secret) oflags |= _O_TRUNC;
   if (flags & openAppend) oflags |= _O_APPEND;
@@ -89,6 +90,11 @@ int openFile(const char* path, int flags) {
   // file it points to.
   if (noFollow && isLink(GetFileAttributesA(path))) {
     errno = EACCES;
+    return -1;
+  }
+  // A link there is an existing name too, even one that leads nowhere.
+  if ((flags & openExclusive) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
+    errno = EEXIST;
     return -1;
   }
   // Windows has no mode bits for others: the folder's access rights apply to

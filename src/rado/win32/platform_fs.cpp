@@ -89,6 +89,17 @@ bool renameNoReplace(const char* from, const char* to) {
   return false;
 }
 
+// Written through: the call returns once the new name is on the disk.
+bool renameReplacing(const char* from, const char* to) {
+  if (!usable(from) || !usable(to)) {
+    errno = ENOENT;
+    return false;
+  }
+  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) return true;
+  setErrnoFromSystem();
+  return false;
+}
+
 bool sameFile(const char* a, const char* b) {
   BY_HANDLE_FILE_INFORMATION first;
   BY_HANDLE_FILE_INFORMATION second;
