@@ -4,7 +4,11 @@
 
 #include "rado/jinteger.h"
 #include "rado/jrandomaccessfile.h"
+#include "rado/platform_env.h"
+#include "rado/platform_error.h"
 #include "rado/platform_fd.h"
+#include "rado/platform_fs.h"
+#include "rado/platform_sync.h"
 
 // ---------------------------------------------------------------- TProfileEntry
 
@@ -181,11 +185,49 @@ void appendBytes(std::string& out, const String& text) {
   for (int i = 0; i < text.length(); ++i) out.push_back(static_cast<char>(text.charAt(i) & 0xFF));
 }
 
+// Puts bytes in the place of the file at path without ever leaving it empty
+// or in part: they go to a new private file beside it, reach the disk, and
+// one rename replaces the old file. A run killed at any moment, a full disk
+// or a failed write leaves the old content or the new one. The new file's
+// name holds the process id, so that two runs saving at once never share
+// it; a killed run's leftover under another id is left alone.
+bool replaceWhole(const std::string& path, const std::string& bytes) {
+  const std::string fresh = path + "." + std::to_string(platform::currentProcessId()) + ".tmp";
+  // Exclusive: nothing placed there beforehand is written or followed.
+  const int flags = platform::openWrite | platform::openExclusive | platform::openPrivate | platform::openNoFollow;
+  int fd = platform::openFile(fresh.c_str(), flags);
+  if (fd < 0) {
+    // Our own name, left by a killed run whose process id came round again:
+    // the removal takes a file or a link itself, never a directory.
+    bool removed;
+    {
+      platform::LastErrorKept cause;
+      removed = platform::removeFile(fresh.c_str());
+    }
+    if (!removed) return false;
+    fd = platform::openFile(fresh.c_str(), flags);
+    if (fd < 0) return false;
+  }
+  const int size = static_cast<int>(bytes.size());
+  bool whole = platform::writeFd(fd, bytes.data(), size) == size && platform::syncFd(fd);
+  {
+    platform::LastErrorKept cause;
+    // Closed before the rename: Windows renames no open file.
+    platform::closeFd(fd);
+  }
+  if (whole && platform::renameReplacing(fresh.c_str(), path.c_str())) return true;
+  platform::LastErrorKept cause;
+  platform::removeFile(fresh.c_str());
+  return false;
+}
+
 }  // namespace
 
 // Writes every section and entry held in memory, nothing else: comments,
 // blank lines and the original spacing are gone after a save. A shared file
-// keeps the permissions it has; an owner-only one is made private first.
+// keeps the permissions it has: it is rewritten in place. An owner-only one
+// holds a secret the later runs need, so it is replaced whole by a new
+// private file; a symbolic link in its place is replaced, never followed.
 int TProfile::save() {
   if (modified_ == 0) return 0;
   if (sections_.size() > 0) {
@@ -206,15 +248,20 @@ int TProfile::save() {
       }
       bytes.append("\r\n");
     }
-    int flags = platform::openWrite | platform::openCreate | platform::openTruncate;
-    if (access_ == accessOwnerOnly) flags |= platform::openPrivate | platform::openNoFollow;
     String path = file_.getPath();
-    const int size = static_cast<int>(bytes.size());
-    int fd = platform::openFile(path.toMultiByte(), flags);
-    int written = platform::writeFd(fd, bytes.data(), size);
-    platform::closeFd(fd);
+    bool saved;
+    if (access_ == accessOwnerOnly) {
+      saved = replaceWhole(path.toMultiByte(), bytes);
+    } else {
+      const int flags = platform::openWrite | platform::openCreate | platform::openTruncate;
+      const int size = static_cast<int>(bytes.size());
+      int fd = platform::openFile(path.toMultiByte(), flags);
+      int written = platform::writeFd(fd, bytes.data(), size);
+      platform::closeFd(fd);
+      saved = fd >= 0 && written == size;
+    }
     // The caller is told once; the destructor does not try again.
-    if (fd < 0 || written != size) {
+    if (!saved) {
       modified_ = 0;
       return -1;
     }

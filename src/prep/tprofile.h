@@ -56,8 +56,9 @@ class TProfile : public Object {
   // Who may read the file that saving writes.
   enum Access {
     accessShared,  // the usual permissions (0666 less the umask) for a new file
-    // The file holds a secret: it is made mode 0600 before anything is
-    // written, and never written through a symbolic link.
+    // The file holds a secret: saving writes a new file of mode 0600 beside
+    // it and renames that over it, so that a failed or killed save leaves
+    // the old content; nothing is written through a symbolic link.
     accessOwnerOnly,
   };
 
@@ -84,7 +85,7 @@ class TProfile : public Object {
   virtual int removeKey(const char* section, const char* key);
   // Rewrites the file when modified and returns 1; otherwise 0, file untouched.
   // -1 when the file could not be opened or written: the platform's last
-  // error says why.
+  // error says why; an owner-only file then still holds its old content.
   virtual int save();
 
   int isModified() const { return modified_; }

@@ -1,12 +1,18 @@
 #include "prep/tprofile.h"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +42,25 @@ int modeOf(const std::string& path) {
   return static_cast<int>(st.st_mode & 0777);
 }
 #endif
+
+// The file a save of path writes before it takes path's place.
+std::string newFileOf(const std::string& path) {
+#ifdef _WIN32
+  int pid = _getpid();
+#else
+  int pid = static_cast<int>(::getpid());
+#endif
+  return path + "." + std::to_string(pid) + ".tmp";
+}
+
+std::vector<std::string> namesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 const char* const kSample =
     "; a comment before anything\r\n"
@@ -346,6 +371,105 @@ TEST(TProfileTest, UnwritableFileIsReportedOnceAndKeptInMemory) {
   EXPECT_EQ(profile->save(), -1);
   EXPECT_EQ(profile->isModified(), 0);
   EXPECT_EQ(profile->getString("A", "k", nullptr), String("v"));
+}
+
+// A write that fails midway (here: the file size limit) must not cost the
+// file its old content: the agent password and the "env" entries in it are
+// what the later runs of the request need.
+TEST(TProfileTest, OwnerOnlySaveWhoseWriteFailsKeepsTheOldFile) {
+  SKIP_ON_WINDOWS("no file size limit");
+#ifndef _WIN32
+  TempDir dir;
+  const std::string old = "[env]\r\nWYVUSER = agent\r\nWYVPASS = old\r\n\r\n";
+  std::string path = dir.write("data", old);
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  auto profile = load(path, TProfile::accessOwnerOnly);
+  profile->setString("env", "WYVPASS", "new");
+
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit none = saved;
+  none.rlim_cur = 0;
+  void (*previous)(int) = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+  int result = profile->save();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, previous);
+
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(TempDir::read(path), old);
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"data"});
+#endif
+}
+
+// When the new file cannot be made, the save fails and the old file stays;
+// whatever stands in the new file's place is not taken over.
+TEST(TProfileTest, OwnerOnlySaveThatCannotMakeItsNewFileKeepsTheOldFile) {
+  TempDir dir;
+  const std::string old = "[env]\r\nA = 1\r\n\r\n";
+  std::string path = dir.write("data", old);
+  std::filesystem::create_directory(newFileOf(path));
+  dir.write(newFileOf(path).substr(dir.path().size() + 1) + "/inside", "x");
+
+  auto profile = load(path, TProfile::accessOwnerOnly);
+  profile->setString("env", "B", "2");
+  EXPECT_EQ(profile->save(), -1);
+  EXPECT_EQ(TempDir::read(path), old);
+  EXPECT_EQ(TempDir::read(newFileOf(path) + portable::separator + "inside"), "x");
+}
+
+// A killed run leaves its new file behind. Another run's leftover stays as
+// it is; one under this process's own name (a reused process id) is
+// replaced, and a link there is not followed.
+TEST(TProfileTest, NewFilesLeftByKilledRunsDoNoHarm) {
+  TempDir dir;
+  std::string path = dir.write("data", "[env]\r\nA = 1\r\n\r\n");
+  std::string other = dir.write("data.1.tmp", "[env]\r\nA = half");
+  struct Case {
+    const char* what;
+    bool link;
+  };
+  const Case cases[] = {{"a file", false}, {"a link", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string target = dir.write("target", "untouched");
+    if (c.link) {
+      MAKE_LINK_OR_SKIP(target, newFileOf(path));
+    } else {
+      dir.write(newFileOf(path).substr(dir.path().size() + 1), "[env]\r\nA = half");
+    }
+    auto profile = load(path, TProfile::accessOwnerOnly);
+    profile->setString("env", "B", c.what);
+    EXPECT_EQ(profile->save(), 1);
+    EXPECT_EQ(TempDir::read(path), std::string("[env]\r\nA = 1\r\nB = ") + c.what + "\r\n\r\n");
+    EXPECT_EQ(TempDir::read(target), "untouched");
+#ifndef _WIN32
+    EXPECT_EQ(modeOf(path), 0600);
+#endif
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(newFileOf(path))));
+  }
+  EXPECT_EQ(TempDir::read(other), "[env]\r\nA = half");
+}
+
+// Windows refuses to replace a file that another handle holds open without
+// sharing its deletion: the save fails and leaves the file as it was.
+TEST(TProfileTest, OwnerOnlySaveOfAFileHeldOpenElsewhereKeepsIt) {
+#ifndef _WIN32
+  GTEST_SKIP() << "POSIX replaces a file that is open elsewhere";
+#else
+  TempDir dir;
+  const std::string old = "[env]\r\nA = 1\r\n\r\n";
+  std::string path = dir.write("data", old);
+  auto profile = load(path, TProfile::accessOwnerOnly);
+  profile->setString("env", "B", "2");
+  {
+    std::ifstream held(path, std::ios::binary);
+    ASSERT_TRUE(held.is_open());
+    EXPECT_EQ(profile->save(), -1);
+  }
+  EXPECT_EQ(TempDir::read(path), old);
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"data"});
+#endif
 }
 
 }  // namespace
