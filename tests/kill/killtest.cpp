@@ -14,7 +14,10 @@
 //     after it are as they were before the run, and the killed one is
 //     "wait" or already final;
 //   - every line of the trace files and of the message log is whole: a time
-//     stamp, then text, then CR LF.
+//     stamp, then text, then CR LF;
+//   - the request data file, into which the submission saves the agent user
+//     and password, holds its old content or the whole new one; it is gone
+//     only with a finished request file.
 // A case whose run ended before its kill is checked the same way.
 //
 // Usage: zeb_killtest [--kills N] [--seed S] [--case C] [--keep]
@@ -80,6 +83,11 @@ struct Request {
 };
 
 const std::string asWritten = "null      ";
+
+// The data file as the GUI leaves it, and once the submission's "/U" and
+// "/P" are saved in it.
+const std::string dataFileBefore = "[env]\r\nKILLTEST = kept\r\n";
+const std::string dataFileSaved = "[env]\r\nKILLTEST = kept\r\nWYVUSER = agent\r\nWYVPASS = secret\r\n\r\n";
 
 struct Case {
   uint64_t seed;
@@ -418,6 +426,8 @@ Outcome runCase(const Case& c, const std::string& root) {
   writeFile(d.bin() + "/request.rul", c.rules);
   const std::string guiPath = d.requests() + "/" + guiName;
   writeFile(guiPath, c.guiText);
+  const std::string dataPath = d.requests() + "/temp/" + guiName;
+  writeFile(dataPath, dataFileBefore);
 
   const size_t n = c.requests.size();
   std::vector<std::string> written(n, asWritten);
@@ -436,7 +446,7 @@ Outcome runCase(const Case& c, const std::string& root) {
 
   const bool killSubmission = !c.killTermination;
   const long driverKill = c.killByDriver ? c.delayMicros : -1;
-  int status = d.run({"/REQUEST", guiPath}, killSubmission ? driverKill : -1);
+  int status = d.run({"/REQUEST", guiPath, "/U", "agent", "/P", "secret"}, killSubmission ? driverKill : -1);
   if (!killSubmission && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
     verdict.fault("the submission that was not to be killed ended with wait status " + std::to_string(status));
     return outcome;
@@ -491,6 +501,12 @@ Outcome runCase(const Case& c, const std::string& root) {
   }
   for (const char* log : {"zeblog.txt", "zebtrace1.txt", "zebtrace2.txt"}) {
     checkLogLines(d.bin() + "/" + log, verdict);
+  }
+  if (fs::exists(dataPath)) {
+    const std::string data = readFile(dataPath);
+    if (data != dataFileBefore && data != dataFileSaved) verdict.fault("the data file reads '" + data + "'");
+  } else if (files.size() != 1 || files[0] != endName) {
+    verdict.fault("the data file is gone, but the request file has not finished");
   }
   return outcome;
 }
