@@ -33,3 +33,15 @@ String TRequestFileName::getFileName() const {
   name.append(String::valueOf(sequenceNumber_)).append(separatorChar).append(phase_);
   return name;
 }
+
+bool TRequestFileName::isServerName(const String& name) {
+  if (name.length() == 0 || name == String(u".") || name == String(u"..")) return false;
+  for (int i = 0; i < name.length(); ++i) {
+    const char16_t c = name.charAt(i);
+    if (c == separatorChar || c < 33 || (c >= 127 && c <= 159)) return false;
+    for (char16_t forbidden : u"/\\:*?\"<>|") {
+      if (forbidden != 0 && c == forbidden) return false;
+    }
+  }
+  return true;
+}

@@ -23,6 +23,13 @@ class TRequestFileName {
   // The four fields joined by the separator.
   String getFileName() const;
 
+  // Whether a server's name, as an agent gives it or calls back with it, may
+  // become a field of a file name, part of a search mask and one word of a
+  // tool's command line: not empty, not "." or "..", and free of the
+  // separator, path and stream separators, wildcards, characters Windows
+  // forbids in names, blanks and control characters.
+  static bool isServerName(const String& name);
+
   const String& getBase() const { return base_; }
   const String& getServerName() const { return serverName_; }
   int getSequenceNumber() const { return sequenceNumber_; }

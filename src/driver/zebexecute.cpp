@@ -132,6 +132,16 @@ int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray
         synchronous = true;
         trace << "command was optimized away, forcing 'success' action\n";
       }
+      // The server's name becomes part of the file's name and of the mask
+      // the agent's callback searches with: a name that would lead it into
+      // another folder or stream, or match other files, leaves nothing for
+      // the callback to find safely.
+      if (result.status == statusSuccess && !synchronous && !resuming &&
+          !TRequestFileName::isServerName(result.serverName)) {
+        trace.setLevel(Trace::levelFatal)
+            << "the agent's server name '" << result.serverName << "' cannot be part of a file name\n";
+        result.status = statusError;
+      }
       switch (result.status) {
         case statusError:
           trace.setLevel(Trace::levelFatal) << "error executing command, forcing 'Quit' action\n";

@@ -82,18 +82,6 @@ StringArray waitingFiles(const File& directory, const String& mask) {
   return names;
 }
 
-// The server goes onto the Varnu tool's command line as one word, and into
-// the file mask: a blank, a tab, a double quote or a control character
-// would bring options or arguments of its own.
-bool isPlainServerName(const String& server) {
-  if (!isSingleFolderName(server)) return false;
-  for (int i = 0; i < server.length(); ++i) {
-    char16_t c = server.charAt(i);
-    if (c == u' ' || c == u'"' || c < 32 || (c >= 127 && c <= 159)) return false;
-  }
-  return true;
-}
-
 String topologyNameOf(const String& server, const String& originator) {
   if (originator == String(kesp2Originator)) {
     String name(u"ksp2_");
@@ -130,7 +118,7 @@ int findWaitingRequestFile(Trace& trace, const StringArray& arguments, TRequestF
   platform::putEnvironment(assignment.toMultiByte());
 
   // Checked before the Varnu tool is asked for the topology name.
-  const bool plainServer = isPlainServerName(server);
+  const bool plainServer = TRequestFileName::isServerName(server);
   String topologyName =
       plainServer || originator == String(kesp2Originator) ? topologyNameOf(server, originator) : String();
   String lowerTopologyName(topologyName);

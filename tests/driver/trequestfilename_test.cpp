@@ -45,6 +45,34 @@ TEST(TRequestFileNameTest, FieldsChangeTheFileName) {
   EXPECT_EQ(name.getFileName(), String(u"job1#srv01#-7#install"));
 }
 
+TEST(TRequestFileNameTest, ServerNameIsOneHarmlessWord) {
+  struct Case {
+    const char16_t* name;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {u"SRV01", true},     {u"srv-01.example_1", true},
+      {u"", false},         {u".", false},
+      {u"..", false},       {u"../srv01", false},
+      {u"a\\b", false},     {u"C:srv", false},
+      {u"srv#42", false},   {u"SRV0*", false},
+      {u"SRV0?", false},    {u"a\"b", false},
+      {u"a<b", false},      {u"a|b", false},
+      {u"SRV01 -u", false}, {u"a\tb", false},
+      {u"a\x7f", false},    {u"\u00e9t\u00e9", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.accepted, TRequestFileName::isServerName(String(c.name))) << String(c.name).toMultiByte();
+  }
+  // The separator in force is what a name must not hold.
+  TRequestFileName::setSeparator(u'!');
+  const bool bang = TRequestFileName::isServerName(String(u"a!b"));
+  const bool hash = TRequestFileName::isServerName(String(u"a#b"));
+  TRequestFileName::setSeparator(u'#');
+  EXPECT_FALSE(bang);
+  EXPECT_TRUE(hash);
+}
+
 TEST(TRequestFileNameTest, SeparatorIsProcessWide) {
   ASSERT_EQ(TRequestFileName::getSeparator(), u'#');
   TRequestFileName::setSeparator(u'!');

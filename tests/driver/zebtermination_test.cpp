@@ -89,6 +89,9 @@ class TerminationTest : public ::testing::Test {
     // drops a name's trailing dots: no such folder can be made there.)
     requests("ksp2_..", "job#..#42#send");
     requests("ksp2_.", "job#.#42#send");
+    // Found only if a server's wildcard reached the mask.
+    requests("ksp2_srv0*", "job#SRV01#42#send");
+    requests("ksp2_srv0?", "job#SRV01#42#send");
 #endif
     requests("ksp2_srv01 -u x", "job#SRV01 -u x#42#send");
     // A search that finds nothing ends at once unless a test says otherwise.
@@ -152,6 +155,9 @@ TEST_F(TerminationTest, FindsTheOneWaitingFile) {
       {u"$kesp2$", u"SRV03", u"6", nullptr, "ksp2_srv03", "ZEB0007"},
       // A blank, a tab, a double quote or a control character: no server.
       {u"$kesp2$", u"SRV01 -u x", u"42", nullptr, "ksp2_srv01 -u x", "ZEB0007"},
+      // Nor a wildcard, which would widen the mask to other servers' files.
+      {u"$kesp2$", u"SRV0*", u"42", nullptr, "ksp2_srv0*", "ZEB0007"},
+      {u"$kesp2$", u"SRV0?", u"42", nullptr, "ksp2_srv0?", "ZEB0007"},
   };
   for (const SearchCase& c : cases) {
     SCOPED_TRACE(String(c.server.c_str()).toMultiByte());
