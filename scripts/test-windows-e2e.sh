@@ -18,5 +18,7 @@ cmake -S . -B "$winbuild" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DZEB_BEN
 cmake --build "$winbuild" -j "$(nproc)" --target zeb sim_kesp sim_qdxrexec sim_qdx sim_qdxproxy e2e_hold
 cmake -S . -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target zeb_e2e_tests
-ZEB_E2E_WINDOWS=$(cd "$winbuild" && pwd) ctest --test-dir "$build" -L e2e -E '^install_' --output-on-failure \
-  -j "$(nproc)"
+# One test at a time: with several process trees of Wine starting at once,
+# Wine now and then fails to start a program (the tool's call ends 127, or
+# "wine" itself exits 1 with nothing written). Serial runs have shown none.
+ZEB_E2E_WINDOWS=$(cd "$winbuild" && pwd) ctest --test-dir "$build" -L e2e -E '^install_' --output-on-failure -j 1

@@ -39,7 +39,7 @@ TEST_P(RolloutTest, PassesTwoAsynchronousRequestsToReady) {
       simtest::Run completed = d.simctl(f, {"complete"});
       ASSERT_EQ(completed.status, 0) << completed.out << completed.err;
     }
-    ASSERT_EQ(d.requestFiles(f), std::vector<std::string>{flow.names[run]});
+    ASSERT_EQ(d.requestFiles(f), std::vector<std::string>{flow.names[run]}) << d.diagnostics();
     EXPECT_EQ(d.read(f, flow.names[run]), withStates(flow.expanded, flow.states[run]));
 
     bool finished = run + 1 == flow.names.size();

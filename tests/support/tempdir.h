@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <random>
 #include <string>
@@ -28,7 +29,13 @@ class TempDir {
     // The form the program itself gives: no trailing separator.
     while (path_.size() > 1 && (path_.back() == '/' || path_.back() == '\\')) path_.pop_back();
   }
+  // A test that failed keeps its directory, so that what the programs left
+  // there can be looked at; the others leave nothing behind.
   ~TempDir() {
+    if (::testing::Test::HasFailure()) {
+      std::cerr << "kept " << path_ << " of the failed test\n";
+      return;
+    }
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }
