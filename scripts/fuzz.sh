@@ -26,14 +26,17 @@ else
 fi
 
 root=$(pwd)
-mkdir -p "$build/tmp"
+# A folder of this run's own for the targets' scratch files: two runs on one
+# build folder must not remove each other's.
+tmp=$(mktemp -d "$root/$build/tmp.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
 run_target() {
   local target=$1
   local corpus="$build/corpus/$target"
   mkdir -p "$corpus" "$build/artifacts/$target"
   echo "=== $target: $seconds s"
   (cd "$build/artifacts/$target" &&
-    TMPDIR="$root/$build/tmp" "$root/$build/fuzz/$target" -max_total_time="$seconds" -timeout=60 \
+    TMPDIR="$tmp" "$root/$build/fuzz/$target" -max_total_time="$seconds" -timeout=60 \
       -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 \
       -artifact_prefix="$root/$build/artifacts/$target/" \
       "$root/$corpus" "$root/fuzz/corpus/$target") >"$build/$target.log" 2>&1
@@ -65,5 +68,4 @@ while [ $running -gt 0 ]; do
   wait -n || failed=1
   running=$((running - 1))
 done
-rm -rf "$build/tmp"
 exit $failed
