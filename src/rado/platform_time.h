@@ -1,13 +1,14 @@
 #ifndef RADO_PLATFORM_TIME_H
 #define RADO_PLATFORM_TIME_H
 
+#include <ctime>
+
 // Time service.
 namespace platform {
 
-// Writes the local time as "MM/DD/YYYY HH:MM:SS" into buffer (at most
-// size - 1 characters and a terminating 0). Returns the number of characters,
-// 0 when the time is unavailable (buffer then holds the empty text).
-int localTimeStamp(char* buffer, int size);
+// The local calendar time of the given seconds since 1 January 1970, UTC;
+// false when it cannot be had.
+bool localTime(long long seconds, std::tm& local);
 
 // Seconds since 1 January 1970, UTC; -1 when the time is unavailable.
 long long currentTime();

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 #include "rado/jfile.h"
@@ -60,6 +61,29 @@ void appendBytes(const char* path, const char* bytes, int count) {
   platform::closeFd(fd);
 }
 
+// The local time as "MM/DD/YYYY HH:MM:SS" in buffer (size bytes with the
+// terminating 0); its length, or 0 with the empty text when the time cannot
+// be had. Every line asks and the text changes once a second, so it is made
+// once a second. "%X" is not used: a locale could change it.
+int timeStamp(char* buffer, size_t size) {
+  buffer[0] = 0;
+  static long long madeAt = -1;
+  static char made[32];
+  static size_t madeLength = 0;
+  const long long now = platform::currentTime();
+  if (now < 0) return 0;
+  if (now != madeAt) {
+    std::tm local;
+    if (!platform::localTime(now, local)) return 0;
+    madeLength = std::strftime(made, sizeof made, "%m/%d/%Y %H:%M:%S", &local);
+    if (madeLength == 0) return 0;
+    madeAt = now;
+  }
+  if (madeLength >= size) return 0;
+  std::memcpy(buffer, made, madeLength + 1);
+  return static_cast<int>(madeLength);
+}
+
 // Appends to the buffer; the caller has made room.
 char* put(char* at, const char* bytes, size_t count) {
   std::memcpy(at, bytes, count);
@@ -107,7 +131,7 @@ void Trace::writeLine(int level) {
   }
   if (path != nullptr) {
     char stamp[32];
-    size_t stampSize = static_cast<size_t>(platform::localTimeStamp(stamp, sizeof stamp));
+    size_t stampSize = static_cast<size_t>(timeStamp(stamp, sizeof stamp));
     size_t tagSize = std::strlen(tag);
     size_t textSize = static_cast<size_t>(line_.size());
     if (lineIsWide_) tagSize = scopeSize = textSize = 0;

@@ -6,28 +6,9 @@
 
 namespace platform {
 
-int localTimeStamp(char* buffer, int size) {
-  if (buffer == nullptr || size < 1) return 0;
-  buffer[0] = 0;
-  std::time_t now = std::time(nullptr);
-  if (now == static_cast<std::time_t>(-1)) return 0;
-  // Every trace line asks; the text changes once a second, so it is made
-  // once a second.
-  static std::time_t madeAt = static_cast<std::time_t>(-1);
-  static char made[32];
-  static int madeLength = 0;
-  if (now != madeAt) {
-    struct tm local;
-    if (::localtime_r(&now, &local) == nullptr) return 0;
-    // The "C" locale's "%X" is "%H:%M:%S"; spelt out so no locale can change it.
-    size_t n = std::strftime(made, sizeof made, "%m/%d/%Y %H:%M:%S", &local);
-    if (n == 0) return 0;
-    madeAt = now;
-    madeLength = static_cast<int>(n);
-  }
-  if (madeLength >= size) return 0;
-  std::memcpy(buffer, made, static_cast<size_t>(madeLength) + 1);
-  return madeLength;
+bool localTime(long long seconds, std::tm& local) {
+  const std::time_t now = static_cast<std::time_t>(seconds);
+  return ::localtime_r(&now, &local) != nullptr;
 }
 
 long long currentTime() {
