@@ -11,6 +11,7 @@
 #include "driver/zebrunstate.h"
 #include "driver/zebsettings.h"
 #include "driver/zebtermination.h"
+#include "prep/tprofile.h"
 #include "prep/zebexpand.h"
 #include "rado/jarray.h"
 #include "rado/jfile.h"
@@ -175,12 +176,12 @@ int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firs
     // The data file holds the agent password and goes with the finished
     // file. A termination run that executed no further command never
     // published it, so then it is found by the request file's name.
-    const char* dataFile = readVariable("RQDATAFILE");
-    if (dataFile != nullptr) {
-      File(dataFile).deleteFile();
-    } else {
-      File(File(File(RunState::requestDirectory), u"temp"), requestFileName.getBase()).deleteFile();
-    }
+    const char* published = readVariable("RQDATAFILE");
+    const File dataFile = published != nullptr
+                              ? File(published)
+                              : File(File(File(RunState::requestDirectory), u"temp"), requestFileName.getBase());
+    dataFile.deleteFile();
+    TProfile::removeUnfinishedSaves(dataFile);
     notifyGui();
   }
   return 0;

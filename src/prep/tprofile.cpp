@@ -185,6 +185,22 @@ void appendBytes(std::string& out, const String& text) {
   for (int i = 0; i < text.length(); ++i) out.push_back(static_cast<char>(text.charAt(i) & 0xFF));
 }
 
+// Whether name is that of a save's new file for the file named base:
+// base, ".", a process id and ".tmp".
+bool isNewFileOf(const String& name, const String& base) {
+  const String suffix(u".tmp");
+  const int digitsFrom = base.length() + 1;
+  const int digitsTo = name.length() - suffix.length();
+  if (digitsTo <= digitsFrom || !name.startsWith(base) || name.charAt(base.length()) != u'.' ||
+      !name.endsWith(suffix)) {
+    return false;
+  }
+  for (int i = digitsFrom; i < digitsTo; ++i) {
+    if (name.charAt(i) < u'0' || name.charAt(i) > u'9') return false;
+  }
+  return true;
+}
+
 // Puts bytes in the place of the file at path without ever leaving it empty
 // or in part: they go to a new private file beside it, reach the disk, and
 // one rename replaces the old file. A run killed at any moment, a full disk
@@ -222,6 +238,15 @@ bool replaceWhole(const std::string& path, const std::string& bytes) {
 }
 
 }  // namespace
+
+void TProfile::removeUnfinishedSaves(const File& file) {
+  const File folder(file.getParent());
+  const String base = file.getName();
+  const StringArray names = folder.list();
+  for (int i = 0; i < names.length(); ++i) {
+    if (isNewFileOf(names[i], base)) File(folder, names[i]).deleteFile();
+  }
+}
 
 // Writes every section and entry held in memory, nothing else: comments,
 // blank lines and the original spacing are gone after a save. A shared file

@@ -87,6 +87,10 @@ class TProfile : public Object {
   // -1 when the file could not be opened or written: the platform's last
   // error says why; an owner-only file then still holds its old content.
   virtual int save();
+  // Removes the new files that saves of the file at path left beside it when
+  // they were killed: they may hold the secret the file held. For the run
+  // that deletes the file itself.
+  static void removeUnfinishedSaves(const File& file);
 
   int isModified() const { return modified_; }
   // False when the file could not be opened for reading (missing, no rights,

@@ -88,6 +88,11 @@ TEST_F(ExecuteRequestFileTest, FinishedFileIsRenamedAndItsDataFileDeleted) {
     std::filesystem::remove_all(dir.file("requests"));
     const size_t logged = messages().size();
     dataFile = dir.write("requests/temp/job", "[env]\r\n");
+    // What saves of the data file that were killed left, and another
+    // request's file.
+    dir.write("requests/temp/job.4242.tmp", "[env]\r\nWYVPASS = secret\r\n");
+    dir.write("requests/temp/job.7.tmp", "[env]\r\n");
+    dir.write("requests/temp/job2.7.tmp", "[env]\r\n");
     dir.write("requests/job#none#0#parsing", lines({c.request}));
     TRequestFileName name(String(u"job"));
 
@@ -95,6 +100,7 @@ TEST_F(ExecuteRequestFileTest, FinishedFileIsRenamedAndItsDataFileDeleted) {
 
     EXPECT_EQ((std::vector<std::string>{c.renamed, "temp"}), entries(dir.file("requests")));
     EXPECT_FALSE(exists(dataFile));
+    EXPECT_EQ(std::vector<std::string>{"job2.7.tmp"}, entries(dir.file("requests/temp")));
     const std::vector<std::string> log = messages();
     ASSERT_GE(log.size(), logged + 3);
     EXPECT_EQ(c.report, log[log.size() - 3]);

@@ -451,6 +451,21 @@ TEST(TProfileTest, NewFilesLeftByKilledRunsDoNoHarm) {
   EXPECT_EQ(TempDir::read(other), "[env]\r\nA = half");
 }
 
+TEST(TProfileTest, RemovingUnfinishedSavesTakesOnlyThatFilesNewFiles) {
+  TempDir dir;
+  const std::string path = dir.write("data", "[env]\r\n");
+  const char* const gone[] = {"data.1.tmp", "data.4242.tmp"};
+  const char* const kept[] = {"data",           "data.tmp",    "data..tmp",   "data.x1.tmp",
+                              "data.1.tmp.old", "data2.1.tmp", "other.1.tmp", "dat.1.tmp"};
+  for (const char* name : gone) dir.write(name, "[env]\r\nWYVPASS = secret\r\n");
+  for (const char* name : kept) dir.write(name, "[env]\r\n");
+
+  TProfile::removeUnfinishedSaves(File(String(path.c_str())));
+
+  for (const char* name : gone) EXPECT_FALSE(std::filesystem::exists(dir.file(name))) << name;
+  for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
+}
+
 // Windows refuses to replace a file that another handle holds open without
 // sharing its deletion: the save fails and leaves the file as it was.
 TEST(TProfileTest, OwnerOnlySaveOfAFileHeldOpenElsewhereKeepsIt) {
