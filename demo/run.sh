@@ -85,12 +85,7 @@ if [ $windows = 1 ]; then
   sims=$winbuild/sim/bin
   exe=.exe
   launcher=wine
-  export WINEDEBUG=-all
-  export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-  # One persistent Wine server, holding none of our streams; the prefix is
-  # made once, before the first program runs.
-  wineserver -p </dev/null >/dev/null 2>&1
-  wine wineboot --init </dev/null >/dev/null 2>&1 || true
+  . "$here/scripts/wine-setup.sh"
 fi
 for p in "$zeb" "$sims/kesp$exe" "$sims/qdxrexec.exe" "$sims/qdx.exe" "$sims/qdxproxy.exe" "$build/demo/zeb_guistub"; do
   [ -x "$p" ] || fail "the build made no $p"

@@ -8,11 +8,7 @@ cd "$(dirname "$0")/.."
 build=${ZEB_BUILD:-build}
 winbuild=${ZEB_WIN_BUILD:-build-win}
 
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-# One persistent server (the unit tests may have started it already).
-wineserver -p </dev/null >/dev/null 2>&1 || true
-wine wineboot --init </dev/null >/dev/null 2>&1 || true
+. scripts/wine-setup.sh
 
 cmake -S . -B "$winbuild" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DZEB_BENCH=OFF >/dev/null
 cmake --build "$winbuild" -j "$(nproc)" --target zeb sim_kesp sim_qdxrexec sim_qdx sim_qdxproxy e2e_hold

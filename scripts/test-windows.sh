@@ -5,14 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${ZEB_BUILD:-build-win}
 
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-# One persistent server for every run; with it running, a run whose output
-# is piped does not stall for seconds. It must not hold our output open.
-# One that already runs (an earlier call) is kept.
-wineserver -p </dev/null >/dev/null 2>&1 || true
-# The prefix is made once, before tests may start in parallel.
-wine wineboot --init </dev/null >/dev/null 2>&1 || true
+. scripts/wine-setup.sh
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DZEB_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
