@@ -5,6 +5,8 @@
 
 namespace platform {
 
+// The services of both builds report through the C run time's errno, the
+// Windows calls among them having set it from the system's code.
 std::string lastErrorText() {
   int code = errno;
   if (code == 0) return "unknown error";
