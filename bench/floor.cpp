@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The floor of the benchmark: starts a program COUNT times, one after the
 // other, with posix_spawn and waits for each. Nothing can run the same
 // programs with less work, so zeb is measured against it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds zeb and the output benchmark for speed (Release) and runs it: zeb's
 # peak memory and run time while a child prints gigabytes. Arguments are
 # handed to the benchmark, e.g. --gigabytes 2.

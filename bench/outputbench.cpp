@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shows what a child's output costs zeb: its peak resident memory and the
 // time of the run, whatever and however much the child prints.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds zeb and the benchmark for speed (Release) and runs the benchmark.
 # Arguments are handed to the benchmark, e.g. --repetitions 9.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # What making each request's "wait" reach the disk costs per request:
 #  1. zeb_bench_sync rewrites state words in place with and without
 #     fdatasync, in the folder of the benchmark's request files;

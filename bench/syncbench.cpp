@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // zeb_bench_sync: what it costs per request to make the request file's
 // state reach the disk. It rewrites the state words of a file of request
 // lines in place as a run does ("wait" before the command, "done" after),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Measures what zeb costs on top of the programs it runs.
 //
 // Three ways of running the same trivial program a thousand times are timed,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Platform files: each service has a header beside one folder per platform
 # (posix/, win32/). The target system chooses exactly one of those folders;
 # nothing of any other platform's folder is ever compiled.

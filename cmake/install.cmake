@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # What an installation of ZEB holds, and its Debian package:
 #   bin/zeb, bin/zebstat, share/man/man1/zeb.1 and zebstat.1,
 #   share/zeb/examples/zeb.ini and request.rul.

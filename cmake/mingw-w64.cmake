@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Cross-builds zeb.exe and its tests for 64-bit Windows with MinGW-w64. The
 # "posix" thread model: the "win32" one lacks the threads GoogleTest needs.
 # Linked statically, so the programs need only the system's DLLs. The tests

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A stand-in for the GUI's listening side: receives the datagrams zeb sends
 // when a request file has finished and prints each one.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Shared by demo/run.sh and demo/termproc.sh: runs zeb once and writes an
 # account of the run. Sourced, not run.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # ZEB's main job, from the GUI's submission to the GUI's notification, with
 # nothing but what this project ships:
 #   - builds zeb, the agent simulators and a GUI stand-in (Release);

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The demo's termination procedure: the agent simulators call it in place of
 # zeb when a request has completed. It runs zeb with the agent's arguments,
 # exactly as the agent would, and adds the run to the demo's account.

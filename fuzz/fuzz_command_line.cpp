@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A Windows command line: what a split gives, joined again and split again,
 // is the same; and an argument vector (0x00 bytes separate its texts) that
 // can be written as a command line comes back whole from the split.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The file mask of the termination search: "?" takes one character, "*" any
 // run of them. The matcher agrees with a plain table-driven matcher on every
 // mask and name (a 0x00 byte ends the mask's part of the input).

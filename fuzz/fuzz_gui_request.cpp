@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A GUI request file expanded through a rule file, both from the input (a
 // 0x1E byte ends the GUI file's part): the expansion ends, every line it
 // writes fits one line read, and the GUI file is left as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Integer::parseInt against the plain rule (an optional "-", then the decimal
 // digits up to the first one the radix lacks, with 32-bit wrap-around),
 // and Integer::toString read back by parseInt in radix 10. The first byte

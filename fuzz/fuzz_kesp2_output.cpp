@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Output of the Kesp2 agent's tools, as each Kesp2 command reads it.
 #include "agentoutput.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A profile file: loading it, saving it and loading the saved file gives the
 // same sections and entries, and saving that again gives the same bytes. A
 // profile is read a line read (1023 bytes) at a time, a longer line in

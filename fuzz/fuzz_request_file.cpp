@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A request file built from the input, walked and rewritten as the execution
 // loop and a termination run do it: the file keeps its length, and no byte
 // changes outside the state and number fields of its request lines.

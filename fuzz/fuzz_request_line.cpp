@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A request line: parsing it and writing it back keeps its length, whatever
 // state or five-character number the run puts into it, and a rebuilt line
 // parses to the same record. Two lengths of line cannot keep theirs by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A request's parameter text split into arguments: no argument holds a
 // quote, and arguments that quoting can carry (not empty, no quote, no
 // separator but the blank) come back the same when their quoted forms are

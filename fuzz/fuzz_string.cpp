@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // String's operations, chosen and fed by the input, on three strings that
 // share buffers through copies and assignments: after every step each
 // String holds exactly what a plain model of the operations holds, and the

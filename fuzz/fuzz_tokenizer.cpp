@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // StringTokenizer over a text and a set of delimiters (a 0x00 byte ends the
 // delimiters' part of the input): the tokens are the text's runs of
 // non-delimiters in order, countTokens always tells how many are left, and

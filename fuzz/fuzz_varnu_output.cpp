@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Output of the Varnu agent's tool, as each Varnu command reads it, and as
 // the termination search reads a server's topology ("topo"). "rtrf"
 // is left out: it deletes the local file its arguments name, and its answer

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The format check of the manual pages: man renders each without a warning
 # and lexgrog finds its NAME line.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Formats the C++ sources with the repository's .clang-format.
 #   bash scripts/format.sh          rewrites the files in place
 #   bash scripts/format.sh --check  changes nothing; fails and lists the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Checks an installation of zeb the way an administrator would use it: the
 # installed zeb, with the installed sample zeb.ini and request.rul copied
 # into a fresh KOV tree, rolls an object out through the Varnu agent (the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds the Debian package of BUILD with CPack, checks its dependencies,
 # installs it with dpkg, runs scripts/install-check.sh on the installed
 # files, and removes the package again. Needs root and dpkg.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs the end-to-end suite against the Windows build under Wine: the Linux
 # build's suite (ZEB_BUILD, default "build") drives zeb.exe, the simulators
 # and the test programs of the Windows build (ZEB_WIN_BUILD, default

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Cross-builds zeb.exe and the unit tests with MinGW-w64 and runs the tests
 # under Wine. ZEB_BUILD names the build folder (default "build-win").
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Configures, builds and runs every test. ZEB_BUILD names the build folder
 # (default "build"); ZEB_SANITIZE=ON builds with ASan and UBSan.
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Sourced by the scripts that run Windows programs under Wine: quiet Wine,
 # no desktop integration, one persistent server and a prefix made once.
 export WINEDEBUG=-all

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef ZEB_SIM_COMMON_SIMTEXT_H
 #define ZEB_SIM_COMMON_SIMTEXT_H
 

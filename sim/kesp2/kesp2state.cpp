@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "kesp2/kesp2state.h"
 
 #include "common/simcatalogue.h"

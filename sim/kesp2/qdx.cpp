@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qdx.exe: a stand-in for the Kesp2 agent's catalogue tool, answering the
 // "list" and "build" commands ZEB sends.
 

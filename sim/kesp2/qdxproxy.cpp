@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qdxproxy.exe: a stand-in for the Kesp2 agent's proxy tool. "ADD" and a
 // request text queue the request with the agent's server and answer with
 // the server and the request's sequence number; the agent later calls the

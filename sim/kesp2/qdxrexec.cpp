@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qdxrexec.exe: a stand-in for the Kesp2 agent's remote-execution tool. The
 // remote system is this machine: it runs the program named after "E" with
 // the arguments that follow, so that program's standard output and exit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // kesp: a stand-in for the Varnu agent's command-line tool. It answers the
 // sub-commands ZEB sends, keeps the agent's server, targets, catalogue,
 // groups and request queue in a state directory, and calls the termination

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "commands/jpipe.h"
 
 Pipe::Pipe() : readEnd(platform::noHandle), writeEnd(platform::noHandle) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef COMMANDS_TCOMMANDLOCALDELETE_H
 #define COMMANDS_TCOMMANDLOCALDELETE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef COMMANDS_WINDOWSCOMMANDLINE_H
 #define COMMANDS_WINDOWSCOMMANDLINE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef DRIVER_ZEBENVIRONMENT_H
 #define DRIVER_ZEBENVIRONMENT_H
 

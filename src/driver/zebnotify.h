@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef DRIVER_ZEBNOTIFY_H
 #define DRIVER_ZEBNOTIFY_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef PREP_TPROFILE_H
 #define PREP_TPROFILE_H
 

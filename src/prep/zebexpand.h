@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef PREP_ZEBEXPAND_H
 #define PREP_ZEBEXPAND_H
 

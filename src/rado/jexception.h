@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef RADO_JEXCEPTION_H
 #define RADO_JEXCEPTION_H
 

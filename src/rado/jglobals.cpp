@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The foundation's global objects. They live in this one unit so that they
 // are built before main in a fixed order (and torn down at exit in the
 // reverse one): the standard-output stream, the PrintWriter on it and the

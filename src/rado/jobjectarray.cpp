@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "rado/jarray.h"
 
 ObjectArray::ObjectArray(int n) : length_(n > 0 ? n : 0), items_(nullptr) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef RADO_JOUTPUTSTREAM_H
 #define RADO_JOUTPUTSTREAM_H
 

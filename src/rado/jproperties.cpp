@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "rado/jproperties.h"
 
 Properties::Properties(const Properties* defaults) : Hashtable(32), defaults_(defaults) {}

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef RADO_JRANDOMACCESSFILE_H
 #define RADO_JRANDOMACCESSFILE_H
 

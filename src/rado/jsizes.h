@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef RADO_JSIZES_H
 #define RADO_JSIZES_H
 

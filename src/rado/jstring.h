@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef RADO_JSTRING_H
 #define RADO_JSTRING_H
 

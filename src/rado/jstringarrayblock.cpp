@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // StringArray's environment-block form, built on the byte streams.
 #include <cstring>
 

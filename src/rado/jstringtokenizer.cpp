@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "rado/jstringtokenizer.h"
 
 StringTokenizer::StringTokenizer(const String& str, const String& delimiters)

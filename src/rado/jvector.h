@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef RADO_JVECTOR_H
 #define RADO_JVECTOR_H
 

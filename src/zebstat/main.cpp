@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "zebstat/zebstat.h"
 
 int main(int argc, char** argv) { return zebstatMain(argc, argv); }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef ZEBSTAT_ZEBSTAT_H
 #define ZEBSTAT_ZEBSTAT_H
 

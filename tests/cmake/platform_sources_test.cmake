@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 cmake_minimum_required(VERSION 3.20)
 # Run with cmake -P: lays out a source tree with files of both platforms (a
 # stray one among them) and checks that each target system gets exactly its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The manual page and the sample zeb.ini against the program's own lists of
 // numbered messages and settings keys: a message or key added to the program
 // must be documented, and the documents must not name one that is gone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef ZEB_TESTS_DRIVER_SCRIPTEDCOMMAND_H
 #define ZEB_TESTS_DRIVER_SCRIPTEDCOMMAND_H
 

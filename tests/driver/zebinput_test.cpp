@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The built program on unusual input, set up as an operator finds it: KOVPATH
 // with its trailing separator, a zeb.ini holding only "[Options]", a rule file
 // whose section "run" runs the GUI request's text, and the request folder

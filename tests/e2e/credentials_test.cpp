@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The agent user and password given by the GUI travel with the request file
 // through its termination runs, reach the agent, and are never written to
 // the trace or the message log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Request files that fail: the failing request "fail", every later one
 // "skip", the file renamed "failed", and the GUI told once.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A local program for the end-to-end tests. Without arguments it ends at
 // once with 0. "--sleep-ms N" sleeps N milliseconds, then ends with 0.
 // "--lock FILE PIDFILE" takes the request-file lock on FILE as a run of zeb

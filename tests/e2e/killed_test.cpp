@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A run killed while its command runs leaves the file as its journal: the
 // running request "wait", every other line as it was.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The life of a request file from the GUI's submission through two
 // asynchronous agent requests to "ready".
 

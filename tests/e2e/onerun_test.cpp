@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One run at a time per request file, and agents that call back early,
 // twice, or beside an old finished file of the same number.
 

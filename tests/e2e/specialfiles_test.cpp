@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A FIFO, a device or a directory where zeb expects one of its files is
 // refused at once: the run goes on, or fails as it does for a file that
 // cannot be opened, and never waits for a writer or a reader that will not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The trace and the message log of a representative life of a request file,
 // compared line by line with a stored copy: a change that is meant to make
 // zeb faster must leave every line as it was. Only what differs from one run

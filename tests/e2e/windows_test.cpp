@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What only the Windows build meets: KOVPATH as a drive path with its
 // trailing backslash, backslashes in rule-file templates, and the agents'
 // tools in a folder whose name has blanks. Run against zeb.exe under Wine.

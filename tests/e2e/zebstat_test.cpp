@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // zebstat on installations that zeb itself has worked on: a file waiting for
 // its agent, a finished one, a failed one, old waiting files, one file's
 // requests and messages, the JSON form read back, and that looking changes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // killer CODE DELAY_US: run by zeb as a local program. It leaves behind a
 // process that sends SIGKILL to zeb DELAY_US microseconds later, then ends
 // at once with CODE, so that zeb is killed wherever it has got to by then.

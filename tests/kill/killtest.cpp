@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // zeb_killtest: kills zeb with SIGKILL at seeded moments and checks after
 // every kill that what zeb leaves on disk is whole.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // exitwith CODE [TEXT]: writes TEXT to standard output, with \r, \n, \t and
 // \\ turned into the characters they name, then exits with CODE. A negative
 // CODE -N ends the program with signal N instead.

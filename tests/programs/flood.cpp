@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // flood BYTES: writes BYTES bytes to standard output and as many to standard
 // error, in chunks of varying size taken in turn from each stream, to show
 // that neither stream can block a child. Standard output carries 64-byte

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Starts a background process that keeps this program's standard output and
 // error open for a minute, writes "background PID" and "done", and ends at
 // once. A test kills the background process by its number when it is done.

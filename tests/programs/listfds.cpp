@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writes the number of every descriptor it has open, one per line, in
 // ascending order (the one used for the listing itself left out).
 #include <dirent.h>

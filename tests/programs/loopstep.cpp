@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A step of a request file in tests: exits with the code given as its first
 // argument. With a second argument it first appends a line to that file: the
 // code and the value of NUMREQ, so tests see which steps ran and what they

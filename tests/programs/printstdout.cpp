@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Prints a few values through the program's standard-output PrintWriter.
 #include "rado/jfile.h"
 #include "rado/jprintwriter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reads its standard input to the end, then writes "read N" (the number of
 // bytes) on a line.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test child: appends its arguments (after the program) as one line to the
 // file named by RECORD_ARGS_FILE, fields joined by tabs with backslash, tab,
 // line feed and carriage return escaped as \\ \t \n \r. When

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // repeat COUNT TEXT [LAST]: writes TEXT to standard output COUNT times, then
 // LAST, with \r, \n, \t and \\ turned into the characters they name. COUNT
 // may pass the int range, so that a test can print gigabytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writes every entry of its environment as "[NAME=value]" on a line.
 #include <cstdio>
 #include <cstdlib>

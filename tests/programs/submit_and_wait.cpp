@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test child standing in for a ZEB run that submits a request: runs the
 // program given after the release file with its standard output on a pipe,
 // reads that pipe to its end and copies it to its own standard output, waits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // writehandle HANDLE TEXT: writes TEXT to the handle with that number, as a
 // child that was given (or has leaked to it) a handle of its parent would.
 // Exits 0 when the write succeeded, 1 when the handle is not usable here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "agents/kesp2/tagentkesp2.h"
 
 #include "commands/csynchprocess.h"

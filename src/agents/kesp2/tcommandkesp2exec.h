@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef AGENTS_KESP2_TCOMMANDKESP2EXEC_H
 #define AGENTS_KESP2_TCOMMANDKESP2EXEC_H
 

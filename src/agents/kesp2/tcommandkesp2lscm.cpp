@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "agents/kesp2/tcommandkesp2lscm.h"
 
 #include "agents/kesp2/kesp2toolcall.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef AGENTS_VARNU_TVARNUTARGETLIST_H
 #define AGENTS_VARNU_TVARNUTARGETLIST_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The zeb program running Kesp2 requests of a GUI submission end to end,
 // with the simulated agent completing the asynchronous ones by calling zeb
 // again as its termination procedure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The built program drives the Varnu agent (its simulator) through a GUI
 // submission and the agent's termination calls.
 

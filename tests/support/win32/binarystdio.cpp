@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Linked into every test program on Windows: its standard streams are
 // binary from before main, as zeb's own are, so "\r\n" goes out as written.
 #include <fcntl.h>
