@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: Apache-2.0
 # What an installation of ZEB holds, and its Debian package:
 #   bin/zeb, bin/zebstat, share/man/man1/zeb.1 and zebstat.1,
-#   share/zeb/examples/zeb.ini and request.rul.
+#   share/zeb/examples/zeb.ini and request.rul, and zebstat's JSON examples.
 # The agent simulators, the demo's programs, the benchmark and the tests are
 # fixtures of this source tree and are not installed.
 
@@ -11,6 +11,7 @@ install(TARGETS zeb zebstat RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/docs/man/zeb.1 ${CMAKE_SOURCE_DIR}/docs/man/zebstat.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/examples/zeb.ini ${CMAKE_SOURCE_DIR}/docs/examples/request.rul
+              ${CMAKE_SOURCE_DIR}/docs/examples/zebstat.json ${CMAKE_SOURCE_DIR}/docs/examples/zebstat-file.json
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zeb/examples)
 
 if(PROJECT_VERSION)

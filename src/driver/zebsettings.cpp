@@ -29,6 +29,17 @@ void applyIfSet(TProfile& profile, const char* key, Setter setter) {
 
 }  // namespace
 
+const char* separatorProblem(char16_t c) {
+  if (c == u'*' || c == u'?') return "a wildcard cannot separate the fields of a request file's name";
+  if (c == u'/' || c == u'\\' || c == u':')
+    return "a path separator cannot separate the fields of a request file's name";
+  if (c <= u' ' || (c >= 0x7f && c <= 0x9f))
+    return "a blank or control character cannot separate the fields of a request file's name";
+  if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
+    return "a letter or digit cannot separate the fields of a request file's name";
+  return nullptr;
+}
+
 void readSettings() {
   Trace trace("::readSettings");
 

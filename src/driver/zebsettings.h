@@ -33,6 +33,13 @@ inline constexpr const char* const allSettingKeys[] = {
     settingkey::CallbackWaitSeconds,
 };
 
+// Why the character cannot separate the four fields of a request file's
+// name, or nullptr when it can. A wildcard would widen the termination
+// search's mask to other files, a path separator or ':' would make the name
+// a path, and a blank, a control character, a letter or a digit would split
+// server names and numbers apart.
+const char* separatorProblem(char16_t separator);
+
 // Defaults of the keys "LockWaitSeconds" and "CallbackWaitSeconds".
 const int defaultLockWaitSeconds = 60;
 const int defaultCallbackWaitSeconds = 30;

@@ -43,6 +43,19 @@ bool isSameFile(int handle, const char* path);
 // Releases the lock, if held, and closes the handle.
 void closeLockHandle(int handle);
 
+enum LockProbe {
+  probeFree = 0,     // no handle held the exclusive lock
+  probeHeld = 1,     // another handle holds it: a run is working on the file
+  probeMissing = 2,  // no file under that name (any more)
+  probeError = -1    // the file cannot be opened or probed; lastErrorText says why
+};
+
+// Whether a run holds the file's exclusive lock, for a reader that only
+// looks: a shared lock is tried once, without waiting, and let go at once.
+// A run that asks for the lock at that instant finds it busy and simply
+// tries again at its next retry.
+LockProbe probeLock(const char* path);
+
 }  // namespace platform
 
 #endif

@@ -3,90 +3,150 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "driver/trequestfilename.h"
 #include "driver/zebsettings.h"
 #include "prep/tprofile.h"
 #include "rado/jfile.h"
-#include "rado/jfiledescriptor.h"
-#include "rado/joutputstream.h"
-#include "rado/jprintwriter.h"
-#include "rado/jrandomaccessfile.h"
 #include "rado/platform_env.h"
+#include "rado/platform_error.h"
+#include "rado/platform_fd.h"
+#include "rado/platform_fs.h"
+#include "rado/platform_lock.h"
 #include "rado/platform_time.h"
 #include "rado/trace.h"
-#include "rado/trequest.h"
+#include "zebstat/stattext.h"
 
 namespace {
 
 const char* const kUsage =
-    "usage: zebstat [--json] [--stale HOURS] [FOLDER...]\n"
+    "usage: zebstat [OPTION...] [FOLDER...]\n"
     "       zebstat [--json] FILE\n"
     "Lists the request files below KOVPATH/topology/*/requests (or in the\n"
     "folders given): topology, base name, server, sequence number, phase,\n"
-    "requests per state, age, and the line of a waiting request. With FILE,\n"
-    "shows that file's requests and the message-log lines that name it.\n"
-    "  --stale HOURS  only files waiting for an agent for HOURS or more\n"
-    "  --json         the same data as one JSON object\n";
+    "state, requests per state, age, and the line of a waiting request. With\n"
+    "FILE, shows that file's requests and the message-log lines that name it.\n"
+    "  --stale HOURS      only files waiting for their agent HOURS or more,\n"
+    "                     and every stuck file; nothing at all when none\n"
+    "  --orphans          the data files in temp/ that no unfinished request\n"
+    "                     file owns (they may hold passwords)\n"
+    "  --state STATE      only files in STATE: running, waiting, stuck,\n"
+    "                     ready, failed (may be repeated)\n"
+    "  --topology NAME    only the files of that topology (may be repeated)\n"
+    "  --sort name|age    by topology and name (default), or oldest first\n"
+    "  --no-headers       no header line and no summary\n"
+    "  --json             the same data as one JSON object\n"
+    "  -h, --help         this text\n"
+    "  -V, --version      the version\n"
+    "Exit status: 0 nothing needs an operator, 1 a stuck, stale (with\n"
+    "--stale) or orphaned file, 2 usage error, 3 something could not be read.\n";
 
-// The state words in the order of their codes ("null" 0 ... "wait" 4).
+// zeb reads request lines of at most this many bytes; a longer one is shown
+// cut. Message-log lines carry two paths at most.
+const size_t requestLineLimit = 1023;
+const size_t logLineLimit = 4096;
+
+// The largest --stale: a hundred years. More is a typing error, not a wish
+// to see nothing.
+const double maximumStaleHours = 876000;
+
 const char* const kStateWords[] = {"null", "done", "fail", "skip", "wait"};
 const int kStateCount = 5;
+const int stateWaitCode = 4;
+
+enum class State { running, waiting, stuck, ready, failed };
+const char* const kFileStates[] = {"running", "waiting", "stuck", "ready", "failed"};
+const char* stateName(State s) { return kFileStates[static_cast<int>(s)]; }
+
+// The exit statuses a monitor reads.
+const int exitFine = 0;
+const int exitAttention = 1;
+const int exitUsage = 2;
+const int exitCouldNotLook = 3;
 
 struct Request {
-  int number;  // 1 for the file's first request line
-  std::string agent, failureAction, successAction, state, command, parameters, line;
-  int sequence;
+  int number = 0;  // 1 for the file's first request line
+  std::string agent, failureAction, successAction, state, sequence, command, parameters, line;
+  size_t length = 0;  // of the whole line as written
+  bool cut = false;   // longer than zeb reads: only the first part is kept
 };
 
 struct RequestFile {
-  std::string path, topology, base, server, phase;
-  int sequence = 0;
+  std::string path, topology, base, server, sequence, phase;
+  State state = State::waiting;
+  long long modified = -1;  // seconds since 1970, -1 when unknown
+  long long age = -1;
   int counts[kStateCount] = {0, 0, 0, 0, 0};
-  long long ageSeconds = -1;  // since the last write; -1 when unknown
-  std::string waitingLine;    // the first "wait" request, as written
+  bool hasWaiting = false;
+  Request waiting;  // the first "wait" request
+  bool numberMismatch = false;
+  bool stale = false;
   std::vector<Request> requests;
 };
 
-struct Installation {
-  String kovDirectory;  // empty when KOVPATH is not set
-  String messageLog;    // empty when unknown
+struct Orphan {
+  std::string path, topology;
+  long long modified = -1, age = -1;
 };
 
-// Text output goes through rado's standard output with bare line feeds, so
-// that the lines can be piped into the usual tools.
-void out(const std::string& text) { standardOutput->print(text.c_str(), static_cast<int>(text.size())); }
+struct Problem {
+  std::string kind, path, detail;
+};
 
-void complain(const std::string& text) {
-  FileOutputStream stream(FileDescriptor::err());
-  PrintWriter err(&stream, true);
-  std::string line = "zebstat: " + text + "\n";
-  err.print(line.c_str(), static_cast<int>(line.size()));
-  err.flush();
+struct Options {
+  bool json = false, noHeaders = false, orphans = false, stale = false, byAge = false;
+  double staleHours = 0;
+  std::vector<std::string> topologies, states, paths;
+};
+
+struct Installation {
+  std::string kovDirectory;  // empty when KOVPATH is not set
+  std::string messageLog;    // empty when unknown
+  char separator = '#';
+};
+
+// Everything that was looked at.
+struct Findings {
+  std::vector<RequestFile> files;
+  std::vector<Orphan> orphans;
+  std::vector<Problem> problems;
+  bool couldNotLook = false;
+};
+
+// The path separator, asked for at each use: a namespace-scope copy could be
+// made before File's own is.
+char pathSeparator() { return static_cast<char>(File::separatorChar); }
+
+void writeError(const std::string& text) {
+  const std::string line = "zebstat: " + text + "\n";
+  platform::writeFd(2, line.data(), static_cast<int>(line.size()));
 }
 
-std::string narrow(const String& s) { return std::string(s.toMultiByte()); }
-
-bool isWaitingPhase(const std::string& phase) {
-  return phase != "parsing" && phase != "ready" && phase != "failed";
+// What could not be read: named on standard error with the reason, and
+// kept for the JSON form and the exit status.
+void cannotRead(Findings* found, const std::string& path, const std::string& reason) {
+  writeError("cannot read " + stattext::shown(path) + ": " + reason);
+  found->problems.push_back({"unreadable", path, reason});
+  found->couldNotLook = true;
 }
 
-// "parsing", "waiting", "ready" or "failed": what the phase says of the file.
-std::string condition(const RequestFile& f) { return isWaitingPhase(f.phase) ? "waiting" : f.phase; }
+std::string join(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && folder.back() == pathSeparator()) return folder + name;
+  return folder + pathSeparator() + name;
+}
 
-// The last component of a path, trailing separators ignored.
 std::string lastComponent(std::string path) {
-  while (path.size() > 1 && path.back() == static_cast<char>(File::separatorChar)) path.pop_back();
-  size_t slash = path.rfind(static_cast<char>(File::separatorChar));
+  while (path.size() > 1 && path.back() == pathSeparator()) path.pop_back();
+  const size_t slash = path.rfind(pathSeparator());
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string parentOf(std::string path) {
-  while (path.size() > 1 && path.back() == static_cast<char>(File::separatorChar)) path.pop_back();
-  size_t slash = path.rfind(static_cast<char>(File::separatorChar));
+  while (path.size() > 1 && path.back() == pathSeparator()) path.pop_back();
+  const size_t slash = path.rfind(pathSeparator());
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
 }
 
@@ -96,119 +156,291 @@ std::string topologyOf(const std::string& folder) {
   return lastComponent(parentOf(folder));
 }
 
+bool isFinished(const std::string& phase) { return phase == "ready" || phase == "failed"; }
+
+// A number as zeb's integer reader takes it (an optional "-", the digits up
+// to the first other character, 0 without digits), written out whole: a
+// number too large for zeb's 32 bits is shown as written, not wrapped.
+std::string numberText(const std::string& text) {
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++i;
+  while (i < text.size() && text[i] == '0') ++i;
+  size_t end = i;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  if (end == i) return "0";
+  return (negative ? "-" : "") + text.substr(i, end - i);
+}
+
+// zeb's trimmable characters: codes 0-32 and 127-159.
+bool trimmable(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u <= 32 || (u >= 127 && u <= 159);
+}
+
+// A request line as zeb parses it: trimmed, at least 20 characters, the
+// fields in fixed columns. False for comments and short lines.
+bool parseRequest(const std::string& raw, size_t length, Request* r) {
+  size_t begin = 0;
+  size_t end = raw.size();
+  while (begin < end && trimmable(raw[begin])) ++begin;
+  while (end > begin && trimmable(raw[end - 1])) --end;
+  const std::string text = raw.substr(begin, end - begin);
+  if (text.size() < 20 || text[0] == ';') return false;
+  r->agent = text.substr(0, 1);
+  r->failureAction = text.substr(2, 1);
+  r->successAction = text.substr(4, 1);
+  const std::string word = text.substr(6, 4);
+  r->state = kStateWords[0];  // an unknown word reads as "null", as in zeb
+  for (const char* w : kStateWords) {
+    if (word == w) r->state = w;
+  }
+  r->sequence = numberText(text.substr(11, 5));
+  r->command = text.substr(17, 4);
+  r->parameters = text.size() > 22 ? text.substr(22) : std::string();
+  r->line = text;
+  r->length = length;
+  r->cut = length > requestLineLimit;
+  return true;
+}
+
+int stateCode(const std::string& word) {
+  for (int i = 0; i < kStateCount; ++i) {
+    if (word == kStateWords[i]) return i;
+  }
+  return 0;
+}
+
+// The four fields of a request file's name, split as zeb splits them (a
+// run of separators counts as one).
+void splitName(const std::string& name, char separator, RequestFile* f) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find(separator, start);
+    if (end == std::string::npos) end = name.size();
+    if (end > start) fields.push_back(name.substr(start, end - start));
+    start = end + 1;
+  }
+  f->base = fields.size() > 0 ? fields[0] : std::string();
+  f->server = fields.size() > 1 ? fields[1] : "none";
+  f->sequence = numberText(fields.size() > 2 ? fields[2] : "0");
+  f->phase = fields.size() > 3 ? fields[3] : "parsing";
+}
+
+// What the file needs: a run holds it (running); finished (ready, failed);
+// a "#parsing" file, or a waiting one whose waiting request does not carry
+// the name's number, that no run holds was left by a run that died (stuck);
+// otherwise it waits for its agent.
+State stateOf(const RequestFile& f, platform::LockProbe probe) {
+  if (f.phase == "ready") return State::ready;
+  if (f.phase == "failed") return State::failed;
+  if (probe == platform::probeHeld) return State::running;
+  if (f.phase == "parsing") return State::stuck;
+  if (!f.hasWaiting || f.numberMismatch) return State::stuck;
+  return State::waiting;
+}
+
+// Reads one request file. False when it could not be read (the problem is
+// recorded) or has gone since the folder was listed (renamed by a run).
+bool readRequestFile(const std::string& folder, const std::string& name, const Installation& inst, long long now,
+                     bool keepRequests, Findings* found, RequestFile* f) {
+  f->path = join(folder, name);
+  f->topology = topologyOf(folder);
+  splitName(name, inst.separator, f);
+
+  platform::LockProbe probe = platform::probeFree;
+  if (!isFinished(f->phase)) {
+    probe = platform::probeLock(f->path.c_str());
+    if (probe == platform::probeMissing) return false;
+    if (probe == platform::probeError) {
+      cannotRead(found, f->path, platform::lastErrorText());
+      return false;
+    }
+  }
+  const int fd = platform::openFile(f->path.c_str(), platform::openRead);
+  if (fd < 0) {
+    const std::string reason = platform::lastErrorText();
+    platform::FileStatus status;
+    if (!platform::statPath(f->path.c_str(), &status)) return false;  // renamed meanwhile
+    cannotRead(found, f->path, reason);
+    return false;
+  }
+  platform::FileStatus status;
+  if (platform::statPath(f->path.c_str(), &status)) {
+    f->modified = status.lastWriteTime;
+    if (now >= 0) f->age = std::max(0LL, now - status.lastWriteTime);
+  }
+  stattext::LineReader reader(fd, requestLineLimit);
+  std::string line;
+  size_t length = 0;
+  int number = 0;
+  while (reader.next(&line, &length)) {
+    Request r;
+    if (!parseRequest(line, length, &r)) continue;
+    r.number = ++number;
+    const int code = stateCode(r.state);
+    ++f->counts[code];
+    if (code == stateWaitCode && !f->hasWaiting) {
+      f->hasWaiting = true;
+      f->waiting = r;
+    }
+    if (keepRequests) f->requests.push_back(r);
+  }
+  const bool failed = reader.failed();
+  const std::string reason = failed ? platform::lastErrorText() : std::string();
+  platform::closeFd(fd);
+  if (failed) {
+    cannotRead(found, f->path, reason);
+    return false;
+  }
+  f->numberMismatch = f->hasWaiting && f->waiting.sequence != f->sequence;
+  f->state = stateOf(*f, probe);
+  return true;
+}
+
+// A data file temp/<base>, or what a killed save left, temp/<base>.<pid>.tmp,
+// belongs to the request file of that base while the file is unfinished, and
+// to the GUI's file <base> that waits for its submission.
+bool isOwned(const std::string& name, const std::set<std::string>& owners) {
+  if (owners.count(name) > 0) return true;
+  const std::string tmp = ".tmp";
+  if (name.size() <= tmp.size() || name.compare(name.size() - tmp.size(), tmp.size(), tmp) != 0) return false;
+  const std::string stem = name.substr(0, name.size() - tmp.size());
+  const size_t dot = stem.rfind('.');
+  if (dot == std::string::npos || dot + 1 == stem.size()) return false;
+  for (size_t i = dot + 1; i < stem.size(); ++i) {
+    if (stem[i] < '0' || stem[i] > '9') return false;
+  }
+  return owners.count(stem.substr(0, dot)) > 0;
+}
+
+bool listEntries(const std::string& folder, std::vector<platform::DirectoryEntry>* entries, Findings* found) {
+  if (!platform::listDirectory(folder.c_str(), entries)) {
+    cannotRead(found, folder, platform::lastErrorText());
+    return false;
+  }
+  entries->erase(std::remove_if(entries->begin(), entries->end(),
+                                [](const platform::DirectoryEntry& e) { return e.name == "." || e.name == ".."; }),
+                 entries->end());
+  std::sort(entries->begin(), entries->end(),
+            [](const platform::DirectoryEntry& a, const platform::DirectoryEntry& b) { return a.name < b.name; });
+  return true;
+}
+
+// The request files of one folder (regular files whose names hold the
+// separator) and the data files of its "temp" folder that nothing owns.
+void lookAtFolder(const std::string& folder, const Installation& inst, long long now, Findings* found) {
+  std::vector<platform::DirectoryEntry> entries;
+  if (!listEntries(folder, &entries, found)) return;
+  std::set<std::string> owners;
+  bool hasTemp = false;
+  for (const platform::DirectoryEntry& e : entries) {
+    const std::string path = join(folder, e.name);
+    platform::FileStatus status;
+    if (!platform::statPath(path.c_str(), &status)) {
+      // A request file's name that leads nowhere (a dangling link); a name
+      // that has gone since the listing was renamed by a run.
+      const std::string reason = platform::lastErrorText();
+      if (e.name.find(inst.separator) != std::string::npos && platform::isSymbolicLink(path.c_str()))
+        cannotRead(found, path, reason);
+      continue;
+    }
+    if (status.isDirectory) {
+      hasTemp = hasTemp || e.name == "temp";
+      continue;
+    }
+    if (!status.isRegular) continue;
+    if (e.name.find(inst.separator) == std::string::npos) {
+      owners.insert(e.name);  // the GUI's file, not yet submitted
+      continue;
+    }
+    RequestFile f;
+    if (!readRequestFile(folder, e.name, inst, now, false, found, &f)) continue;
+    if (!isFinished(f.phase)) owners.insert(f.base);
+    found->files.push_back(std::move(f));
+  }
+  if (!hasTemp) return;
+  const std::string temp = join(folder, "temp");
+  std::vector<platform::DirectoryEntry> data;
+  if (!listEntries(temp, &data, found)) return;
+  for (const platform::DirectoryEntry& e : data) {
+    Orphan o;
+    o.path = join(temp, e.name);
+    platform::FileStatus status;
+    if (!platform::statPath(o.path.c_str(), &status) || !status.isRegular || isOwned(e.name, owners)) continue;
+    o.topology = topologyOf(folder);
+    o.modified = status.lastWriteTime;
+    if (now >= 0) o.age = std::max(0LL, now - status.lastWriteTime);
+    found->orphans.push_back(o);
+  }
+}
+
 // Where zeb's settings put things: the KOV directory, the request-file-name
-// separator and the message log. zeb.ini is read, never written.
-Installation readInstallation() {
+// separator and the message log. zeb.ini is read, never written; a separator
+// that zeb refuses is replaced by "#" as zeb does.
+Installation readInstallation(Findings* found) {
   Installation inst;
   const char* kovPath = platform::getEnvironment("KOVPATH");
-  if (kovPath == nullptr) return inst;
-  inst.kovDirectory = String(kovPath);
-  if (!inst.kovDirectory.endsWith(File::separator)) inst.kovDirectory.append(File::separator);
-  String binDirectory(inst.kovDirectory);
-  binDirectory.append("bin").append(File::separator);
-  String tracePath = binDirectory;
-  File settingsFile(binDirectory, u"zeb.ini");
-  if (settingsFile.exists()) {
-    TProfile profile(settingsFile);
-    tracePath = profile.getString("Options", settingkey::TracePath, binDirectory.toMultiByte());
-    String separator = profile.getString("Options", settingkey::ZebSeparator, "");
-    if (separator.length() > 0) TRequestFileName::setSeparator(separator.charAt(0));
+  if (kovPath == nullptr || kovPath[0] == 0) return inst;
+  inst.kovDirectory = kovPath;
+  if (inst.kovDirectory.back() != pathSeparator()) inst.kovDirectory += pathSeparator();
+  const std::string binDirectory = inst.kovDirectory + "bin" + pathSeparator();
+  std::string tracePath = binDirectory;
+  const std::string settings = binDirectory + "zeb.ini";
+  const int fd = platform::openFile(settings.c_str(), platform::openRead);
+  if (fd < 0) {
+    cannotRead(found, settings, platform::lastErrorText() + " (zeb cannot run without it)");
+  } else {
+    platform::closeFd(fd);
+    TProfile profile{String(settings.c_str())};
+    tracePath =
+        std::string(profile.getString("Options", settingkey::TracePath, binDirectory.c_str()).toMultiByte());
+    const String separator = profile.getString("Options", settingkey::ZebSeparator, "");
+    if (separator.length() > 0 && separatorProblem(separator.charAt(0)) == nullptr) {
+      inst.separator = static_cast<char>(separator.charAt(0));
+    }
   }
-  inst.messageLog = File(tracePath, u"zeblog.txt").getPath();
+  inst.messageLog = std::string(File(String(tracePath.c_str()), u"zeblog.txt").getPath().toMultiByte());
   return inst;
 }
 
-// Hands each whole line of a file to the visitor, line ends removed; the
-// line reader gives long lines in pieces. False when the file cannot be read.
-template <typename Visitor>
-bool forEachLine(const File& file, Visitor visit) {
-  RandomAccessFile reader(file, u"r");
-  if (!reader.getFD().valid()) return false;
-  String line;
-  bool pending = false;
-  for (;;) {
-    String piece = reader.readLine();
-    if (piece.length() == 0) break;
-    line.append(piece);
-    pending = true;
-    if (piece.charAt(piece.length() - 1) == u'\n') {
-      visit(line.trimRight());
-      line = String();
-      pending = false;
-    }
-  }
-  if (pending) visit(line.trimRight());
-  return true;
-}
-
-bool readRequestFile(const std::string& folder, const String& name, long long now, RequestFile* f) {
-  File file(String(folder.c_str()), name);
-  f->path = narrow(file.getPath());
-  f->topology = topologyOf(folder);
-  TRequestFileName fields(name);
-  f->base = narrow(fields.getBase());
-  f->server = narrow(fields.getServerName());
-  f->sequence = fields.getSequenceNumber();
-  f->phase = narrow(fields.getPhase());
-  const long long written = static_cast<unsigned>(file.lastWriteTime());
-  if (written > 0 && now >= 0) f->ageSeconds = now - written;
-
-  int number = 0;
-  return forEachLine(file, [f, &number](const String& raw) {
-    String text(raw);
-    text.trim();
-    if (text.length() == 0 || text.charAt(0) == u';') return;
-    TRequest request;
-    if (request.assignLine(text) == 0) return;
-    Request r;
-    r.number = ++number;
-    r.agent = narrow(String(text.substring(0, 0)));
-    r.failureAction = narrow(String(text.substring(2, 2)));
-    r.successAction = narrow(String(text.substring(4, 4)));
-    r.state = narrow(TRequest::stateWord(request.getState()));
-    r.sequence = request.getSequenceNumber();
-    r.command = narrow(text.substring(17, std::min(20, text.length() - 1)));
-    r.parameters = narrow(request.getParameters());
-    r.line = narrow(text);
-    if (request.getState() >= 0 && request.getState() < kStateCount) ++f->counts[request.getState()];
-    if (request.getState() == stateWait && f->waitingLine.empty()) f->waitingLine = r.line;
-    f->requests.push_back(r);
-  });
-}
-
-// The request files of one folder: regular files whose names hold the
-// separator (the GUI's own files and the "temp" folder of data files do not).
-bool listFolder(const std::string& folder, long long now, std::vector<RequestFile>* files) {
-  File directory(String(folder.c_str()));
-  if (!directory.isDirectory()) return false;
-  StringArray names = directory.list();
-  std::vector<String> chosen;
-  for (int i = 0; i < names.length(); ++i) {
-    if (names[i].indexOf(TRequestFileName::getSeparator()) < 0) continue;
-    if (!File(directory, names[i]).isFile()) continue;
-    chosen.push_back(names[i]);
-  }
-  std::sort(chosen.begin(), chosen.end(), [](const String& a, const String& b) { return narrow(a) < narrow(b); });
-  for (const String& name : chosen) {
-    RequestFile f;
-    if (readRequestFile(folder, name, now, &f)) files->push_back(f);
-  }
-  return true;
-}
-
-// KOVPATH/topology/*/requests, topologies in name order.
-std::vector<std::string> defaultFolders(const Installation& inst) {
+// KOVPATH/topology/*/requests, topologies in name order. A topology folder
+// without "requests" has nothing to show; one that cannot be read is named.
+std::vector<std::string> defaultFolders(const Installation& inst, Findings* found) {
   std::vector<std::string> folders;
-  String topologyPath(inst.kovDirectory);
-  topologyPath.append("topology");
-  File topology(topologyPath);
-  StringArray names = topology.list();
-  std::vector<std::string> sorted;
-  for (int i = 0; i < names.length(); ++i) sorted.push_back(narrow(names[i]));
-  std::sort(sorted.begin(), sorted.end());
-  for (const std::string& name : sorted) {
-    File requests(File(topology, String(name.c_str())), u"requests");
-    if (requests.isDirectory()) folders.push_back(narrow(requests.getPath()));
+  if (inst.kovDirectory.empty()) {
+    writeError("KOVPATH is not set (or empty), and no folder was given: nowhere to look");
+    found->problems.push_back({"unreadable", "", "KOVPATH is not set"});
+    found->couldNotLook = true;
+    return folders;
+  }
+  const std::string topology = inst.kovDirectory + "topology";
+  platform::FileStatus status = {};
+  if (!platform::statPath(topology.c_str(), &status) || !status.isDirectory) {
+    const std::string reason = platform::lastErrorText();
+    writeError("KOVPATH names no KOV directory: " + stattext::shown(topology) + " is no folder" +
+               (status.isDirectory ? "" : " (" + reason + ")"));
+    found->problems.push_back({"unreadable", topology, "no topology folder"});
+    found->couldNotLook = true;
+    return folders;
+  }
+  std::vector<platform::DirectoryEntry> entries;
+  if (!listEntries(topology, &entries, found)) return folders;
+  for (const platform::DirectoryEntry& e : entries) {
+    const std::string requests = join(join(topology, e.name), "requests");
+    if (platform::statPath(requests.c_str(), &status)) {
+      if (status.isDirectory) folders.push_back(requests);
+      continue;
+    }
+    // Missing, or in a topology folder that cannot be read.
+    std::vector<platform::DirectoryEntry> inside;
+    const std::string folder = join(topology, e.name);
+    if (!platform::statPath(folder.c_str(), &status) || !status.isDirectory) continue;
+    if (!listEntries(folder, &inside, found)) continue;
+    for (const platform::DirectoryEntry& i : inside) {
+      if (i.name == "requests") cannotRead(found, requests, "cannot be examined");
+    }
   }
   return folders;
 }
@@ -228,87 +460,193 @@ std::string formatAge(long long seconds) {
   return buffer;
 }
 
-// Rows of cells printed in columns as wide as their widest cell; the last
-// column is not padded. Columns flagged numeric are aligned on the right.
-void printTable(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& numeric) {
+// The columns a text takes on a terminal: one per UTF-8 character.
+size_t columns(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xc0) != 0x80;
+  return n;
+}
+
+// Rows of cells (already shown safe) printed in columns as wide as their
+// widest cell; the last column is not padded. Numeric columns align right.
+void printTable(std::string* out, const std::vector<std::vector<std::string>>& rows,
+                const std::vector<bool>& numeric) {
   std::vector<size_t> width(numeric.size(), 0);
   for (const auto& row : rows)
-    for (size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], row[c].size());
+    for (size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], columns(row[c]));
   for (const auto& row : rows) {
     std::string line;
     for (size_t c = 0; c < row.size(); ++c) {
-      const std::string pad(width[c] - row[c].size(), ' ');
-      bool last = c + 1 == row.size();
-      if (numeric[c]) {
-        line += pad + row[c];
-      } else {
-        line += row[c] + (last ? "" : pad);
-      }
+      const std::string pad(width[c] - columns(row[c]), ' ');
+      const bool last = c + 1 == row.size();
+      line += numeric[c] ? pad + row[c] : row[c] + (last ? "" : pad);
       if (!last) line += "  ";
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    out(line + "\n");
+    *out += line + "\n";
   }
 }
 
-// JSON text: quotes, backslashes and controls escaped; each byte of the
-// stored text is one character, so bytes above 127 become \u00XX.
-std::string json(const std::string& text) {
-  std::string result = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      result += '\\';
-      result += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7f) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-      result += buffer;
-    } else {
-      result += static_cast<char>(c);
-    }
-  }
-  return result + "\"";
+std::string shownLine(const Request& r) {
+  std::string text = stattext::shown(r.line);
+  if (r.cut) text += stattext::cutMark(r.length);
+  return text;
 }
 
-std::string jsonFileFields(const RequestFile& f) {
-  std::string s = "\"path\": " + json(f.path) + ", \"topology\": " + json(f.topology) +
-                  ", \"base\": " + json(f.base) + ", \"server\": " + json(f.server) +
-                  ", \"sequence\": " + std::to_string(f.sequence) + ", \"phase\": " + json(f.phase) +
-                  ", \"condition\": " + json(condition(f)) + ", \"counts\": {";
+std::string shownParameters(const Request& r) {
+  std::string text = stattext::shown(r.parameters);
+  if (r.cut) text += stattext::cutMark(r.length);
+  return text;
+}
+
+std::string flagOf(const RequestFile& f) {
+  if (f.numberMismatch) return "number";
+  if (f.state == State::stuck && !f.hasWaiting && f.phase != "parsing") return "no-wait";
+  return "-";
+}
+
+std::string jsonTime(long long seconds) {
+  return seconds < 0 ? "null" : stattext::json(stattext::isoTime(seconds));
+}
+std::string jsonAge(long long seconds) { return seconds < 0 ? "null" : std::to_string(seconds); }
+
+std::string jsonRequest(const Request& r) {
+  return "{\"number\": " + std::to_string(r.number) + ", \"agent\": " + stattext::json(r.agent) +
+         ", \"failure_action\": " + stattext::json(r.failureAction) +
+         ", \"success_action\": " + stattext::json(r.successAction) + ", \"state\": " + stattext::json(r.state) +
+         ", \"sequence\": " + r.sequence + ", \"command\": " + stattext::json(r.command) +
+         ", \"parameters\": " + stattext::json(r.parameters) + ", \"line\": " + stattext::json(r.line) +
+         ", \"length\": " + std::to_string(r.length) + ", \"cut\": " + (r.cut ? "true" : "false") + "}";
+}
+
+std::string jsonFile(const RequestFile& f) {
+  std::string s = "{\"path\": " + stattext::json(f.path) + ", \"topology\": " + stattext::json(f.topology) +
+                  ", \"base\": " + stattext::json(f.base) + ", \"server\": " + stattext::json(f.server) +
+                  ", \"sequence\": " + f.sequence + ", \"phase\": " + stattext::json(f.phase) +
+                  ", \"state\": " + stattext::json(stateName(f.state)) +
+                  ", \"modified\": " + jsonTime(f.modified) + ", \"age_seconds\": " + jsonAge(f.age) +
+                  ", \"counts\": {";
   for (int i = 0; i < kStateCount; ++i) {
-    s += std::string(i ? ", " : "") + json(kStateWords[i]) + ": " + std::to_string(f.counts[i]);
+    s += std::string(i ? ", " : "") + "\"" + kStateWords[i] + "\": " + std::to_string(f.counts[i]);
   }
-  s += "}, \"age_seconds\": " + (f.ageSeconds < 0 ? std::string("null") : std::to_string(f.ageSeconds));
-  s += ", \"waiting_request\": " + (f.waitingLine.empty() ? std::string("null") : json(f.waitingLine));
+  s += "}, \"waiting_request\": " + (f.hasWaiting ? jsonRequest(f.waiting) : std::string("null"));
+  s += std::string(", \"number_mismatch\": ") + (f.numberMismatch ? "true" : "false");
+  s += std::string(", \"stale\": ") + (f.stale ? "true" : "false");
   return s;
 }
 
-void printList(const std::vector<RequestFile>& files, bool asJson) {
-  if (asJson) {
-    out("{\"files\": [");
-    for (size_t i = 0; i < files.size(); ++i)
-      out(std::string(i ? ",\n  " : "\n  ") + "{" + jsonFileFields(files[i]) + "}");
-    out(files.empty() ? "]}\n" : "\n]}\n");
+std::string jsonDocument(const std::vector<std::string>& files, const Findings& found, long long now) {
+  std::string s = "{\"version\": 1, \"generated\": " + jsonTime(now) + ",\n \"files\": [";
+  for (size_t i = 0; i < files.size(); ++i) s += std::string(i ? ",\n  " : "\n  ") + files[i];
+  s += files.empty() ? "],\n" : "\n ],\n";
+  s += " \"problems\": [";
+  for (size_t i = 0; i < found.problems.size(); ++i) {
+    const Problem& p = found.problems[i];
+    s += std::string(i ? ",\n  " : "\n  ") + "{\"kind\": " + stattext::json(p.kind) +
+         ", \"path\": " + stattext::json(p.path) + ", \"detail\": " + stattext::json(p.detail) + "}";
+  }
+  s += found.problems.empty() ? "]}\n" : "\n ]}\n";
+  return s;
+}
+
+// The problems that need an operator, beside the unreadable ones found while
+// looking: stuck, stale and mismatched files, orphaned data files.
+void addProblems(const std::vector<RequestFile>& files, Findings* found) {
+  for (const RequestFile& f : files) {
+    if (f.state == State::stuck) {
+      found->problems.push_back({"stuck", f.path,
+                                 f.phase == "parsing" ? "no run holds this file: the run that had it has died"
+                                                      : "waiting, but its waiting request does not carry the "
+                                                        "name's number: the run that had it has died"});
+    }
+    if (f.numberMismatch) {
+      found->problems.push_back(
+          {"number_mismatch", f.path,
+           "the name carries " + f.sequence + ", the waiting request " + f.waiting.sequence});
+    }
+    if (f.stale) found->problems.push_back({"stale", f.path, "waiting for its agent for " + formatAge(f.age)});
+  }
+  for (const Orphan& o : found->orphans) {
+    found->problems.push_back({"orphan", o.path, "no unfinished request file owns this data file"});
+  }
+}
+
+std::string summary(const std::vector<RequestFile>& files, const Findings& found) {
+  int byState[5] = {0, 0, 0, 0, 0};
+  int mismatched = 0;
+  for (const RequestFile& f : files) {
+    ++byState[static_cast<int>(f.state)];
+    mismatched += f.numberMismatch;
+  }
+  std::string s = std::to_string(files.size()) + " request file" + (files.size() == 1 ? "" : "s") + ":";
+  for (int i = 0; i < 5; ++i)
+    s += std::string(i ? "," : "") + " " + std::to_string(byState[i]) + " " + kFileStates[i];
+  s += "\n";
+  if (mismatched > 0) {
+    s += std::to_string(mismatched) +
+         " file(s) whose name's number differs from the waiting request's: "
+         "do not resume them with that number\n";
+  }
+  if (!found.orphans.empty()) {
+    s += std::to_string(found.orphans.size()) +
+         " orphaned data file(s) in temp/, which may hold passwords: zebstat --orphans\n";
+  }
+  return s;
+}
+
+void printList(std::string* out, const std::vector<RequestFile>& files, const Findings& found,
+               const Options& options, long long now) {
+  if (options.json) {
+    std::vector<std::string> items;
+    for (const RequestFile& f : files) items.push_back(jsonFile(f) + "}");
+    *out += jsonDocument(items, found, now);
     return;
   }
+  // With --stale a cron job mails whatever is printed: nothing to say,
+  // nothing printed. Where nothing could be looked at, standard error says
+  // why and an empty table would only add noise.
+  if ((options.stale || found.couldNotLook) && files.empty() && found.orphans.empty()) return;
   std::vector<std::vector<std::string>> rows;
-  rows.push_back({"TOPOLOGY", "BASE", "SERVER", "SEQ", "PHASE", "NULL", "DONE", "FAIL", "SKIP", "WAIT", "AGE",
-                  "WAITING REQUEST"});
+  if (!options.noHeaders) {
+    rows.push_back({"TOPOLOGY", "BASE", "SERVER", "SEQ", "PHASE", "STATE", "NULL", "DONE", "FAIL", "SKIP", "WAIT",
+                    "AGE", "FLAG", "WAITING REQUEST"});
+  }
   for (const RequestFile& f : files) {
-    std::vector<std::string> row{f.topology, f.base, f.server, std::to_string(f.sequence), f.phase};
+    std::vector<std::string> row{stattext::shown(f.topology), stattext::shown(f.base),
+                                 stattext::shown(f.server),   f.sequence,
+                                 stattext::shown(f.phase),    stateName(f.state)};
     for (int i = 0; i < kStateCount; ++i) row.push_back(std::to_string(f.counts[i]));
-    row.push_back(formatAge(f.ageSeconds));
-    row.push_back(f.waitingLine);
+    row.push_back(formatAge(f.age));
+    row.push_back(flagOf(f));
+    row.push_back(f.hasWaiting ? shownLine(f.waiting) : std::string());
     rows.push_back(row);
   }
-  printTable(rows, {false, false, false, true, false, true, true, true, true, true, true, false});
+  if (!files.empty() || !options.stale) {
+    printTable(out, rows,
+               {false, false, false, true, false, false, true, true, true, true, true, true, false, false});
+  }
+  if (!options.noHeaders) *out += summary(files, found);
+}
+
+void printOrphans(std::string* out, const Findings& found, const Options& options, long long now) {
+  if (options.json) {
+    *out += jsonDocument({}, found, now);
+    return;
+  }
+  if (found.orphans.empty()) return;
+  std::vector<std::vector<std::string>> rows;
+  if (!options.noHeaders) rows.push_back({"TOPOLOGY", "AGE", "DATA FILE"});
+  for (const Orphan& o : found.orphans) {
+    rows.push_back({stattext::shown(o.topology), formatAge(o.age), stattext::shown(o.path)});
+  }
+  printTable(out, rows, {false, true, false});
 }
 
 // A message-log line names the file when it holds the file's base name
 // right after a path separator or a quote, followed by the name separator
 // (a request file's name) or a quote (the GUI's submitted file).
 bool namesFile(const std::string& line, const std::string& base, char separator) {
-  for (char before : {static_cast<char>(File::separatorChar), '\''}) {
+  for (char before : {pathSeparator(), '\''}) {
     for (char after : {separator, '\''}) {
       if (line.find(std::string(1, before) + base + after) != std::string::npos) return true;
     }
@@ -316,79 +654,180 @@ bool namesFile(const std::string& line, const std::string& base, char separator)
   return false;
 }
 
-int showFile(const std::string& path, const Installation& inst, bool asJson) {
+int showFile(std::string* out, const std::string& path, const Installation& inst, const Options& options,
+             Findings* found) {
+  const long long now = platform::currentTime();
   RequestFile f;
-  if (!readRequestFile(parentOf(path), String(lastComponent(path).c_str()), platform::currentTime(), &f)) {
-    complain("cannot read " + path);
-    return 1;
+  if (!readRequestFile(parentOf(path), lastComponent(path), inst, now, true, found, &f)) {
+    if (!found->couldNotLook) cannotRead(found, path, "the file has gone (a run renamed it)");
+    return exitCouldNotLook;
   }
   f.path = path;
   std::vector<std::string> messages;
-  bool logReadable = false;
-  if (inst.messageLog.length() > 0) {
-    const char separator = static_cast<char>(TRequestFileName::getSeparator());
-    logReadable = forEachLine(File(inst.messageLog), [&](const String& line) {
-      std::string text = narrow(line);
-      if (namesFile(text, f.base, separator)) messages.push_back(text);
-    });
-  }
-  const std::string logPath = narrow(inst.messageLog);
-
-  if (asJson) {
-    std::string s = "{" + jsonFileFields(f) + ",\n \"requests\": [";
-    for (size_t i = 0; i < f.requests.size(); ++i) {
-      const Request& r = f.requests[i];
-      s += std::string(i ? ",\n  " : "\n  ") + "{\"number\": " + std::to_string(r.number) +
-           ", \"agent\": " + json(r.agent) + ", \"failure_action\": " + json(r.failureAction) +
-           ", \"success_action\": " + json(r.successAction) + ", \"state\": " + json(r.state) +
-           ", \"sequence\": " + std::to_string(r.sequence) + ", \"command\": " + json(r.command) +
-           ", \"parameters\": " + json(r.parameters) + "}";
+  bool logRead = false;
+  if (!inst.messageLog.empty()) {
+    const int fd = platform::openFile(inst.messageLog.c_str(), platform::openRead);
+    if (fd < 0) {
+      cannotRead(found, inst.messageLog, platform::lastErrorText());
+    } else {
+      stattext::LineReader reader(fd, logLineLimit);
+      std::string line;
+      size_t length = 0;
+      while (reader.next(&line, &length)) {
+        if (namesFile(line, f.base, inst.separator))
+          messages.push_back(length > logLineLimit ? line + stattext::cutMark(length) : line);
+      }
+      if (reader.failed()) {
+        cannotRead(found, inst.messageLog, platform::lastErrorText());
+      } else {
+        logRead = true;
+      }
+      platform::closeFd(fd);
     }
-    s += f.requests.empty() ? "],\n" : "\n ],\n";
-    s += " \"message_log\": " + (logPath.empty() ? std::string("null") : json(logPath)) + ",\n \"messages\": [";
-    for (size_t i = 0; i < messages.size(); ++i) s += std::string(i ? ",\n  " : "\n  ") + json(messages[i]);
-    s += messages.empty() ? "]}\n" : "\n ]}\n";
-    out(s);
-    return 0;
   }
+  addProblems({f}, found);
 
-  std::string counts;
-  for (int i = 0; i < kStateCount; ++i)
-    counts += std::string(i ? ", " : "") + std::to_string(f.counts[i]) + " " + kStateWords[i];
-  printTable({{"file", f.path},
-              {"topology", f.topology},
-              {"base", f.base},
-              {"server", f.server},
-              {"sequence", std::to_string(f.sequence)},
-              {"phase", f.phase + " (" + condition(f) + ")"},
-              {"age", formatAge(f.ageSeconds)},
-              {"requests", counts}},
-             {false, false});
-  out("\n");
-  std::vector<std::vector<std::string>> rows;
-  rows.push_back({"#", "AGENT", "ON FAILURE", "ON SUCCESS", "STATE", "SEQ", "COMMAND", "PARAMETERS"});
-  for (const Request& r : f.requests) {
-    rows.push_back({std::to_string(r.number), r.agent, r.failureAction, r.successAction, r.state,
-                    std::to_string(r.sequence), r.command, r.parameters});
-  }
-  printTable(rows, {true, false, false, false, false, true, false, false});
-  out("\n");
-  if (logPath.empty()) {
-    out("message log: unknown (KOVPATH is not set)\n");
-  } else if (!logReadable) {
-    out("message log " + logPath + ": cannot be read\n");
+  if (options.json) {
+    std::string s = jsonFile(f) + ",\n   \"requests\": [";
+    for (size_t i = 0; i < f.requests.size(); ++i)
+      s += std::string(i ? ",\n    " : "\n    ") + jsonRequest(f.requests[i]);
+    s += f.requests.empty() ? "],\n" : "\n   ],\n";
+    s +=
+        "   \"message_log\": " + (inst.messageLog.empty() ? std::string("null") : stattext::json(inst.messageLog));
+    s += ",\n   \"messages\": [";
+    for (size_t i = 0; i < messages.size(); ++i)
+      s += std::string(i ? ",\n    " : "\n    ") + stattext::json(messages[i]);
+    s += messages.empty() ? "]}" : "\n   ]}";
+    *out += jsonDocument({s}, *found, now);
   } else {
-    out("message log " + logPath + ", lines naming " + f.base + ":\n");
-    for (const std::string& m : messages) out(m + "\n");
+    std::string counts;
+    for (int i = 0; i < kStateCount; ++i)
+      counts += std::string(i ? ", " : "") + std::to_string(f.counts[i]) + " " + kStateWords[i];
+    std::vector<std::vector<std::string>> head = {
+        {"file", stattext::shown(f.path)}, {"topology", stattext::shown(f.topology)},
+        {"base", stattext::shown(f.base)}, {"server", stattext::shown(f.server)},
+        {"sequence", f.sequence},          {"phase", stattext::shown(f.phase)},
+        {"state", stateName(f.state)},     {"modified", f.modified < 0 ? "?" : stattext::isoTime(f.modified)},
+        {"age", formatAge(f.age)},         {"requests", counts}};
+    if (f.numberMismatch) {
+      head.push_back({"warning", "the name carries " + f.sequence + ", the waiting request " + f.waiting.sequence +
+                                     ": do not resume it with the name's number"});
+    }
+    printTable(out, head, {false, false});
+    *out += "\n";
+    std::vector<std::vector<std::string>> rows;
+    if (!options.noHeaders)
+      rows.push_back({"#", "AGENT", "ON FAILURE", "ON SUCCESS", "STATE", "SEQ", "COMMAND", "PARAMETERS"});
+    for (const Request& r : f.requests) {
+      rows.push_back({std::to_string(r.number), stattext::shown(r.agent), stattext::shown(r.failureAction),
+                      stattext::shown(r.successAction), r.state, r.sequence, stattext::shown(r.command),
+                      shownParameters(r)});
+    }
+    printTable(out, rows, {true, false, false, false, false, true, false, false});
+    *out += "\n";
+    if (inst.messageLog.empty()) {
+      *out += "message log: unknown (KOVPATH is not set)\n";
+    } else if (logRead) {
+      *out +=
+          "message log " + stattext::shown(inst.messageLog) + ", lines naming " + stattext::shown(f.base) + ":\n";
+      for (const std::string& m : messages) *out += stattext::shown(m) + "\n";
+    }
   }
-  return 0;
+  if (found->couldNotLook) return exitCouldNotLook;
+  return f.state == State::stuck ? exitAttention : exitFine;
 }
 
-// Hours as a decimal number, fractions allowed; false for anything else.
-bool parseHours(const char* text, double* hours) {
-  char* end = nullptr;
-  *hours = std::strtod(text, &end);
-  return end != text && *end == 0 && *hours >= 0;
+// Hours as a plain decimal number ("12", "0.5"), at most a hundred years:
+// no sign, exponent, "inf" or "nan".
+bool parseHours(const std::string& text, double* hours) {
+  if (text.empty() || text.size() > 20) return false;
+  bool digits = false;
+  bool point = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (!digits) return false;
+  *hours = std::strtod(text.c_str(), nullptr);
+  return *hours <= maximumStaleHours;
+}
+
+bool isFileState(const std::string& word) {
+  return std::find(std::begin(kFileStates), std::end(kFileStates), word) != std::end(kFileStates);
+}
+
+// Reads the options; returns -1 when the command line is good, otherwise the
+// exit status (0 after --help or --version).
+int parseOptions(int argc, char** argv, Options* o, std::string* out) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    const std::string value = hasValue ? argv[i + 1] : "";
+    std::string error;
+    if (arg == "--json") {
+      o->json = true;
+    } else if (arg == "--no-headers") {
+      o->noHeaders = true;
+    } else if (arg == "--orphans") {
+      o->orphans = true;
+    } else if (arg == "--stale") {
+      if (!hasValue || !parseHours(value, &o->staleHours)) {
+        error = "--stale needs a number of hours from 0 to " +
+                std::to_string(static_cast<long>(maximumStaleHours)) +
+                (hasValue ? ", not \"" + stattext::shown(value) + "\"" : "");
+      }
+      o->stale = true;
+      ++i;
+    } else if (arg == "--state") {
+      if (!hasValue || !isFileState(value)) error = "--state needs one of running, waiting, stuck, ready, failed";
+      o->states.push_back(value);
+      ++i;
+    } else if (arg == "--topology") {
+      if (!hasValue || value.empty()) error = "--topology needs a topology name";
+      o->topologies.push_back(value);
+      ++i;
+    } else if (arg == "--sort") {
+      if (!hasValue || (value != "age" && value != "name")) error = "--sort needs \"age\" or \"name\"";
+      o->byAge = value == "age";
+      ++i;
+    } else if (arg == "--help" || arg == "-h") {
+      *out += kUsage;
+      return exitFine;
+    } else if (arg == "--version" || arg == "-V") {
+      *out += std::string("zebstat ") + ZEB_VERSION + "\n";
+      return exitFine;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      error = "unknown option " + stattext::shown(arg);
+    } else {
+      o->paths.push_back(arg);
+    }
+    if (!error.empty()) {
+      writeError(error);
+      platform::writeFd(2, kUsage, static_cast<int>(std::strlen(kUsage)));
+      return exitUsage;
+    }
+  }
+  if (o->orphans && o->stale) {
+    writeError("--orphans and --stale cannot be combined");
+    return exitUsage;
+  }
+  return -1;
+}
+
+// Writes everything at once; a write that fails (a full disk, a closed
+// pipe) is said on standard error and makes the status 1.
+int emit(const std::string& out, int status) {
+  if (out.empty()) return status;
+  if (platform::writeFd(1, out.data(), static_cast<int>(out.size())) != static_cast<int>(out.size())) {
+    writeError("cannot write to standard output: " + platform::lastErrorText());
+    return status == exitCouldNotLook ? status : exitAttention;
+  }
+  return status;
 }
 
 }  // namespace
@@ -397,69 +836,65 @@ int zebstatMain(int argc, char** argv) {
   // Nothing of rado traces for this program: it must not write.
   Trace::setTraceThreshold(Trace::levelLog + 1);
 
-  bool asJson = false;
-  bool stale = false;
-  double staleHours = 0;
-  std::vector<std::string> paths;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--json") {
-      asJson = true;
-    } else if (arg == "--stale") {
-      if (i + 1 >= argc || !parseHours(argv[i + 1], &staleHours)) {
-        complain("--stale needs a number of hours");
-        return 2;
-      }
-      stale = true;
-      ++i;
-    } else if (arg == "--help" || arg == "-h") {
-      out(kUsage);
-      standardOutput->flush();
-      return 0;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      complain("unknown option " + arg);
-      FileOutputStream stream(FileDescriptor::err());
-      PrintWriter err(&stream, true);
-      err.print(kUsage);
-      err.flush();
-      return 2;
-    } else {
-      paths.push_back(arg);
-    }
+  Options options;
+  std::string out;
+  const int parsed = parseOptions(argc, argv, &options, &out);
+  if (parsed >= 0) return emit(out, parsed);
+
+  Findings found;
+  const Installation inst = readInstallation(&found);
+  platform::FileStatus status;
+  if (options.paths.size() == 1 && !options.stale && !options.orphans &&
+      platform::statPath(options.paths[0].c_str(), &status) && status.isRegular) {
+    const int shown = showFile(&out, options.paths[0], inst, options, &found);
+    return emit(out, found.couldNotLook ? exitCouldNotLook : shown);
   }
 
-  const Installation inst = readInstallation();
-  int status = 0;
-  if (paths.size() == 1 && !stale && File(String(paths[0].c_str())).isFile()) {
-    status = showFile(paths[0], inst, asJson);
-    standardOutput->flush();
-    return status;
-  }
-
-  std::vector<std::string> folders = paths;
-  if (folders.empty()) {
-    if (inst.kovDirectory.length() == 0) {
-      complain("KOVPATH is not set and no folder was given");
-      return 1;
-    }
-    folders = defaultFolders(inst);
-  }
+  std::vector<std::string> folders = options.paths;
+  if (folders.empty()) folders = defaultFolders(inst, &found);
   const long long now = platform::currentTime();
-  std::vector<RequestFile> files;
   for (const std::string& folder : folders) {
-    if (!listFolder(folder, now, &files)) {
-      complain("cannot read folder " + folder);
-      status = 1;
+    if (!options.topologies.empty() && std::find(options.topologies.begin(), options.topologies.end(),
+                                                 topologyOf(folder)) == options.topologies.end()) {
+      continue;
     }
+    lookAtFolder(folder, inst, now, &found);
   }
-  if (stale) {
-    const long long limit = static_cast<long long>(staleHours * 3600);
-    files.erase(
-        std::remove_if(files.begin(), files.end(),
-                       [limit](const RequestFile& f) { return !isWaitingPhase(f.phase) || f.ageSeconds < limit; }),
-        files.end());
+
+  std::vector<RequestFile>& files = found.files;
+  if (!options.states.empty()) {
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&](const RequestFile& f) {
+                                 return std::find(options.states.begin(), options.states.end(),
+                                                  stateName(f.state)) == options.states.end();
+                               }),
+                files.end());
   }
-  printList(files, asJson);
-  standardOutput->flush();
-  return status;
+  if (options.stale) {
+    const double limit = options.staleHours * 3600;
+    for (RequestFile& f : files) f.stale = f.state == State::waiting && f.age >= 0 && f.age >= limit;
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [](const RequestFile& f) { return !f.stale && f.state != State::stuck; }),
+                files.end());
+  }
+  if (options.byAge) {
+    std::stable_sort(files.begin(), files.end(),
+                     [](const RequestFile& a, const RequestFile& b) { return a.age > b.age; });
+  }
+  addProblems(files, &found);
+
+  if (options.orphans) {
+    printOrphans(&out, found, options, now);
+  } else {
+    printList(&out, files, found, options, now);
+  }
+  int result = exitFine;
+  if (found.couldNotLook) {
+    result = exitCouldNotLook;
+  } else if (!found.orphans.empty() || std::any_of(files.begin(), files.end(), [](const RequestFile& f) {
+               return f.state == State::stuck || f.stale;
+             })) {
+    result = exitAttention;
+  }
+  return emit(out, result);
 }

@@ -6,14 +6,18 @@
 // operators. It only reads: it never takes zeb's run lock, never renames or
 // rewrites a file, and writes no trace or message log of its own.
 //
-//   zebstat [--json] [--stale HOURS] [FOLDER...]
+//   zebstat [OPTION...] [FOLDER...]
 //       one line per request file below KOVPATH/topology/*/requests, or in
-//       the folders given;
+//       the folders given, with its state: running (a run holds its lock),
+//       waiting (for its agent), stuck (left by a run that died), ready,
+//       failed; or, with --orphans, the data files nothing owns;
 //   zebstat [--json] FILE
 //       one file's requests and the message-log lines that name it.
 //
-// Returns 0 when it could look, whatever it found; 1 when a folder or file
-// given cannot be read or nothing says where to look; 2 for a usage error.
+// Returns 0 when nothing needs an operator; 1 for a stuck file, a stale one
+// (with --stale) or an orphaned data file, and when standard output cannot
+// be written; 2 for a usage error; 3 when something could not be read or
+// nothing says where to look.
 int zebstatMain(int argc, char** argv);
 
 #endif

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 // zebstat on installations that zeb itself has worked on: a file waiting for
-// its agent, a finished one, a failed one, old waiting files, one file's
-// requests and messages, the JSON form read back, and that looking changes
-// nothing.
+// its agent, a finished one, a failed one, old waiting files, files left by
+// runs that died, orphaned data files, hostile names and lines, one file's
+// requests and messages, the JSON form against its documented example, the
+// exit statuses a monitor reads, and that looking changes nothing.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -92,28 +95,29 @@ TEST_F(Installation, ListsEveryRequestFileWithItsPhaseCountsAndWaitingRequest) {
   simtest::Run run = zebstat(d, {});
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<std::string> lines = outputLines(run.out);
-  ASSERT_EQ(lines.size(), 4u) << run.out;
+  ASSERT_EQ(lines.size(), 5u) << run.out;
 
-  // topology, base, server, sequence, phase, null, done, fail, skip, wait, age
+  // topology, base, server, sequence, phase, state, null, done, fail, skip, wait, age, flag
   const std::vector<std::vector<std::string>> expected = {
-      {"TOPOLOGY", "BASE", "SERVER", "SEQ", "PHASE", "NULL", "DONE", "FAIL", "SKIP", "WAIT", "AGE", "WAITING",
-       "REQUEST"},
-      {"ksp2_ksrv01", "Kbad", "none", "0", "failed", "0", "0", "1", "4", "0"},
-      {"ksp2_ksrv01", "Kroll", "KSRV01", "42", "ready", "0", "5", "0", "0", "0"},
-      {"vdom_vsrv01", "Vroll", "VSRV01", "41", "send", "2", "1", "0", "0", "1"},
+      {"TOPOLOGY", "BASE", "SERVER", "SEQ", "PHASE", "STATE", "NULL", "DONE", "FAIL", "SKIP", "WAIT", "AGE",
+       "FLAG", "WAITING", "REQUEST"},
+      {"ksp2_ksrv01", "Kbad", "none", "0", "failed", "failed", "0", "0", "1", "4", "0"},
+      {"ksp2_ksrv01", "Kroll", "KSRV01", "42", "ready", "ready", "0", "5", "0", "0", "0"},
+      {"vdom_vsrv01", "Vroll", "VSRV01", "41", "send", "waiting", "2", "1", "0", "0", "1"},
   };
-  for (size_t i = 0; i < lines.size(); ++i) {
+  for (size_t i = 0; i < expected.size(); ++i) {
     std::vector<std::string> w = words(lines[i]);
     ASSERT_GE(w.size(), expected[i].size()) << lines[i];
     EXPECT_EQ(std::vector<std::string>(w.begin(), w.begin() + expected[i].size()), expected[i]) << lines[i];
   }
-  EXPECT_EQ(words(lines[1]).size(), 11u) << "a finished file has no waiting request";
+  EXPECT_EQ(words(lines[1]).size(), 13u) << "a finished file has no waiting request";
   EXPECT_EQ(lines[3].substr(lines[3].size() - waitingLine.size()), waitingLine);
+  EXPECT_EQ(lines[4], "3 request files: 0 running, 1 waiting, 0 stuck, 1 ready, 1 failed");
 
   // Columns line up: each phase starts under "PHASE", each age ends under "AGE".
   const size_t phase = lines[0].find("PHASE");
   const size_t ageEnd = lines[0].find("AGE") + 3;
-  for (size_t i = 1; i < lines.size(); ++i) {
+  for (size_t i = 1; i < expected.size(); ++i) {
     EXPECT_EQ(lines[i].substr(phase, expected[i][4].size()), expected[i][4]) << lines[i];
     EXPECT_NE(lines[i][ageEnd - 1], ' ') << lines[i];
     EXPECT_TRUE(lines[i].size() == ageEnd || lines[i][ageEnd] == ' ') << lines[i];
@@ -124,6 +128,10 @@ TEST_F(Installation, JsonGivesTheSameDataToScripts) {
   simtest::Run run = zebstat(d, {"--json"});
   ASSERT_EQ(run.status, 0) << run.err;
   json::Value doc = json::parse(run.out);
+  EXPECT_EQ(doc["version"].number, 1);
+  EXPECT_TRUE(std::regex_match(doc["generated"].text, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")))
+      << doc["generated"].text;
+  EXPECT_EQ(doc["problems"].items.size(), 0u);
   const json::Value& files = doc["files"];
   ASSERT_EQ(files.items.size(), 3u) << run.out;
 
@@ -132,7 +140,7 @@ TEST_F(Installation, JsonGivesTheSameDataToScripts) {
     const char* server;
     int sequence;
     const char* phase;
-    const char* condition;
+    const char* state;
     std::map<std::string, int> counts;
   };
   const Expected expected[] = {
@@ -151,7 +159,8 @@ TEST_F(Installation, JsonGivesTheSameDataToScripts) {
     EXPECT_EQ(f["server"].text, expected[i].server);
     EXPECT_EQ(f["sequence"].number, expected[i].sequence);
     EXPECT_EQ(f["phase"].text, expected[i].phase);
-    EXPECT_EQ(f["condition"].text, expected[i].condition);
+    EXPECT_EQ(f["state"].text, expected[i].state);
+    EXPECT_EQ(f["modified"].text.size(), 20u) << f["modified"].text;
     for (const auto& [state, count] : expected[i].counts) EXPECT_EQ(f["counts"][state].number, count) << state;
     EXPECT_GE(f["age_seconds"].number, 0);
     EXPECT_LT(f["age_seconds"].number, 3600);
@@ -159,7 +168,8 @@ TEST_F(Installation, JsonGivesTheSameDataToScripts) {
   EXPECT_EQ(files[0]["topology"].text, "ksp2_ksrv01");
   EXPECT_EQ(files[2]["topology"].text, "vdom_vsrv01");
   EXPECT_EQ(files[2]["path"].text, waitingPath());
-  EXPECT_EQ(files[2]["waiting_request"].text, waitingLine);
+  EXPECT_EQ(files[2]["waiting_request"]["line"].text, waitingLine);
+  EXPECT_EQ(files[2]["waiting_request"]["sequence"].number, 41);
   EXPECT_TRUE(files[1]["waiting_request"].isNull());
 }
 
@@ -169,7 +179,7 @@ TEST_F(Installation, StalePicksOutFilesWaitingLongerThanTheHoursGiven) {
   for (const auto& [hours, count] : cases) {
     SCOPED_TRACE(std::string("--stale ") + hours);
     simtest::Run run = zebstat(d, {"--stale", hours, "--json"});
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.status, count == 1 ? 1 : 0) << run.err;
     const json::Value files = json::parse(run.out)["files"];
     ASSERT_EQ(files.items.size(), count) << run.out;
     if (count == 1) {
@@ -178,14 +188,20 @@ TEST_F(Installation, StalePicksOutFilesWaitingLongerThanTheHoursGiven) {
     }
   }
   simtest::Run text = zebstat(d, {"--stale", "4"});
-  ASSERT_EQ(outputLines(text.out).size(), 2u) << text.out;
+  ASSERT_EQ(outputLines(text.out).size(), 3u) << text.out;
   EXPECT_NE(text.out.find("5h00m"), std::string::npos) << text.out;
+
+  // Nothing to say, nothing said: a cron job mails only when there is something.
+  simtest::Run quiet = zebstat(d, {"--stale", "6"});
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.out, "");
 }
 
 TEST_F(Installation, ShowsOneFileWithItsRequestsAndTheMessagesThatNameIt) {
   simtest::Run run = zebstat(d, {waitingPath()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("2 null, 1 done, 0 fail, 0 skip, 1 wait"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("state     waiting"), std::string::npos) << run.out;
   std::vector<std::vector<std::string>> rows;
   for (const std::string& line : outputLines(run.out)) rows.push_back(words(line));
   for (const std::vector<std::string>& row : std::vector<std::vector<std::string>>{
@@ -206,7 +222,8 @@ TEST_F(Installation, ShowsOneFileWithItsRequestsAndTheMessagesThatNameIt) {
 
   simtest::Run asJson = zebstat(d, {"--json", waitingPath()});
   ASSERT_EQ(asJson.status, 0) << asJson.err;
-  json::Value f = json::parse(asJson.out);
+  ASSERT_EQ(json::parse(asJson.out)["files"].items.size(), 1u) << asJson.out;
+  json::Value f = json::parse(asJson.out)["files"][0];
   EXPECT_EQ(f["phase"].text, "send");
   ASSERT_EQ(f["requests"].items.size(), 4u);
   const char* states[] = {"done", "wait", "null", "null"};
@@ -238,9 +255,9 @@ TEST_F(Installation, LookingChangesNothing) {
     return files;
   };
   const auto before = snapshot();
-  for (const Args& args : {Args{}, Args{"--json"}, Args{"--stale", "0"}, Args{waitingPath()},
+  for (const Args& args : {Args{}, Args{"--json"}, Args{"--stale", "0"}, Args{"--orphans"}, Args{waitingPath()},
                            Args{"--json", waitingPath()}, Args{d.requests(kesp2)}}) {
-    EXPECT_EQ(zebstat(d, args).status, 0);
+    EXPECT_LE(zebstat(d, args).status, 1) << args[0];
   }
   EXPECT_EQ(snapshot(), before);
 }
@@ -258,9 +275,10 @@ TEST_F(Installation, ShowsAFileThatARunHolds) {
   simtest::finish(holder);
 
   ASSERT_EQ(list.status, 0) << list.err;
-  EXPECT_EQ(json::parse(list.out)["files"][2]["waiting_request"].text, waitingLine);
+  EXPECT_EQ(json::parse(list.out)["files"][2]["waiting_request"]["line"].text, waitingLine);
+  EXPECT_EQ(json::parse(list.out)["files"][2]["state"].text, "running");
   ASSERT_EQ(file.status, 0) << file.err;
-  EXPECT_EQ(json::parse(file.out)["requests"].items.size(), 4u);
+  EXPECT_EQ(json::parse(file.out)["files"][0]["requests"].items.size(), 4u);
 }
 
 TEST_F(Installation, FoldersGivenReplaceTheInstallationsOwn) {
@@ -281,20 +299,364 @@ TEST(Zebstat, ExitStatusSaysWhetherItCouldLook) {
     int status;
   };
   const Case cases[] = {
-      {{}, {}, 0},                      // nothing submitted yet
-      {{d.scratch("nowhere")}, {}, 1},  // a folder that is not there
-      {{}, {"KOVPATH"}, 1},             // nowhere to look
-      {{"--stale"}, {}, 2},             // hours missing
-      {{"--stale", "soon"}, {}, 2},     // not a number
-      {{"--bogus"}, {}, 2},             // unknown option
+      {{}, {}, 0},                                 // nothing submitted yet
+      {{d.scratch("nowhere")}, {}, 3},             // a folder that is not there
+      {{}, {"KOVPATH"}, 3},                        // nowhere to look
+      {{}, {"KOVPATH="}, 3},                       // empty
+      {{}, {"KOVPATH=" + d.bin()}, 3},             // the bin folder: no topology below it
+      {{}, {"KOVPATH=" + d.scratch("nokov")}, 3},  // not there at all
+      {{"--stale"}, {}, 2},                        // hours missing
+      {{"--stale", "soon"}, {}, 2},                // not a number
+      {{"--stale", "inf"}, {}, 2},
+      {{"--stale", "1e30"}, {}, 2},
+      {{"--stale", "-1"}, {}, 2},
+      {{"--stale", "nan"}, {}, 2},
+      {{"--stale", "876001"}, {}, 2},  // more than a hundred years
+      {{"--state", "sleeping"}, {}, 2},
+      {{"--sort", "size"}, {}, 2},
+      {{"--topology"}, {}, 2},
+      {{"--bogus"}, {}, 2},  // unknown option
       {{"--help"}, {}, 0},
+      {{"-h"}, {}, 0},
   };
   for (const Case& c : cases) {
     simtest::Run run = zebstat(d, c.args, c.environment);
-    EXPECT_EQ(run.status, c.status) << (c.args.empty() ? "" : c.args[0]) << "\n" << run.out << run.err;
+    const std::string what = (c.args.empty() ? std::string() : c.args[0] + " " + c.args.back()) +
+                             (c.environment.empty() ? std::string() : " " + c.environment[0]);
+    EXPECT_EQ(run.status, c.status) << what << "\n" << run.out << run.err;
+    if (c.status >= 2) {
+      EXPECT_EQ(run.out, "") << what;
+      EXPECT_NE(run.err, "") << what << ": an error is said on standard error";
+    }
   }
   simtest::Run empty = zebstat(d, {"--json"});
   EXPECT_EQ(json::parse(empty.out)["files"].items.size(), 0u);
+}
+
+// Where a run died: killed between the agent's answer and the rename (the
+// line has the agent's number, the name the old one), killed while a
+// synchronous command ran, and a termination run killed after it had handed
+// the next request to the agent.
+TEST_F(Installation, FilesLeftByARunThatDiedAreStuckAndStaleListsThemAll) {
+  const std::string text = d.read(varnu, waiting);
+  const std::string folder = d.requests(varnu);
+  d.write(folder + "/Vkill#none#0#parsing", text);
+  d.write(folder + "/Vsync#none#0#parsing",
+          withStates(text, {{"done", "0"}, {"wait", "0"}, {"null", "0"}, {"null", "0"}}));
+  d.write(folder + "/Vterm#VSRV01#41#send",
+          withStates(text, {{"done", "0"}, {"done", "41"}, {"wait", "57"}, {"null", "0"}}));
+
+  simtest::Run run = zebstat(d, {"--stale", "100", "--json"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  const json::Value doc = json::parse(run.out);
+  struct Expected {
+    const char* base;
+    bool mismatch;
+  };
+  const Expected expected[] = {{"Vkill", true}, {"Vsync", false}, {"Vterm", true}};
+  ASSERT_EQ(doc["files"].items.size(), 3u) << run.out << "\nthe waiting Vroll is younger than 100 hours";
+  for (size_t i = 0; i < 3; ++i) {
+    const json::Value& f = doc["files"][i];
+    EXPECT_EQ(f["base"].text, expected[i].base);
+    EXPECT_EQ(f["state"].text, "stuck") << expected[i].base;
+    EXPECT_EQ(f["number_mismatch"].boolean, expected[i].mismatch) << expected[i].base;
+  }
+  std::vector<std::string> kinds;
+  for (const json::Value& p : doc["problems"].items) kinds.push_back(p["kind"].text);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"stuck", "number_mismatch", "stuck", "stuck", "number_mismatch"}));
+
+  simtest::Run table = zebstat(d, {"--stale", "100"});
+  EXPECT_EQ(table.status, 1);
+  const std::vector<std::string> lines = outputLines(table.out);
+  ASSERT_GE(lines.size(), 4u) << table.out;
+  EXPECT_EQ(words(lines[1])[5], "stuck") << lines[1];
+  EXPECT_EQ(words(lines[1])[12], "number") << lines[1];
+  EXPECT_NE(table.out.find("name's number differs"), std::string::npos) << table.out;
+
+  simtest::Run detail = zebstat(d, {folder + "/Vterm#VSRV01#41#send"});
+  EXPECT_EQ(detail.status, 1);
+  EXPECT_NE(detail.out.find("the name carries 41, the waiting request 57"), std::string::npos) << detail.out;
+
+  // The same file while a run holds it is that run's business.
+  const std::string pidFile = d.scratch("holder.pid");
+  pid_t holder = simtest::start({holdProgram(), "--lock", folder + "/Vkill#none#0#parsing", pidFile},
+                                d.scratch("holder.out"), d.environment());
+  ASSERT_GT(holder, 0);
+  ASSERT_TRUE(simtest::eventually([&] { return exists(pidFile); }, 30)) << "the holder never got its lock";
+  simtest::Run held = zebstat(d, {"--json", "--state", "running"});
+  ::kill(holder, SIGKILL);
+  simtest::finish(holder);
+  ASSERT_EQ(json::parse(held.out)["files"].items.size(), 1u) << held.out;
+  EXPECT_EQ(json::parse(held.out)["files"][0]["base"].text, "Vkill");
+}
+
+// Data files hold the agent password; one that no unfinished request file
+// (or GUI file waiting for its submission) owns is left over.
+TEST_F(Installation, OrphansAreDataFilesThatNoUnfinishedFileOwns) {
+  struct Case {
+    const Family* family;
+    const char* name;
+    bool orphan;
+  };
+  const Case cases[] = {
+      {&varnu, "Vroll", false},           // its file waits for the agent
+      {&varnu, "Vroll.4242.tmp", false},  // a killed save of it
+      {&varnu, "Vnext", false},           // the GUI's file Vnext is there, not yet submitted
+      {&varnu, "Vgone", true},            // nothing of that name
+      {&kesp2, "Kroll", true},            // its file is ready: a run killed before it deleted this
+      {&kesp2, "Kroll.77.tmp", true},    {&kesp2, "Kroll.x.tmp", true},
+  };
+  d.write(d.requests(varnu) + "/Vnext", "install-varnu editor-2.1 WKS017\r\n");
+  std::vector<std::string> orphans;
+  for (const Case& c : cases) {
+    d.write(d.dataFile(*c.family, c.name), "[env]\r\nWYVPASS=secret\r\n");
+    if (c.orphan) orphans.push_back(d.dataFile(*c.family, c.name));
+  }
+  std::sort(orphans.begin(), orphans.end());
+
+  simtest::Run listed = zebstat(d, {"--orphans", "--no-headers"});
+  EXPECT_EQ(listed.status, 1) << listed.err;
+  std::vector<std::string> paths;
+  for (const std::string& line : outputLines(listed.out)) paths.push_back(words(line).back());
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, orphans) << listed.out;
+
+  simtest::Run plain = zebstat(d, {});
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_NE(plain.out.find("4 orphaned data file(s) in temp/"), std::string::npos) << plain.out;
+
+  std::vector<std::string> reported;
+  const json::Value doc = json::parse(zebstat(d, {"--json"}).out);
+  for (const json::Value& p : doc["problems"].items) {
+    EXPECT_EQ(p["kind"].text, "orphan");
+    reported.push_back(p["path"].text);
+  }
+  std::sort(reported.begin(), reported.end());
+  EXPECT_EQ(reported, orphans);
+}
+
+// Every byte a program prints is either text or an escape: no control
+// character and nothing that is not UTF-8 reaches the terminal.
+void expectSafeText(const std::string& text, const std::string& what) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    ASSERT_FALSE((c < 0x20 && c != '\n') || c == 0x7f) << what << ": byte " << int(c) << " at " << i;
+    ASSERT_FALSE(c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                 static_cast<unsigned char>(text[i + 1]) <= 0x9f)
+        << what << ": a C1 control at " << i;
+    size_t length = c < 0x80 ? 1 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 0;
+    ASSERT_NE(length, 0u) << what << ": no UTF-8 at " << i;
+    for (size_t k = 1; k < length; ++k)
+      ASSERT_EQ(static_cast<unsigned char>(text[i + k]) & 0xc0, 0x80) << what << ": no UTF-8 at " << i;
+    i += length - 1;
+  }
+}
+
+TEST_F(Installation, NamesAndLinesThatWouldDriveTheTerminalAreShownEscaped) {
+  // Sets the window title, clears the screen, forges a row, and bytes that
+  // are no UTF-8 or a C1 control.
+  const std::string name = "V\x1b]0;owned\x07\nvdom_vsrv01  Vfake#VSRV01#41#send";
+  const std::string line = "V Q N wait 41    send pkg\x1b[2J\xff\xc2\x9b\x7fx WKS017";
+  d.write(d.requests(varnu) + "/" + name, line + "\r\n");
+
+  simtest::Run table = zebstat(d, {});
+  EXPECT_EQ(table.status, 0) << table.err;
+  expectSafeText(table.out, "table");
+  EXPECT_EQ(outputLines(table.out).size(), 6u) << table.out << "\na line feed in a name forges no row";
+  EXPECT_NE(table.out.find("V\\x1b]0;owned\\x07\\nvdom_vsrv01"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("pkg\\x1b[2J\\xff\\xc2\\x9b\\x7fx WKS017"), std::string::npos) << table.out;
+  // é is text, not an escape.
+  d.write(d.requests(varnu) + "/Vcaf\xc3\xa9#VSRV01#41#send", line + "\r\n");
+  EXPECT_NE(zebstat(d, {}).out.find("Vcaf\xc3\xa9 "), std::string::npos);
+
+  simtest::Run detail = zebstat(d, {d.requests(varnu) + "/" + name});
+  expectSafeText(detail.out, "detail");
+  EXPECT_NE(detail.out.find("pkg\\x1b[2J"), std::string::npos) << detail.out;
+
+  simtest::Run asJson = zebstat(d, {"--json"});
+  expectSafeText(asJson.out, "json");
+  const json::Value files = json::parse(asJson.out)["files"];
+  bool found = false;
+  for (const json::Value& f : files.items) {
+    if (f["base"].text != "V\\x1b]0;owned\\x07\\nvdom_vsrv01  Vfake") continue;
+    found = true;
+    EXPECT_EQ(f["waiting_request"]["parameters"].text, "pkg\\x1b[2J\\xff\\xc2\\x9b\\x7fx WKS017");
+  }
+  EXPECT_TRUE(found) << asJson.out;
+}
+
+TEST_F(Installation, ARequestLineLongerThanZebReadsIsShownCut) {
+  const std::string parameters(200000, 'x');
+  const std::string name = "Vlong#VSRV01#43#send";
+  d.write(d.requests(varnu) + "/" + name,
+          "V Q N wait 43    send " + parameters + "\r\nV Q N null 0     inst editor-2.1 force WKS017\r\n");
+  const std::string mark = "[... cut, the line has " + std::to_string(22 + parameters.size()) + " bytes]";
+
+  simtest::Run table = zebstat(d, {"--topology", "vdom_vsrv01", "--no-headers"});
+  ASSERT_EQ(table.status, 0) << table.err;
+  const std::vector<std::string> lines = outputLines(table.out);
+  ASSERT_EQ(lines.size(), 2u) << table.out.substr(0, 2000);
+  EXPECT_EQ(lines[0].substr(lines[0].size() - mark.size()), mark);
+  EXPECT_LT(lines[0].size(), 1200u);
+
+  simtest::Run detail = zebstat(d, {"--json", d.requests(varnu) + "/" + name});
+  const json::Value f = json::parse(detail.out)["files"][0];
+  ASSERT_EQ(f["requests"].items.size(), 2u);
+  EXPECT_TRUE(f["requests"][0]["cut"].boolean);
+  EXPECT_EQ(f["requests"][0]["length"].number, 22 + parameters.size());
+  EXPECT_LT(f["requests"][0]["parameters"].text.size(), 1024u);
+  EXPECT_EQ(f["requests"][1]["command"].text, "inst");
+  EXPECT_EQ(f["counts"]["null"].number, 1);
+}
+
+// Request names and folders that cannot be read are named on standard
+// error with the reason; the rest is still shown; the status says so.
+TEST_F(Installation, WhatCannotBeReadIsNamedAndTheStatusIs3) {
+  const std::string link = d.requests(varnu) + "/Vlink#VSRV01#7#send";
+  std::filesystem::create_symlink(d.scratch("nothing"), link);
+  std::filesystem::create_directories(d.kov() + "/topology/broken");
+  const std::string requests = d.kov() + "/topology/broken/requests";
+  std::filesystem::create_symlink(d.scratch("nothing"), requests);
+
+  for (const Args& args : {Args{}, Args{"--json"}, Args{"--stale", "1"}}) {
+    simtest::Run run = zebstat(d, args);
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_NE(run.err.find("cannot read " + link + ": No such file or directory"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("cannot read " + requests), std::string::npos) << run.err;
+  }
+  simtest::Run run = zebstat(d, {"--json"});
+  EXPECT_EQ(json::parse(run.out)["files"].items.size(), 3u) << "what can be read is still shown";
+  EXPECT_EQ(json::parse(run.out)["problems"][0]["kind"].text, "unreadable");
+
+  simtest::Run kov = zebstat(d, {}, {"KOVPATH=" + d.bin()});
+  EXPECT_NE(kov.err.find("KOVPATH names no KOV directory"), std::string::npos) << kov.err;
+}
+
+TEST_F(Installation, FiltersAndSortingChooseTheFiles) {
+  const std::vector<std::pair<std::string, int>> ages = {
+      {varnu.topology + std::string("/requests/") + waiting, 3},
+      {kesp2.topology + std::string("/requests/Kroll#KSRV01#42#ready"), 2},
+      {kesp2.topology + std::string("/requests/Kbad#none#0#failed"), 1}};
+  for (const auto& [path, hours] : ages) {
+    std::filesystem::last_write_time(d.kov() + "/topology/" + path,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(hours));
+  }
+  struct Case {
+    Args args;
+    std::vector<std::string> bases;
+  };
+  const Case cases[] = {
+      {{}, {"Kbad", "Kroll", "Vroll"}},
+      {{"--sort", "name"}, {"Kbad", "Kroll", "Vroll"}},
+      {{"--sort", "age"}, {"Vroll", "Kroll", "Kbad"}},
+      {{"--topology", "ksp2_ksrv01"}, {"Kbad", "Kroll"}},
+      {{"--topology", "nothing"}, {}},
+      {{"--state", "waiting"}, {"Vroll"}},
+      {{"--state", "ready", "--state", "failed"}, {"Kbad", "Kroll"}},
+  };
+  for (const Case& c : cases) {
+    Args args = c.args;
+    args.push_back("--json");
+    simtest::Run run = zebstat(d, args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> bases;
+    const json::Value doc = json::parse(run.out);
+    for (const json::Value& f : doc["files"].items) bases.push_back(f["base"].text);
+    EXPECT_EQ(bases, c.bases) << (c.args.empty() ? "" : c.args[0] + " " + c.args[1]);
+  }
+
+  simtest::Run bare = zebstat(d, {"--no-headers", "--state", "waiting"});
+  ASSERT_EQ(outputLines(bare.out).size(), 1u) << bare.out;
+  EXPECT_EQ(words(bare.out)[0], "vdom_vsrv01");
+}
+
+// The shape of a JSON value: which members an object has and of what kind,
+// each item of an array matching one of the example's items.
+void expectShape(const json::Value& got, const json::Value& example, const std::string& where) {
+  if (got.kind == json::Value::Array && example.kind == json::Value::Array) {
+    for (size_t i = 0; i < got.items.size(); ++i) {
+      bool matched = false;
+      for (const json::Value& e : example.items) {
+        ::testing::TestPartResultArray failures;
+        {
+          ::testing::ScopedFakeTestPartResultReporter quiet(
+              ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+          expectShape(got.items[i], e, where);
+        }
+        matched = matched || failures.size() == 0;
+      }
+      EXPECT_TRUE(matched) << where << "[" << i << "] has a shape that the example does not show";
+    }
+    return;
+  }
+  ASSERT_EQ(got.kind, example.kind) << where;
+  if (got.kind != json::Value::Object) return;
+  std::vector<std::string> gotNames, exampleNames;
+  for (const auto& m : got.members) gotNames.push_back(m.first);
+  for (const auto& m : example.members) exampleNames.push_back(m.first);
+  ASSERT_EQ(gotNames, exampleNames) << where;
+  for (const auto& [name, value] : got.members) expectShape(value, example[name], where + "." + name);
+}
+
+// Every member name of the documented examples is explained in the manual page.
+void expectDocumented(const json::Value& v, const std::string& page) {
+  for (const auto& [name, value] : v.members) {
+    EXPECT_NE(page.find("\\(lq" + name + "\\(rq"), std::string::npos) << name << " is not in zebstat(1)";
+    expectDocumented(value, page);
+  }
+  for (const json::Value& item : v.items) expectDocumented(item, page);
+}
+
+TEST_F(Installation, JsonHasTheShapeOfTheDocumentedExamples) {
+  const std::string text = d.read(varnu, waiting);
+  d.write(d.requests(varnu) + "/Vkill#none#0#parsing", text);
+  d.write(d.dataFile(kesp2, "Kroll"), "[env]\r\n");
+  const std::string page = TempDir::read(std::string(ZEB_SOURCE_DIR) + "/docs/man/zebstat.1");
+  struct Case {
+    Args args;
+    const char* example;
+  };
+  const Case cases[] = {
+      {{"--json"}, "zebstat.json"},
+      {{"--json", "--stale", "1"}, "zebstat.json"},
+      {{"--json", "--orphans"}, "zebstat.json"},
+      {{"--json", waitingPath()}, "zebstat-file.json"},
+  };
+  for (const Case& c : cases) {
+    const json::Value example =
+        json::parse(TempDir::read(std::string(ZEB_SOURCE_DIR) + "/docs/examples/" + c.example));
+    simtest::Run run = zebstat(d, c.args);
+    EXPECT_LE(run.status, 1) << run.err;
+    expectShape(json::parse(run.out), example, c.args.back());
+    expectDocumented(example, page);
+  }
+}
+
+// Standard output that cannot be written is an error, not silence.
+TEST(Zebstat, AFailedWriteToStandardOutputGivesStatus1) {
+  E2E_LINUX_ONLY("zebstat is the POSIX operator's tool");
+  Deployment d;
+  for (const Args& args : {Args{"--help"}, Args{}, Args{"--json"}}) {
+    Args argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", zebstatProgram()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    simtest::Run run = simtest::run(argv, d.environment());
+    EXPECT_EQ(run.status, 1) << (args.empty() ? "" : args[0]);
+    EXPECT_NE(run.err.find("cannot write to standard output"), std::string::npos) << run.err;
+  }
+}
+
+TEST(Zebstat, VersionIsZebsVersion) {
+  E2E_LINUX_ONLY("zebstat is the POSIX operator's tool");
+  Deployment d;
+  const std::string zebVersion = d.zeb({"--version"}).out;
+  ASSERT_EQ(zebVersion.rfind("zeb ", 0), 0u) << zebVersion;
+  std::string expected = "zebstat " + zebVersion.substr(4);
+  if (expected.size() >= 2 && expected[expected.size() - 2] == '\r') expected.erase(expected.size() - 2, 1);
+  for (const char* option : {"--version", "-V"}) {
+    simtest::Run run = zebstat(d, {option});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, expected) << option;
+  }
 }
 
 }  // namespace

@@ -73,4 +73,32 @@ void closeLockHandle(int handle) {
   if (handle >= 0) ::close(handle);
 }
 
+LockProbe probeLock(const char* path) {
+  if (path == nullptr || path[0] == 0) return probeError;
+  const int fd = openRetrying(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT ? probeMissing : probeError;
+  LockProbe result = probeError;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    result = probeError;
+  } else if (!S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+  } else {
+    int taken;
+    do {
+      taken = ::flock(fd, LOCK_SH | LOCK_NB);
+    } while (taken != 0 && errno == EINTR);
+    if (taken == 0) {
+      ::flock(fd, LOCK_UN);
+      result = probeFree;
+    } else if (errno == EWOULDBLOCK) {
+      result = probeHeld;
+    }
+  }
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return result;
+}
+
 }  // namespace platform

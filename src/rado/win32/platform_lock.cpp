@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <cerrno>
 
 #include "rado/platform_time.h"
 
@@ -97,6 +98,32 @@ void closeLockHandle(int handle) {
   at.OffsetHigh = lockOffsetHigh;
   UnlockFileEx(file, 0, 1, 0, &at);  // fails harmlessly when not held
   _close(handle);
+}
+
+LockProbe probeLock(const char* path) {
+  if (path == nullptr || path[0] == 0) return probeError;
+  HANDLE file = openShared(path, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    errno = error == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? probeMissing : probeError;
+  }
+  LockProbe result = probeError;
+  errno = EINVAL;
+  if (GetFileType(file) == FILE_TYPE_DISK) {
+    OVERLAPPED at = {};
+    at.Offset = lockOffsetLow;
+    at.OffsetHigh = lockOffsetHigh;
+    // Shared: it excludes only a run's exclusive lock, and is let go at once.
+    if (LockFileEx(file, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0) {
+      UnlockFileEx(file, 0, 1, 0, &at);
+      result = probeFree;
+    } else if (GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING) {
+      result = probeHeld;
+    }
+  }
+  CloseHandle(file);
+  return result;
 }
 
 }  // namespace platform
