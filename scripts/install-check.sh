@@ -75,7 +75,7 @@ done
 }
 [ ! -e "$kov/staging/editor-2.1" ] || fail "the flow's clean-up did not run"
 status=$("$prefix/bin/zebstat")
-echo "$status" | grep -Eq '^vdom_vsrv01 +Vrollout +VSRV01 +[0-9]+ +ready +0 +6 +0 +0 +0 ' || fail "zebstat shows: $status"
+echo "$status" | grep -Eq '^vdom_vsrv01 +Vrollout +VSRV01 +[0-9]+ +ready +ready +0 +6 +0 +0 +0 ' || fail "zebstat shows: $status"
 if [ ${#manpages[@]} -gt 0 ] && command -v man >/dev/null 2>&1; then
   MANPATH=$prefix/share/man man -w zeb >/dev/null 2>&1 || fail "man does not find zeb(1) in $prefix/share/man"
 fi
