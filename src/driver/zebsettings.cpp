@@ -2,7 +2,13 @@
 #include "driver/zebsettings.h"
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "agents/kesp2/tagentkesp2.h"
 #include "agents/varnu/tagentvarnu.h"
@@ -27,6 +33,55 @@ void applyIfSet(TProfile& profile, const char* key, Setter setter) {
   if (value.length() > 0) setter(value);
 }
 
+// The trace lines readSettings could not write yet: level and text.
+std::vector<std::pair<int, std::string>>& pendingTrace() {
+  static std::vector<std::pair<int, std::string>> lines;
+  return lines;
+}
+
+bool sameKey(const std::string& a, const char* b) {
+  if (a.size() != std::strlen(b)) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+struct NumberRange {
+  const char* key;
+  long long lowest;  // a wait below 0 means none and is no error
+  long long highest;
+  int fallback;
+};
+
+const NumberRange numberRanges[] = {
+    {settingkey::GuiInetPort, 0, 65535, 0},
+    {settingkey::LockWaitSeconds, LLONG_MIN, maximumWaitSeconds, defaultLockWaitSeconds},
+    {settingkey::CallbackWaitSeconds, LLONG_MIN, maximumWaitSeconds, defaultCallbackWaitSeconds},
+};
+
+const NumberRange* rangeOf(const std::string& key) {
+  for (const NumberRange& r : numberRanges) {
+    if (sameKey(key, r.key)) return &r;
+  }
+  return nullptr;
+}
+
+// A number key's value: its default when missing, 0 when it holds no
+// number, the default again (with a trace line) when out of range.
+int readNumber(TProfile& profile, const char* key) {
+  const NumberRange* range = rangeOf(key);
+  if (!profile.hasKey(kOptions, key)) return range->fallback;
+  const std::string value = profile.getString(kOptions, key, "").toMultiByte();
+  std::string why;
+  if (judgeSetting(key, value, &why) == SettingVerdict::outOfRange) {
+    pendingTrace().emplace_back(Trace::levelError, std::string("setting ") + key + "=" + value + ": " + why);
+    return range->fallback;
+  }
+  return profile.getInt(kOptions, key, range->fallback);
+}
+
 }  // namespace
 
 const char* separatorProblem(char16_t c) {
@@ -38,6 +93,64 @@ const char* separatorProblem(char16_t c) {
   if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
     return "a letter or digit cannot separate the fields of a request file's name";
   return nullptr;
+}
+
+bool isSettingKey(const std::string& key) {
+  for (const char* k : allSettingKeys) {
+    if (sameKey(key, k)) return true;
+  }
+  return false;
+}
+
+SettingVerdict judgeSetting(const std::string& key, const std::string& value, std::string* why) {
+  why->clear();
+  if (const NumberRange* range = rangeOf(key)) {
+    size_t digits = value[0] == '-' ? 1 : 0;
+    const bool number =
+        value.size() > digits && value.find_first_not_of("0123456789", digits) == std::string::npos;
+    if (!number) {
+      *why = "not a number: read as 0";
+      return SettingVerdict::notANumber;
+    }
+    // Compared as text beyond 18 digits, so that no number wraps.
+    const bool huge = value.size() - digits > 18;
+    const long long n = huge ? 0 : std::stoll(value);
+    if (huge || n < range->lowest || n > range->highest) {
+      *why = "out of range " +
+             (range->lowest == LLONG_MIN ? std::string("up to ") : std::to_string(range->lowest) + " to ") +
+             std::to_string(range->highest) + ": the default " + std::to_string(range->fallback) + " is used";
+      return SettingVerdict::outOfRange;
+    }
+    return SettingVerdict::fine;
+  }
+  if (sameKey(key, settingkey::ZebSeparator)) {
+    const char* problem = separatorProblem(static_cast<unsigned char>(value[0]));
+    if (problem != nullptr) {
+      *why = std::string(problem) + ": \"#\" is used";
+      return SettingVerdict::unusable;
+    }
+    if (value.size() > 1) {
+      *why = "only its first character, \"" + value.substr(0, 1) + "\", is used";
+      return SettingVerdict::firstCharacterOnly;
+    }
+  }
+  return SettingVerdict::fine;
+}
+
+const char* emptySettingMeaning(const std::string& key) {
+  if (sameKey(key, settingkey::TracePath))
+    return "empty value: the trace and the message log go to each run's current folder";
+  if (sameKey(key, settingkey::RuleFile)) return "empty value: no rule file, every GUI submission fails (ZEB0006)";
+  if (sameKey(key, settingkey::GuiInetName)) return "empty value: the GUI is never notified (ZEB0003)";
+  if (sameKey(key, settingkey::GuiInetPort)) return "empty value: read as 0, the GUI is never notified (ZEB0003)";
+  if (rangeOf(key) != nullptr) return "empty value: read as 0, no wait";
+  return "empty value: the built-in default is used";
+}
+
+void traceSettingProblems() {
+  Trace trace("::readSettings");
+  for (const auto& [level, text] : pendingTrace()) trace.setLevel(level) << text.c_str() << "\n";
+  pendingTrace().clear();
 }
 
 void readSettings() {
@@ -70,20 +183,25 @@ void readSettings() {
   RunState::tracePath = profile.getString(kOptions, settingkey::TracePath, binDirectory.toMultiByte());
   RunState::ruleFile = profile.getString(kOptions, settingkey::RuleFile, defaultRuleFile.getPath().toMultiByte());
   RunState::guiInetName = profile.getString(kOptions, settingkey::GuiInetName, "");
-  RunState::guiInetPort = profile.getInt(kOptions, settingkey::GuiInetPort, 0);
+  RunState::guiInetPort = readNumber(profile, settingkey::GuiInetPort);
 
   applyIfSet(profile, settingkey::VarnuName, [](const String& v) { TAgentVarnu::setToolName(v); });
   applyIfSet(profile, settingkey::Kesp2Name, [](const String& v) { TAgentKesp2::setToolName(v); });
-  applyIfSet(profile, settingkey::ZebSeparator,
-             [](const String& v) { TRequestFileName::setSeparator(v.charAt(0)); });
+  applyIfSet(profile, settingkey::ZebSeparator, [](const String& v) {
+    std::string why;
+    if (judgeSetting(settingkey::ZebSeparator, v.toMultiByte(), &why) == SettingVerdict::unusable) {
+      pendingTrace().emplace_back(Trace::levelFatal, std::string("setting ") + settingkey::ZebSeparator + "=" +
+                                                         v.toMultiByte() + ": " + why);
+      return;
+    }
+    TRequestFileName::setSeparator(v.charAt(0));
+  });
   applyIfSet(profile, settingkey::ZebTermProc, [](const String& v) { TAgentVarnu::setTermProc(v); });
   applyIfSet(profile, settingkey::Kesp2Rexec, [](const String& v) { TAgentKesp2::setRexecProgram(v); });
   applyIfSet(profile, settingkey::Kesp2RexecParm, [](const String& v) { TAgentKesp2::setRexecParameters(v); });
   applyIfSet(profile, settingkey::Kesp2Proxy, [](const String& v) { TAgentKesp2::setProxyProgram(v); });
 
   // A negative wait means none.
-  RunState::lockWaitSeconds =
-      std::max(0, profile.getInt(kOptions, settingkey::LockWaitSeconds, defaultLockWaitSeconds));
-  RunState::callbackWaitSeconds =
-      std::max(0, profile.getInt(kOptions, settingkey::CallbackWaitSeconds, defaultCallbackWaitSeconds));
+  RunState::lockWaitSeconds = std::max(0, readNumber(profile, settingkey::LockWaitSeconds));
+  RunState::callbackWaitSeconds = std::max(0, readNumber(profile, settingkey::CallbackWaitSeconds));
 }

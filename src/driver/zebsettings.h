@@ -2,10 +2,21 @@
 #ifndef DRIVER_ZEBSETTINGS_H
 #define DRIVER_ZEBSETTINGS_H
 
+#include <string>
+
+class String;
+
 // Finds the installation through KOVPATH, reads section "Options" of
 // bin/zeb.ini into RunState and the agents' settings. Ends the process with
-// status 3 when KOVPATH is not set and 4 when zeb.ini is missing.
+// status 3 when KOVPATH is not set and 4 when zeb.ini is missing. A number
+// out of its range gives the key's default, a separator that cannot be used
+// leaves "#": the trace says so once it is placed (traceSettingProblems).
 void readSettings();
+
+// Writes the trace lines about the settings that readSettings refused: it
+// runs before the trace has its place. Level 3 for a number out of range,
+// level 4 for a separator that cannot be used.
+void traceSettingProblems();
 
 // The keys of section "Options", in the order readSettings reads them. The
 // manual page and the sample zeb.ini list them; a test holds them together.
@@ -40,8 +51,29 @@ inline constexpr const char* const allSettingKeys[] = {
 // server names and numbers apart.
 const char* separatorProblem(char16_t separator);
 
+// True when the key (any letter case) is one of section "Options".
+bool isSettingKey(const std::string& key);
+
+// How a run takes a value of a key.
+enum class SettingVerdict {
+  fine,
+  notANumber,          // read as 0, as a number without digits always was
+  outOfRange,          // refused: the key's default is used
+  unusable,            // refused: the built-in value is used
+  firstCharacterOnly,  // the rest is ignored
+};
+
+// What a run makes of a non-empty value of the key, and why in words (empty
+// when fine). The run and "zeb --check" both judge by it.
+SettingVerdict judgeSetting(const std::string& key, const std::string& value, std::string* why);
+
+// What an empty value of the key gives a run.
+const char* emptySettingMeaning(const std::string& key);
+
 // Defaults of the keys "LockWaitSeconds" and "CallbackWaitSeconds".
 const int defaultLockWaitSeconds = 60;
 const int defaultCallbackWaitSeconds = 30;
+// The longest wait either key may ask for: a day.
+const int maximumWaitSeconds = 86400;
 
 #endif

@@ -13,6 +13,7 @@
 #include "support/portable.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
+#include "support/tracefiles.h"
 
 namespace {
 
@@ -137,6 +138,60 @@ TEST_F(SettingsTest, KeysInAnyCaseAndEmptyValues) {
   EXPECT_EQ(TRequestFileName::getSeparator(), u'%');
   EXPECT_EQ(TAgentKesp2::getRexecParameters(), String("-x host "));
   EXPECT_EQ(TAgentVarnu::getToolName(), String("kesp"));  // empty keeps the built-in
+}
+
+// A value a run cannot use keeps the default, and the trace says so once it
+// has its place: a port of 70000 must not become 4464 while the log says
+// 70000, and a separator that is a wildcard would widen the termination
+// search to other files.
+TEST_F(SettingsTest, RefusedValuesKeepTheDefaultAndAreTraced) {
+  struct Case {
+    const char* line;
+    const char* traced;
+  };
+  const Case cases[] = {
+      {"GuiInetPort=70000",
+       "[E] ::readSettings()  setting GuiInetPort=70000: out of range 0 to 65535: the default 0 is used"},
+      {"GuiInetPort=-1",
+       "[E] ::readSettings()  setting GuiInetPort=-1: out of range 0 to 65535: the default 0 is used"},
+      {"LockWaitSeconds=90000",
+       "[E] ::readSettings()  setting LockWaitSeconds=90000: out of range up to 86400: the default 60 is used"},
+      {"CallbackWaitSeconds=99999999999999999999",
+       "[E] ::readSettings()  setting CallbackWaitSeconds=99999999999999999999: out of range up to 86400: the "
+       "default 30 is used"},
+      {"ZebSeparator=*",
+       "[F] ::readSettings()  setting ZebSeparator=*: a wildcard cannot separate the fields of a request file's "
+       "name: \"#\" is used"},
+      {"ZebSeparator=:x",
+       "[F] ::readSettings()  setting ZebSeparator=:x: a path separator cannot separate the fields of a request "
+       "file's name: \"#\" is used"},
+      {"ZebSeparator=7",
+       "[F] ::readSettings()  setting ZebSeparator=7: a letter or digit cannot separate the fields of a request "
+       "file's name: \"#\" is used"},
+      {"ZebSeparator= \t",  // trimmed away: empty, the built-in stays without a word
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    TraceFiles traces;
+    writeIni(std::string("[Options]\r\nGuiInetName=gui\r\n") + c.line + "\r\n");
+    readSettings();
+    traceSettingProblems();
+    EXPECT_EQ(RunState::guiInetPort, 0) << c.line;
+    EXPECT_EQ(RunState::lockWaitSeconds, 60) << c.line;
+    EXPECT_EQ(RunState::callbackWaitSeconds, 30) << c.line;
+    EXPECT_EQ(TRequestFileName::getSeparator(), u'#') << c.line;
+    if (c.traced != nullptr) {
+      EXPECT_NE(traces.trace().find(c.traced), std::string::npos) << c.line << "\n" << traces.trace();
+    } else {
+      EXPECT_EQ(traces.trace().find("setting "), std::string::npos) << traces.trace();
+    }
+  }
+  // In range, the value is taken as before.
+  writeIni("[Options]\r\nGuiInetPort=65535\r\nLockWaitSeconds=86400\r\nZebSeparator=@\r\n");
+  readSettings();
+  EXPECT_EQ(RunState::guiInetPort, 65535);
+  EXPECT_EQ(RunState::lockWaitSeconds, 86400);
+  EXPECT_EQ(TRequestFileName::getSeparator(), u'@');
 }
 
 }  // namespace
