@@ -82,6 +82,13 @@ void terminateProcess(ProcessHandle process);
 // Gives up a process that has not been collected; it keeps running.
 void releaseProcess(ProcessHandle process);
 
+// Whether startProcess would find the program, a name or path as a command
+// line's first argument gives it: an executable regular file, searched the
+// way startProcess searches (POSIX: through PATH when the name has no "/";
+// Windows: the system's program search, ".exe" added to a name without an
+// extension). Nothing is started.
+bool findsProgram(const char* program);
+
 }  // namespace platform
 
 #endif

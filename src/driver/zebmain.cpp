@@ -2,9 +2,13 @@
 #include "driver/zebmain.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "driver/tcommandfactory.h"
 #include "driver/trequestfilename.h"
+#include "driver/zebcheck.h"
 #include "driver/zebenvironment.h"
 #include "driver/zebexecute.h"
 #include "driver/zebnotify.h"
@@ -17,6 +21,8 @@
 #include "rado/jarray.h"
 #include "rado/jfile.h"
 #include "rado/jprintwriter.h"
+#include "rado/platform_error.h"
+#include "rado/platform_fd.h"
 #include "rado/trace.h"
 #include "rado/trequestfilelock.h"
 #include "rado/zebmessages.h"
@@ -91,8 +97,10 @@ const char* const usageLines[] = {
     "                           termination procedure, started by an agent:",
     "                           complete the request file waiting for the",
     "                           agent's request and run the rest of it",
-    "  zeb --help | /?          show this text",
-    "  zeb --version            show the version",
+    "  zeb --check              check zeb.ini, the rule file and the request",
+    "                           folders; change nothing",
+    "  zeb --help | -h | /?     show this text",
+    "  zeb --version | -V       show the version",
     "",
     "Options:",
     "  /REQUEST file   the request file written by the GUI",
@@ -100,6 +108,8 @@ const char* const usageLines[] = {
     "                  in the folder \"temp\" beside the request file",
     "  /P password     the Varnu agent's password, kept the same way",
     "  /SYNCH          accepted and ignored",
+    "  --verbose       first on the line: the run's message-log lines also go",
+    "                  to standard error as they are written",
     "",
     "Environment:",
     "  KOVPATH         installation folder (required); settings in bin/zeb.ini",
@@ -115,23 +125,76 @@ const char* const usageLines[] = {
     "                  of zeb.ini (default KOVPATH/bin)",
 };
 
-bool isOnlyArgument(int argc, char** argv, const char* word) {
-  return argc == 2 && std::strcmp(argv[1], word) == 0;
+// Exit statuses of the operator's options.
+const int exitWriteFailed = 1;
+const int exitUsage = 2;
+
+bool isOneOf(const char* argument, std::initializer_list<const char*> words) {
+  for (const char* word : words) {
+    if (std::strcmp(argument, word) == 0) return true;
+  }
+  return false;
+}
+
+void writeError(const std::string& text) { platform::writeFd(2, text.data(), static_cast<int>(text.size())); }
+
+void writeUsageAsError() {
+  std::string text;
+  for (const char* line : usageLines) text.append(line).append("\n");
+  writeError(text);
+}
+
+// Writes the answer to standard output, its lines ended by CR LF as every
+// line of standardOutput: a write that fails (a full disk, a closed pipe)
+// is said on standard error and gives status 1.
+int writeAnswer(const std::string& text, int status) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  if (platform::writeFd(1, out.data(), static_cast<int>(out.size())) == static_cast<int>(out.size()))
+    return status;
+  writeError("zeb: cannot write to standard output: " + platform::lastErrorText() + "\n");
+  return exitWriteFailed;
 }
 
 }  // namespace
 
-int printUsageOrVersion(int argc, char** argv) {
-  if (isOnlyArgument(argc, argv, "--help") || isOnlyArgument(argc, argv, "/?")) {
-    for (const char* line : usageLines) standardOutput->println(line, -1);
-  } else if (isOnlyArgument(argc, argv, "--version")) {
-    standardOutput->print("zeb ", -1);
-    standardOutput->println(ZEB_VERSION, -1);
-  } else {
-    return 1;
+int answerOperatorOptions(int argc, char** argv, bool* verbose, int* first) {
+  *verbose = false;
+  int i = 1;
+  while (i < argc && std::strcmp(argv[i], "--verbose") == 0) {
+    *verbose = true;
+    ++i;
   }
-  standardOutput->flush();
-  return 0;
+  *first = i;
+  if (i >= argc) return -1;
+  const char* option = argv[i];
+  const bool alone = i + 1 == argc;
+  const bool help = isOneOf(option, {"--help", "-h", "/?"});
+  const bool version = isOneOf(option, {"--version", "-V"});
+  const bool check = std::strcmp(option, "--check") == 0;
+  if (!help && !version && !check) {
+    if (std::strncmp(option, "--", 2) != 0) return -1;
+    writeError(std::string("zeb: unknown option ") + option + "\n");
+    writeUsageAsError();
+    return exitUsage;
+  }
+  if (!alone) {
+    writeError(std::string("zeb: ") + option + " takes no further arguments\n");
+    writeUsageAsError();
+    return exitUsage;
+  }
+  if (help) {
+    std::string text;
+    for (const char* line : usageLines) text.append(line).append("\n");
+    return writeAnswer(text, 0);
+  }
+  if (version) return writeAnswer(std::string("zeb ") + ZEB_VERSION + "\n", 0);
+  std::string report;
+  const int status = checkInstallation(&report);
+  return writeAnswer(report, status);
 }
 
 int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firstRun, const StringArray& arguments,
@@ -191,9 +254,21 @@ int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firs
 int zebMain(int argc, char** argv) {
   // Answered before the settings, so that they work on any machine and leave
   // the message log alone. No agent calls the program with one argument.
-  if (printUsageOrVersion(argc, argv) == 0) return 0;
+  bool verbose = false;
+  int first = 1;
+  const int answered = answerOperatorOptions(argc, argv, &verbose, &first);
+  if (answered >= 0) return answered;
+  // The run goes on without the operator's "--verbose": what follows is the
+  // command line of the GUI or the agent.
+  std::vector<char*> rest{argv[0]};
+  rest.insert(rest.end(), argv + first, argv + argc);
+  argc = static_cast<int>(rest.size());
+  argv = rest.data();
+  Trace::setLogEcho(verbose);
+
   readSettings();
   selectLogFiles(RunState::tracePath);
+  traceSettingProblems();
   Trace trace("::main");
 
   if (argc <= 1) {
@@ -220,6 +295,8 @@ int zebMain(int argc, char** argv) {
     if (prepareSubmittedFile(trace, requestFileName, lock) != 0) return -1;
   } else {
     trace << "called by agent as termination procedure\n";
+    // An operator who wrote "/request": the call still goes its specified way.
+    if (argv[1][0] == '/') writeError("did you mean /REQUEST?\n");
     if (findWaitingRequestFile(trace, arguments, requestFileName, &lock) != 0) return -1;
   }
   return executeRequestFile(trace, requestFileName, RunState::guiSubmission, arguments, &getCommandFromRequest,

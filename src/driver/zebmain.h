@@ -17,10 +17,14 @@ class TRequestFileName;
 // not start or its outcome makes no sense.
 int zebMain(int argc, char** argv);
 
-// "--help" or "/?" as the only argument prints the usage, "--version" the
-// version, both on standard output; returns 0 then, and 1 (nothing printed)
-// for any other command line.
-int printUsageOrVersion(int argc, char** argv);
+// The operator's options, which come first and start with "--" (or are
+// "-h", "-V", "/?"): "--help", "--version" and "--check" alone are answered
+// on standard output, and their status returned (1 when standard output
+// cannot be written); with further arguments, or for an option of "--"
+// that zeb does not know, the usage goes to standard error and the status
+// is 2. Otherwise -1: the run goes on, with *verbose telling whether
+// "--verbose" was given and *first the index of the first argument after it.
+int answerOperatorOptions(int argc, char** argv, bool* verbose, int* first);
 
 // The part of a run that follows once its request file is known: runs the
 // file RunState::requestDirectory/requestFileName with commands made by

@@ -14,6 +14,7 @@
 
 // The two path names are built with the other foundation globals.
 int Trace::threshold = 1;
+bool Trace::logEcho = false;
 
 namespace {
 
@@ -151,6 +152,10 @@ void Trace::writeLine(int level) {
     at = put(at, line_.data(), textSize);
     put(at, lineSeparator, 2);
     appendBytes(path, bytes, static_cast<int>(total));
+    if (level == levelLog && logEcho) {
+      bytes[total - 2] = '\n';
+      platform::writeFd(2, bytes, static_cast<int>(total - 1));
+    }
   }
   line_.clear();
   lineIsWide_ = false;
@@ -260,6 +265,8 @@ const String& Trace::tracePath() { return tracePathName; }
 const String& Trace::logPath() { return logPathName; }
 
 int Trace::traceThreshold() { return threshold; }
+
+void Trace::setLogEcho(bool echo) { logEcho = echo; }
 
 void selectLogFiles(const String& traceDirectory) {
   File first(traceDirectory, u"zebtrace1.txt");

@@ -46,6 +46,9 @@ class Trace {
   static const String& tracePath();
   static const String& logPath();
   static int traceThreshold();
+  // With echo on, every message-log line is also written to standard error
+  // as it is written to the log (without its CR).
+  static void setLogEcho(bool echo);
 
  private:
   // Bytes that stay inside the object up to its own size and move to the heap
@@ -99,6 +102,7 @@ class Trace {
   static String tracePathName;  // empty: "jtrace.out"
   static String logPathName;    // empty: "jlog.out"
   static int threshold;
+  static bool logEcho;
 
   int radix_;
   int level_;

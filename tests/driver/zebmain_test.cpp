@@ -218,10 +218,11 @@ TEST_F(ZebProgramTest, HelpAndVersionWorkWithAndWithoutKovpathAndLogNothing) {
   EXPECT_EQ((std::vector<std::string>{"request.rul", "zeb.ini"}), entries(kov + "/bin"));
 }
 
-TEST_F(ZebProgramTest, HelpIsNotTakenBesideOtherArguments) {
-  // Any second argument makes it a call of an agent, here one with too few.
-  EXPECT_EQ(255, zeb({"--help", "x"}));
-  EXPECT_EQ((std::vector<std::string>{"ZEB0005", "ZEB0009"}), ids());
+TEST_F(ZebProgramTest, HelpBesideOtherArgumentsIsAUsageError) {
+  // Not taken for an agent's call: the usage goes to standard error and
+  // nothing is logged.
+  EXPECT_EQ(2, zeb({"--help", "x"}));
+  EXPECT_EQ(std::vector<std::string>{}, ids());
 }
 
 TEST_F(ZebProgramTest, RunsASubmittedFileToItsEnd) {

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -368,6 +369,29 @@ void releaseProcess(ProcessHandle process) {
   if (process <= 0) return;
   int status;
   while (::waitpid(static_cast<pid_t>(process), &status, WNOHANG) < 0 && errno == EINTR) {
+  }
+}
+
+namespace {
+
+bool isExecutableFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+bool findsProgram(const char* program) {
+  if (program == nullptr || program[0] == 0) return false;
+  if (std::strchr(program, '/') != nullptr) return isExecutableFile(program);
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path != nullptr ? path : "";
+  for (size_t start = 0;;) {
+    const size_t end = dirs.find(':', start);
+    const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (isExecutableFile((dir.empty() ? std::string(".") : dir) + "/" + program)) return true;
+    if (end == std::string::npos) return false;
+    start = end + 1;
   }
 }
 

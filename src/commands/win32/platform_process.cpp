@@ -219,4 +219,13 @@ void releaseProcess(ProcessHandle process) {
   if (process != noHandle) CloseHandle(toHandle(process));
 }
 
+bool findsProgram(const char* program) {
+  if (program == nullptr || program[0] == 0) return false;
+  char found[MAX_PATH];
+  const DWORD length = SearchPathA(nullptr, program, ".exe", MAX_PATH, found, nullptr);
+  if (length == 0 || length >= MAX_PATH) return false;
+  const DWORD attributes = GetFileAttributesA(found);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 }  // namespace platform

@@ -1,0 +1,340 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "driver/zebcheck.h"
+
+#include <cctype>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "commands/platform_process.h"
+#include "driver/zebsettings.h"
+#include "rado/jfile.h"
+#include "rado/jrandomaccessfile.h"
+#include "rado/platform_env.h"
+#include "rado/platform_error.h"
+#include "rado/platform_fd.h"
+#include "rado/platform_fs.h"
+
+namespace {
+
+// Files larger than this are not settings or rules; only this much is read.
+const int largestFileRead = 4 * 1024 * 1024;
+
+// A template shorter than this reaches no parameter column: the expansion
+// fills no placeholder in it.
+const size_t shortestFilledTemplate = 24;
+
+class Report {
+ public:
+  void add(const std::string& file, int line, const std::string& key, const std::string& problem) {
+    text_ += file + ":" + std::to_string(line) + ": " + key + ": " + problem + "\n";
+    ++count_;
+  }
+  const std::string& text() const { return text_; }
+  int count() const { return count_; }
+
+ private:
+  std::string text_;
+  int count_ = 0;
+};
+
+// The whole file (at most largestFileRead bytes); false with the reason.
+bool readWhole(const std::string& path, std::string* text, std::string* reason) {
+  const int fd = platform::openFile(path.c_str(), platform::openRead);
+  if (fd < 0) {
+    *reason = platform::lastErrorText();
+    return false;
+  }
+  text->clear();
+  char buffer[65536];
+  for (;;) {
+    const int n = platform::readFd(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      *reason = platform::lastErrorText();
+      platform::closeFd(fd);
+      return false;
+    }
+    if (n == 0 || static_cast<int>(text->size()) >= largestFileRead) break;
+    text->append(buffer, static_cast<size_t>(n));
+  }
+  platform::closeFd(fd);
+  return true;
+}
+
+// The lines of a text, line ends (LF, CR LF) removed; a UTF-8 byte-order
+// mark first is no part of the first line, as for every file zeb reads.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// zeb's trimming: codes 0-32 and 127-159 at both ends.
+std::string trimmed(const std::string& text) {
+  auto trimmable = [](char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u <= 32 || (u >= 127 && u <= 159);
+  };
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && trimmable(text[begin])) ++begin;
+  while (end > begin && trimmable(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+bool isSectionHeader(const std::string& line) { return line.size() >= 2 && line[0] == '[' && line.back() == ']'; }
+
+// One key of section "Options" as the file gives it.
+struct Setting {
+  std::string value;
+  int line = 0;
+};
+
+// Reads zeb.ini as TProfile does (the first section "Options" and the first
+// entry of each key count) and reports what a run would not read as meant.
+std::map<std::string, Setting> checkSettingsFile(const std::string& path, const std::string& text,
+                                                 Report* report) {
+  std::map<std::string, Setting> settings;  // by the key as the table spells it
+  bool inOptions = false;
+  bool optionsSeen = false;
+  const std::vector<std::string> lines = linesOf(text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int number = static_cast<int>(i) + 1;
+    const std::string line = trimmed(lines[i]);
+    if (line.empty() || line[0] == ';') continue;
+    if (isSectionHeader(line)) {
+      const std::string name = line.substr(1, line.size() - 2);
+      const bool options = equalsIgnoringCase(name, "Options");
+      if (options && optionsSeen) report->add(path, number, line, "a second section Options: zeb never reads it");
+      if (!options) report->add(path, number, line, "zeb reads only section [Options]");
+      inOptions = options && !optionsSeen;
+      optionsSeen = optionsSeen || options;
+      continue;
+    }
+    if (!inOptions) continue;
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos || equals == 0) {
+      report->add(path, number, line, "not a key=value line: zeb does not read it");
+      continue;
+    }
+    const std::string key = trimmed(line.substr(0, equals));
+    const std::string value = trimmed(line.substr(equals + 1));
+    std::string known;
+    for (const char* k : allSettingKeys) {
+      if (equalsIgnoringCase(key, k)) known = k;
+    }
+    if (known.empty()) {
+      report->add(path, number, key, "unknown key: zeb does not read it");
+      continue;
+    }
+    const auto earlier = settings.find(known);
+    if (earlier != settings.end()) {
+      report->add(path, number, key, "given again: only line " + std::to_string(earlier->second.line) + " counts");
+      continue;
+    }
+    settings[known] = {value, number};
+    if (value.empty()) {
+      report->add(path, number, key, emptySettingMeaning(known));
+      continue;
+    }
+    std::string why;
+    if (judgeSetting(known, value, &why) != SettingVerdict::fine) report->add(path, number, key, why);
+  }
+  if (!optionsSeen) report->add(path, 0, "[Options]", "no such section: every setting has its default");
+  return settings;
+}
+
+// The placeholders of one template line that the expansion would not fill
+// as meant.
+void checkPlaceholders(const std::string& path, int number, const std::string& section, const std::string& line,
+                       Report* report) {
+  const std::string where = "[" + section + "]";
+  if (line.find('%') != std::string::npos && line.size() < shortestFilledTemplate) {
+    report->add(path, number, where,
+                "a template of 23 characters or fewer keeps its placeholders as written: they reach no parameter");
+    return;
+  }
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '%') continue;
+    if (i + 1 >= line.size()) {
+      report->add(path, number, where, "\"%\" at the end of the line is no placeholder");
+      break;
+    }
+    const unsigned char next = static_cast<unsigned char>(line[i + 1]);
+    if (next == '%') {
+      size_t end = i + 2;
+      while (end < line.size() && std::isalnum(static_cast<unsigned char>(line[end]))) ++end;
+      if (end - (i + 2) < 2) {
+        report->add(path, number, where,
+                    "\"" + line.substr(i, end - i) +
+                        "\": a variable's name has two letters or digits at least; this and every later \"%%\" "
+                        "of the line stay as written");
+        break;
+      }
+      i = end - 1;
+    } else if (next == '\\' || std::isdigit(next) || (next >= 'a' && next <= 'z')) {
+      ++i;
+    } else {
+      report->add(path, number, where,
+                  "\"" + line.substr(i, 2) + "\" is no placeholder" +
+                      (std::isupper(next) ? " (only lower-case letters are)" : "") + ": it stays as written");
+      ++i;
+    }
+  }
+}
+
+// The rule file: there, readable, not empty, not UTF-16, lines that zeb
+// reads whole, placeholders that mean what they seem to.
+void checkRuleFile(const std::string& path, int settingLine, const std::string& settingsPath, Report* report) {
+  std::string text;
+  std::string reason;
+  platform::FileStatus status;
+  if (platform::statPath(path.c_str(), &status) && !status.isRegular) {
+    report->add(settingsPath, settingLine, "RuleFile",
+                "'" + path + "' is no regular file: every submission fails");
+    return;
+  }
+  if (!readWhole(path, &text, &reason)) {
+    report->add(path, 0, "RuleFile", "cannot be read: " + reason + ": every submission fails (ZEB0006)");
+    return;
+  }
+  if (text.empty()) {
+    report->add(path, 0, "RuleFile", "empty: no GUI request gives a request line");
+    return;
+  }
+  if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0 ||
+      text.find('\0') != std::string::npos) {
+    report->add(path, 0, "RuleFile", "UTF-16 or NUL bytes: zeb reads the file as 8-bit text; save it as UTF-8");
+    return;
+  }
+  const std::vector<std::string> lines = linesOf(text);
+  std::string section;
+  const size_t longest = static_cast<size_t>(RandomAccessFile::maxLineBytes) - 2;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int number = static_cast<int>(i) + 1;
+    if (lines[i].size() > longest) {
+      report->add(path, number, section.empty() ? "RuleFile" : "[" + section + "]",
+                  "longer than " + std::to_string(longest) + " bytes: zeb reads " +
+                      std::to_string(RandomAccessFile::maxLineBytes) +
+                      " bytes a line with its line end, and the rest as a line of its own");
+      continue;
+    }
+    const std::string line = trimmed(lines[i]);
+    if (line.empty() || line[0] == ';') continue;
+    if (isSectionHeader(line)) {
+      section = line.substr(1, line.size() - 2);
+      continue;
+    }
+    if (!section.empty()) checkPlaceholders(path, number, section, line, report);
+  }
+}
+
+// The request folders: each topology's "requests" needs its "temp", where
+// the submission keeps the credentials for the termination runs.
+void checkRequestFolders(const std::string& kovDirectory, Report* report) {
+  const std::string topology = kovDirectory + "topology";
+  std::vector<platform::DirectoryEntry> entries;
+  if (!platform::listDirectory(topology.c_str(), &entries)) {
+    report->add(topology, 0, "topology",
+                "cannot be read: " + platform::lastErrorText() + ": no termination call finds a waiting file");
+    return;
+  }
+  const char separator = static_cast<char>(File::separatorChar);
+  for (const platform::DirectoryEntry& e : entries) {
+    if (!e.isDirectory || e.name == "." || e.name == "..") continue;
+    const std::string requests = topology + separator + e.name + separator + "requests";
+    platform::FileStatus status;
+    if (!platform::statPath(requests.c_str(), &status) || !status.isDirectory) continue;
+    if (!platform::accessPath(requests.c_str(), platform::accessWrite)) {
+      report->add(requests, 0, "requests", "cannot be written: zeb cannot rename its request files there");
+    }
+    const std::string temp = requests + separator + "temp";
+    if (!platform::statPath(temp.c_str(), &status) || !status.isDirectory) {
+      report->add(requests, 0, "temp",
+                  "missing: the credentials given with /U and /P would not reach the termination runs");
+    }
+  }
+}
+
+}  // namespace
+
+int checkInstallation(std::string* output) {
+  Report report;
+  const char* kovPath = platform::getEnvironment("KOVPATH");
+  if (kovPath == nullptr || kovPath[0] == 0) {
+    report.add("KOVPATH", 0, "KOVPATH", "not set: zeb ends with status 3 (ZEB0017)");
+    *output = report.text();
+    return 1;
+  }
+  platform::FileStatus status;
+  if (!platform::statPath(kovPath, &status) || !status.isDirectory) {
+    report.add("KOVPATH", 0, "KOVPATH",
+               std::string("'") + kovPath + "' is no folder: zeb ends with status 4 (ZEB0016)");
+    *output = report.text();
+    return 1;
+  }
+  const std::string separator(1, static_cast<char>(File::separatorChar));
+  std::string kovDirectory = kovPath;
+  if (kovDirectory.compare(kovDirectory.size() - 1, 1, separator) != 0) kovDirectory += separator;
+  const std::string binDirectory = kovDirectory + "bin" + separator;
+  const std::string settingsPath = binDirectory + "zeb.ini";
+
+  std::string text;
+  std::string reason;
+  std::map<std::string, Setting> settings;
+  if (!readWhole(settingsPath, &text, &reason)) {
+    report.add(settingsPath, 0, "zeb.ini", "cannot be read: " + reason + ": zeb ends with status 4 (ZEB0016)");
+  } else {
+    settings = checkSettingsFile(settingsPath, text, &report);
+  }
+  auto valueOf = [&](const char* key, const std::string& fallback, int* line) {
+    const auto found = settings.find(key);
+    *line = found == settings.end() ? 0 : found->second.line;
+    return found == settings.end() ? fallback : found->second.value;
+  };
+
+  int line = 0;
+  std::string tracePath = valueOf(settingkey::TracePath, binDirectory, &line);
+  if (tracePath.empty()) tracePath = ".";
+  if (!platform::statPath(tracePath.c_str(), &status) || !status.isDirectory) {
+    report.add(settingsPath, line, settingkey::TracePath,
+               "'" + tracePath + "' is no folder: the trace and the message log are lost");
+  } else if (!platform::accessPath(tracePath.c_str(), platform::accessWrite)) {
+    report.add(settingsPath, line, settingkey::TracePath,
+               "'" + tracePath + "' cannot be written: the trace and the message log are lost");
+  }
+
+  const std::string ruleFile = valueOf(settingkey::RuleFile, binDirectory + "request.rul", &line);
+  if (!ruleFile.empty()) checkRuleFile(ruleFile, line, settingsPath, &report);
+
+  // The tools a run starts on this machine; the Kesp2 catalogue tool and
+  // proxy run on the Kesp2 server through Kesp2Rexec.
+  for (const char* key : {settingkey::VarnuName, settingkey::Kesp2Rexec}) {
+    const std::string tool = valueOf(key, "", &line);
+    if (!tool.empty() && !platform::findsProgram(tool.c_str())) {
+      report.add(settingsPath, line, key,
+                 "'" + tool + "' names no executable program (searched as a run searches)");
+    }
+  }
+
+  checkRequestFolders(kovDirectory, &report);
+  *output = report.text();
+  return report.count() == 0 ? 0 : 1;
+}

@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: Apache-2.0
+// "zeb --check" on installations that real runs of zeb have used: clean, it
+// says nothing; each problem an operator can make in zeb.ini, the rule file
+// or the request folders is one line "FILE:LINE: KEY: problem"; it changes
+// nothing and writes no trace or message log.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/deployment.h"
+#include "e2e/flows.h"
+
+namespace e2e {
+namespace {
+
+class Check : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    E2E_LINUX_ONLY("the checks are the same code in both builds; the Windows paths are not");
+    prepareRollout(d);
+    ASSERT_EQ(d.submit(varnu, "Vroll", varnuRollout().guiText).status, 0);
+  }
+
+  std::string settings() const { return d.bin() + "/zeb.ini"; }
+  std::string rules() const { return d.bin() + "/request.rul"; }
+
+  Deployment d;
+};
+
+TEST_F(Check, ACleanInstallationSaysNothing) {
+  simtest::Run run = d.zeb({"--check"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(Check, EachSettingProblemIsOneLineWithFileLineAndKey) {
+  struct Case {
+    std::string lines;     // added to section Options
+    std::string expected;  // after "FILE:LINE: "
+  };
+  const Case cases[] = {
+      {"GuiInetPrt=5000\r\n", "GuiInetPrt: unknown key: zeb does not read it"},
+      {"GuiInetPort=70000\r\n", "GuiInetPort: out of range 0 to 65535: the default 0 is used"},
+      {"GuiInetPort=udp\r\n", "GuiInetPort: not a number: read as 0"},
+      {"LockWaitSeconds=999999999999999999999\r\n",
+       "LockWaitSeconds: out of range up to 86400: the default 60 is used"},
+      {"TracePath=\r\n", "TracePath: empty value: the trace and the message log go to each run's current folder"},
+      {"ZebTermProc=\r\n", "ZebTermProc: empty value: the built-in default is used"},
+      {"ZebSeparator=*\r\n",
+       "ZebSeparator: a wildcard cannot separate the fields of a request file's name: \"#\" is used"},
+      {"ZebSeparator=/\r\n",
+       "ZebSeparator: a path separator cannot separate the fields of a request file's name: \"#\" is used"},
+      {"ZebSeparator=x\r\n",
+       "ZebSeparator: a letter or digit cannot separate the fields of a request file's name: \"#\" is used"},
+      {"ZebSeparator=%$\r\n", "ZebSeparator: only its first character, \"%\", is used"},
+      {"TracePath=" + d.scratch("nowhere") + "\r\n",
+       "TracePath: '" + d.scratch("nowhere") + "' is no folder: the trace and the message log are lost"},
+      {"VarnuName=no-such-tool\r\n",
+       "VarnuName: 'no-such-tool' names no executable program (searched as a run searches)"},
+      {"Kesp2Rexec=" + rules() + "\r\n",
+       "Kesp2Rexec: '" + rules() + "' names no executable program (searched as a run searches)"},
+      {"nothing here\r\n", "nothing here: not a key=value line: zeb does not read it"},
+  };
+  for (const Case& c : cases) {
+    d.write(settings(), "[Options]\r\n" + c.lines);
+    simtest::Run run = d.zeb({"--check"});
+    EXPECT_EQ(run.status, 1) << c.lines;
+    EXPECT_EQ(run.out, settings() + ":2: " + c.expected + "\r\n") << c.lines;
+  }
+
+  // A key given twice: the first counts, as in a run.
+  d.write(settings(), "; comment\r\n[Options]\r\nGuiInetPort=1\r\nguiinetport=2\r\n");
+  EXPECT_EQ(d.zeb({"--check"}).out, settings() + ":4: guiinetport: given again: only line 3 counts\r\n");
+  d.write(settings(), "[Option]\r\nTracePath=x\r\n");
+  EXPECT_EQ(d.zeb({"--check"}).out, settings() + ":1: [Option]: zeb reads only section [Options]\r\n" +
+                                        settings() +
+                                        ":0: [Options]: no such section: every setting has its default\r\n");
+}
+
+TEST_F(Check, RuleFileProblems) {
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const std::string longLine = "V Q N null       lrun " + std::string(1100, 'x');
+  const Case cases[] = {
+      {"", rules() + ":0: RuleFile: empty: no GUI request gives a request line"},
+      {std::string("\xFF\xFE[\0x\0]\0", 8),
+       rules() + ":0: RuleFile: UTF-16 or NUL bytes: zeb reads the file as 8-bit text; save it as UTF-8"},
+      {"[x]\r\n" + longLine + "\r\n",
+       rules() +
+           ":2: [x]: longer than 1021 bytes: zeb reads 1023 bytes a line with its line end, and the rest as a "
+           "line of its own"},
+      {"[x]\r\nV Q N null       lrun %A\r\n",
+       rules() + ":2: [x]: \"%A\" is no placeholder (only lower-case letters are): it stays as written"},
+      {"[x]\r\nV Q N null       lrun %%P and %1\r\n",
+       rules() + ":2: [x]: \"%%P\": a variable's name has two letters or digits at least; this and every later "
+                 "\"%%\" of the line stay as written"},
+      {"[x]\r\nV Q N null  %0\r\n",
+       rules() + ":2: [x]: a template of 23 characters or fewer keeps its placeholders as written: they reach no "
+                 "parameter"},
+      {"[x]\r\nV Q N null       lrun 100%\r\n",
+       rules() + ":2: [x]: \"%\" at the end of the line is no placeholder"},
+  };
+  for (const Case& c : cases) {
+    d.writeRules(c.text);
+    simtest::Run run = d.zeb({"--check"});
+    EXPECT_EQ(run.status, 1) << c.expected;
+    EXPECT_EQ(run.out, c.expected + "\r\n");
+  }
+  // Every placeholder the expansion knows passes.
+  d.writeRules("[x]\r\nV Q N null       lrun %0 %9 %a %z %all %%KOVPATH%\\bin \\\\host\r\n");
+  EXPECT_EQ(d.zeb({"--check"}).out, "");
+
+  std::filesystem::remove(rules());
+  EXPECT_EQ(
+      d.zeb({"--check"}).out,
+      rules() + ":0: RuleFile: cannot be read: No such file or directory: every submission fails (ZEB0006)\r\n");
+}
+
+TEST_F(Check, TopologyWithoutTempAndMissingInstallation) {
+  std::filesystem::create_directories(d.kov() + "/topology/vdom_vsrv02/requests");
+  simtest::Run run = d.zeb({"--check"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, d.kov() +
+                         "/topology/vdom_vsrv02/requests:0: temp: missing: the credentials given with /U and "
+                         "/P would not reach the termination runs\r\n");
+
+  Args env = d.environment();
+  env[0] = "KOVPATH";
+  simtest::Run unset = simtest::run({zebProgram(), "--check"}, env);
+  EXPECT_EQ(unset.status, 1);
+  EXPECT_EQ(unset.out, "KOVPATH:0: KOVPATH: not set: zeb ends with status 3 (ZEB0017)\r\n");
+
+  std::filesystem::remove(settings());
+  simtest::Run noIni = d.zeb({"--check"});
+  EXPECT_EQ(noIni.status, 1);
+  EXPECT_NE(noIni.out.find(settings() + ":0: zeb.ini: cannot be read: No such file or directory: zeb ends with "
+                                        "status 4 (ZEB0016)\r\n"),
+            std::string::npos)
+      << noIni.out;
+}
+
+TEST_F(Check, ChangesNothingAndTakesNoLock) {
+  d.writeSettings("GuiInetPort=70000\r\n");
+  auto snapshot = [this] {
+    std::map<std::string, std::pair<uintmax_t, std::filesystem::file_time_type>> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(d.kov())) {
+      files[e.path().string()] = {e.is_regular_file() ? e.file_size() : 0, e.last_write_time()};
+    }
+    return files;
+  };
+  const auto before = snapshot();
+  const std::string pidFile = d.scratch("holder.pid");
+  // A run holds the waiting file: the check neither waits for it nor minds.
+  pid_t holder =
+      simtest::start({holdProgram(), "--lock", d.requests(varnu) + "/" + varnuRollout().names[0], pidFile},
+                     d.scratch("holder.out"), d.environment());
+  ASSERT_TRUE(simtest::eventually([&] { return exists(pidFile); }, 30));
+  simtest::Run run = d.zeb({"--check"});
+  ::kill(holder, SIGKILL);
+  simtest::finish(holder);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_FALSE(exists("jlog.out"));
+  EXPECT_FALSE(exists("jtrace.out"));
+}
+
+}  // namespace
+}  // namespace e2e
