@@ -148,6 +148,8 @@ const char* emptySettingMeaning(const std::string& key) {
 }
 
 void traceSettingProblems() {
+  // Nothing to say, no scope lines: a run with good settings traces as before.
+  if (pendingTrace().empty()) return;
   Trace trace("::readSettings");
   for (const auto& [level, text] : pendingTrace()) trace.setLevel(level) << text.c_str() << "\n";
   pendingTrace().clear();
