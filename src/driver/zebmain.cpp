@@ -26,6 +26,7 @@
 #include "rado/trace.h"
 #include "rado/trequestfilelock.h"
 #include "rado/zebmessages.h"
+#include "zebversion.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "rado/platform_time.h"
 #include "rado/trace.h"
 #include "zebstat/stattext.h"
+#include "zebversion.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "support/printers.h"
 #include "support/tempdir.h"
 #include "support/tracefiles.h"
+#include "zebversion.h"
 
 using requestfiles::entries;
 using requestfiles::lines;
@@ -205,7 +206,7 @@ TEST_F(ZebProgramTest, HelpAndVersionWorkWithAndWithoutKovpathAndLogNothing) {
       EXPECT_EQ(0, run.status);
       EXPECT_EQ("", run.err);
       if (word == "--version") {
-        EXPECT_EQ("zeb " ZEB_PROJECT_VERSION "\r\n", run.out);
+        EXPECT_EQ("zeb " ZEB_VERSION "\r\n", run.out);
         continue;
       }
       for (const char* part :
