@@ -1,36 +1,70 @@
 # SPDX-License-Identifier: Apache-2.0
-# What an installation of ZEB holds, and its Debian package:
-#   bin/zeb, bin/zebstat, share/man/man1/zeb.1 and zebstat.1,
-#   share/zeb/examples/zeb.ini and request.rul, and zebstat's JSON examples.
+# What an installation of ZEB holds, and its packages.
+# Linux (the Debian package, through CPack):
+#   bin/zeb, bin/zebstat, share/man/man1/zeb.1.gz and zebstat.1.gz,
+#   share/zeb/examples/zeb.ini, request.rul and zebstat's JSON examples,
+#   share/doc/zeb/copyright and
+#   changelog.Debian.gz, share/lintian/overrides/zeb.
+# Windows (the MSI and the zip, packaging/windows/): zeb.exe, zebstat.exe,
+#   LICENSE.txt, CHANGELOG.txt, doc/zeb.txt and zebstat.txt (the manual pages
+#   as text), examples/zeb.ini and request.rul, all in one folder.
 # The agent simulators, the demo's programs, the benchmark and the tests are
 # fixtures of this source tree and are not installed.
 
 include(GNUInstallDirs)
 
-install(TARGETS zeb zebstat RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/docs/man/zeb.1 ${CMAKE_SOURCE_DIR}/docs/man/zebstat.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/docs/examples/zeb.ini ${CMAKE_SOURCE_DIR}/docs/examples/request.rul
-              ${CMAKE_SOURCE_DIR}/docs/examples/zebstat.json ${CMAKE_SOURCE_DIR}/docs/examples/zebstat-file.json
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/zeb/examples)
-
-if(PROJECT_VERSION)
-  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-else()
-  set(CPACK_PACKAGE_VERSION 0.1.0)
+set(zeb_examples ${CMAKE_SOURCE_DIR}/docs/examples/zeb.ini ${CMAKE_SOURCE_DIR}/docs/examples/request.rul)
+if(WIN32)
+  install(TARGETS zeb zebstat RUNTIME DESTINATION .)
+  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  install(FILES ${CMAKE_SOURCE_DIR}/CHANGELOG.md DESTINATION . RENAME CHANGELOG.txt)
+  install(FILES ${ZEB_GENERATED}/man/zeb.txt ${ZEB_GENERATED}/man/zebstat.txt DESTINATION doc)
+  install(FILES ${zeb_examples} DESTINATION examples)
+  return()
 endif()
+
+install(TARGETS zeb zebstat RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The compilers' names and versions (section .comment) are of no use in an
+# installed program; the rest of the symbols go when the package is made.
+if(CMAKE_OBJCOPY)
+  install(CODE "foreach(program zeb zebstat)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+  endforeach()")
+endif()
+install(FILES ${ZEB_GENERATED}/man/zeb.1.gz ${ZEB_GENERATED}/man/zebstat.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${zeb_examples} ${CMAKE_SOURCE_DIR}/docs/examples/zebstat.json
+              ${CMAKE_SOURCE_DIR}/docs/examples/zebstat-file.json
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zeb/examples)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/copyright ${ZEB_GENERATED}/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zeb)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zeb)
+
+# The Debian package. Its version is the build's (cmake/ZebVersion.cmake),
+# found again when cpack runs (packaging/debian/cpack-project.cmake.in), with
+# Debian revision 1: the package's changelog is Debian's changelog of a
+# non-native package.
 set(CPACK_PACKAGE_NAME zeb)
-set(CPACK_PACKAGE_VENDOR "ZEB project")
-set(CPACK_PACKAGE_CONTACT "ZEB maintainers <zeb-maintainers@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "executes request files for the GUI through the Kesp2 and Varnu agents")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "ZEB developers")
+set(CPACK_PACKAGE_CONTACT "${ZEB_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "request file executor for the Kesp2 and Varnu agents")
 set(CPACK_PACKAGE_DESCRIPTION
-    "zeb runs request files of fixed-column request lines: local commands and the operations of the Kesp2 and Varnu software-distribution agents, rewriting each line's state in place. zebstat shows what the request files of an installation are doing.")
+    "zeb runs request files of fixed-column request lines: local commands and
+the operations of the Kesp2 and Varnu software-distribution agents,
+rewriting each line's state in place. zebstat shows what the request files
+of an installation are doing.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The dependencies are those of the binaries, found by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/debian/cpack-project.cmake.in
+               ${CMAKE_BINARY_DIR}/cpack-project.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack-project.cmake)
 include(CPack)

@@ -32,7 +32,7 @@ for path in "$zeb" "$prefix/bin/zebstat"; do
   [ -x "$path" ] || fail "$path is not installed"
 done
 # dpkg may be told to leave manual pages out (slim container images).
-manpages=("$prefix/share/man/man1/zeb.1" "$prefix/share/man/man1/zebstat.1")
+manpages=("$prefix/share/man/man1/zeb.1.gz" "$prefix/share/man/man1/zebstat.1.gz")
 [ "$prefix" = /usr ] && grep -qs 'path-exclude=* */usr/share/man' /etc/dpkg/dpkg.cfg.d/* && manpages=()
 for path in "$examples/zeb.ini" "$examples/request.rul" "${manpages[@]}"; do
   [ -f "$path" ] || fail "$path is not installed"
