@@ -21,6 +21,8 @@
 # zeb.exe (the simulators' completions.log then shows no exit code of it:
 # Wine does not pass a Linux program's exit code to a Windows one).
 #
+# ZEB_DEMO_WIN_ZEB names another zeb.exe to run, an installed one.
+#
 #   bash demo/run.sh [--windows]   (ZEB_DEMO_DIR=folder to choose the scratch folder)
 set -uo pipefail
 
@@ -82,7 +84,7 @@ if [ $windows = 1 ]; then
     tail -30 "$winbuild/demo-build.log"
     fail "the Windows build failed (whole log: $winbuild/demo-build.log)"
   fi
-  zeb=$winbuild/zeb.exe
+  zeb=${ZEB_DEMO_WIN_ZEB:-$winbuild/zeb.exe}
   sims=$winbuild/sim/bin
   exe=.exe
   launcher=wine
