@@ -50,12 +50,7 @@ zeb.exe
 zebstat.exe"
 
 # --- the zip: the same files, in the folder ZEB.
-python3 - "$zip" >"$scratch/zip.txt" <<'EOF'
-import sys, zipfile
-for name in sorted(zipfile.ZipFile(sys.argv[1]).namelist()):
-    if not name.endswith("/"):
-        print(name)
-EOF
+cmake -E tar tf "$zip" | grep -v '/$' | LC_ALL=C sort >"$scratch/zip.txt"
 [ "$(cat "$scratch/zip.txt")" = "$(sed 's|^|ZEB/|' <<<"$expected")" ] || {
   cat "$scratch/zip.txt" >&2
   fail "the zip does not hold exactly the files of the MSI"
@@ -69,11 +64,7 @@ echo "zip: $(wc -l <"$scratch/zip.txt") files in ZEB/"
 start=$SECONDS
 older=$scratch/zeb-0.0.1-x64.msi
 mkdir -p "$scratch/older"
-(cd "$scratch/older" && python3 - "$zip" <<'EOF'
-import sys, zipfile
-zipfile.ZipFile(sys.argv[1]).extractall(".")
-EOF
-)
+(cd "$scratch/older" && cmake -E tar xf "$zip")
 cp "$here/packaging/windows/zeb.wxs" "$scratch/older/"
 wixl --arch x64 -D Version=0.0.1 -D NextVersion=0.0.2 -D FullVersion=0.0.1 -D Stage=ZEB -o "$older" \
   "$scratch/older/zeb.wxs" 2>"$scratch/wixl.log" && [ -s "$older" ] || {
