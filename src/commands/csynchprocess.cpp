@@ -22,12 +22,14 @@ class OutputLines : public OutputStream {
   explicit OutputLines(bool keep) : keep_(keep) {}
 
   using OutputStream::write;
-  void write(const uint8_t* buffer, int len) override {
-    if (!keep_) return;
+  platform::Result write(const uint8_t* buffer, int len) override {
+    if (!keep_) return platform::Result();
     for (int i = 0; i < len; ++i) add(buffer[i]);
+    return platform::Result();
   }
-  void write(int b) override {
+  platform::Result write(int b) override {
     if (keep_) add(static_cast<uint8_t>(b));
+    return platform::Result();
   }
 
   // The lines, the unfinished text last when something of it is left.
@@ -147,6 +149,11 @@ int CSynchProcess::execApp() {
       trace.setLevel(Trace::levelWarning) << "dropped " << std::to_string(lines.dropped()).c_str()
                                           << " output line(s) after the first " << lines.kept() << "\n";
     }
+  } else {
+    const platform::Result& failure = Runtime::getRuntime()->lastExecFailure();
+    trace.setLevel(Trace::levelError) << "cannot start program '" << program << "': " << failure.text().c_str()
+                                      << "\n";
+    logMessage(msg::ZEB0039, program.toMultiByte(), failure.text().c_str());
   }
 
   trace << "result of program execution is " << result << "\n";

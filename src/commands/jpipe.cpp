@@ -2,7 +2,9 @@
 #include "commands/jpipe.h"
 
 Pipe::Pipe() : readEnd(platform::noHandle), writeEnd(platform::noHandle) {
-  platform::createPipe(&readEnd, &writeEnd);
+  // A pipe that cannot be made leaves both ends closed: starting the
+  // process on it then fails and says so.
+  (void)platform::createPipe(&readEnd, &writeEnd);
 }
 
 Pipe::~Pipe() {
@@ -50,13 +52,14 @@ PipeOutputStream::PipeOutputStream(platform::PipeHandle handle) : handle(handle)
 
 PipeOutputStream::~PipeOutputStream() { close(); }
 
-void PipeOutputStream::write(const uint8_t* buffer, int len) {
-  if (len > 0) platform::writePipe(handle, buffer, len);
+platform::Result PipeOutputStream::write(const uint8_t* buffer, int len) {
+  if (len <= 0) return platform::Result();
+  return platform::writePipe(handle, buffer, len);
 }
 
-void PipeOutputStream::write(int b) {
+platform::Result PipeOutputStream::write(int b) {
   uint8_t byte = static_cast<uint8_t>(b);
-  write(&byte, 1);
+  return write(&byte, 1);
 }
 
 void PipeOutputStream::close() {

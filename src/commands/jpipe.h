@@ -63,9 +63,9 @@ class PipeOutputStream : public OutputStream {
   ~PipeOutputStream() override;
 
   using OutputStream::write;
-  // Writes all bytes; a reader that has gone makes the write fail quietly.
-  void write(const uint8_t* buffer, int len) override;
-  void write(int b) override;
+  // Writes all bytes; a reader that has gone makes the write fail (EPIPE).
+  platform::Result write(const uint8_t* buffer, int len) override;
+  platform::Result write(int b) override;
   // Closes the handle: the reader sees the end of its input.
   void close() override;
 

@@ -10,7 +10,9 @@ class StreamReceiver : public platform::OutputReceiver {
  public:
   explicit StreamReceiver(OutputStream& out) : out(out) {}
   void receive(const char* bytes, int count) override {
-    out.write(reinterpret_cast<const uint8_t*>(bytes), count);
+    // The runner's sinks keep output in memory and bound it themselves: a
+    // sink that refuses bytes only drops them.
+    (void)out.write(reinterpret_cast<const uint8_t*>(bytes), count);
   }
 
  private:
@@ -39,6 +41,7 @@ Process::Process(const String& program, const String& arguments, const char* env
   }
   handle = platform::startProcess(commandLine.toMultiByte(), environmentBlock, standardInput.readHandle(),
                                   standardOutput.writeHandle(), standardError.writeHandle());
+  if (handle == platform::noHandle) startFailure_ = platform::lastError();
   // The child holds its own copies now. Keeping ours would keep the output
   // pipes from ever reaching their end.
   standardInput.closeRead();

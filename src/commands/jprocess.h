@@ -45,6 +45,8 @@ class Process {
   void drainOutput(OutputStream& output);
 
   bool isStarted() const { return handle != platform::noHandle; }
+  // Why the program could not be started; success once it was.
+  const platform::Result& startFailure() const { return startFailure_; }
 
  private:
   PipeOutputStream* outputStream;
@@ -56,6 +58,7 @@ class Process {
   Pipe standardError;
   bool ended;
   int exitCode;
+  platform::Result startFailure_;
 };
 
 #endif

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "commands/jruntime.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "commands/jprocess.h"
@@ -54,9 +55,13 @@ Process* Runtime::exec(const String& command, const char* environmentBlock) {
   }
   program.trim();
   arguments.trim();
-  if (program.length() == 0) return nullptr;
+  if (program.length() == 0) {
+    lastExecFailure_ = platform::Result::fromErrno(ENOENT);
+    return nullptr;
+  }
   Process* process = new Process(program, arguments, environmentBlock);
   if (!process->isStarted()) {
+    lastExecFailure_ = process->startFailure();
     delete process;
     return nullptr;
   }

@@ -4,6 +4,7 @@
 
 #include "rado/jarray.h"
 #include "rado/jstring.h"
+#include "rado/platform_error.h"
 
 class Process;
 
@@ -28,9 +29,12 @@ class Runtime {
   virtual Process* exec(const StringArray& command, const char* environmentBlock);
   virtual Process* exec(const String& command, const StringArray& environment);
   virtual Process* exec(const String& command, const char* environmentBlock);
+  // Why the last exec that returned null could not start its program.
+  const platform::Result& lastExecFailure() const { return lastExecFailure_; }
 
  private:
   Runtime() = default;
+  platform::Result lastExecFailure_;
 };
 
 #endif

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "rado/platform_error.h"
+
 // Process service: anonymous pipes and child processes, behind Runtime,
 // Process and the pipe streams. No shell is ever involved in starting a
 // program.
@@ -17,16 +19,16 @@ const intptr_t noHandle = -1;
 
 // Makes an anonymous pipe. Neither end reaches a child unless it is handed to
 // startProcess as one of the child's standard handles. When the pipe cannot be
-// made, both ends are -1 and the result is false.
-bool createPipe(PipeHandle* readEnd, PipeHandle* writeEnd);
+// made, both ends are -1 and the result says why.
+Result createPipe(PipeHandle* readEnd, PipeHandle* writeEnd);
 
 // One read: the number of bytes read, 0 once every writer has closed the
 // pipe, -1 on error.
-int readPipe(PipeHandle handle, void* buffer, int count);
+[[nodiscard]] int readPipe(PipeHandle handle, void* buffer, int count);
 
-// Writes all bytes; the count, or -1 on error. A reader that has gone is an
-// error here, never a signal that ends the program.
-int writePipe(PipeHandle handle, const void* buffer, int count);
+// Writes all bytes. A reader that has gone is a failure here (EPIPE), never a
+// signal that ends the program.
+Result writePipe(PipeHandle handle, const void* buffer, int count);
 
 void closePipe(PipeHandle handle);
 
@@ -44,9 +46,11 @@ void closePipe(PipeHandle handle);
 // environmentBlock is not null, with the block's "NAME=value" entries (each
 // ends with a 0 byte; one more 0 byte ends the block).
 //
-// Returns the process, or -1 when it cannot be started.
-ProcessHandle startProcess(const char* commandLine, const char* environmentBlock, PipeHandle standardInput,
-                           PipeHandle standardOutput, PipeHandle standardError);
+// Returns the process, or -1 when it cannot be started; lastError () then
+// says why (the program is missing, may not be run, is no program, ...).
+[[nodiscard]] ProcessHandle startProcess(const char* commandLine, const char* environmentBlock,
+                                         PipeHandle standardInput, PipeHandle standardOutput,
+                                         PipeHandle standardError);
 
 // Receives what a child writes on its standard output.
 class OutputReceiver {
@@ -74,7 +78,7 @@ enum ProcessState {
 // Collects the end of the process: with wait, waits for it without a time
 // limit. The exit code is the exit status 0-255, or -N when signal N ended
 // the process. A process is collected once; its handle is spent afterwards.
-ProcessState collectProcess(ProcessHandle process, bool wait, int* exitCode);
+[[nodiscard]] ProcessState collectProcess(ProcessHandle process, bool wait, int* exitCode);
 
 // Ends the process at once.
 void terminateProcess(ProcessHandle process);

@@ -28,13 +28,16 @@ TCommandResult TCommandLocalCopy::doExecute() {
   const String& target = args.getArg(1);
   File targetFile(target);
   String parent = targetFile.getParent();
-  if (parent.length() > 0) File(parent).mkdirs();  // may exist already
+  // The folder may exist already; one that cannot be made fails the
+  // target's creation below, with the reason.
+  if (parent.length() > 0) (void)File(parent).mkdirs();
   trace << "Copying '" << source << "' to '" << target << "'\n";
 
   result.status = statusFailure;
   FileInputStream in{File(source)};
   if (!in.getFD().valid()) {
-    trace.setLevel(Trace::levelError) << "cannot open source file '" << source << "'\n";
+    trace.setLevel(Trace::levelError) << "cannot open source file '" << source
+                                      << "': " << platform::lastErrorText().c_str() << "\n";
     return result;
   }
   // Creating the target empties it: a copy onto the source itself would
@@ -47,7 +50,8 @@ TCommandResult TCommandLocalCopy::doExecute() {
   }
   FileOutputStream out(targetFile, false);
   if (!out.getFD().valid()) {
-    trace.setLevel(Trace::levelError) << "cannot create target file '" << target << "'\n";
+    trace.setLevel(Trace::levelError) << "cannot create target file '" << target
+                                      << "': " << platform::lastErrorText().c_str() << "\n";
     return result;
   }
   uint8_t block[blockSize];
@@ -55,12 +59,14 @@ TCommandResult TCommandLocalCopy::doExecute() {
     int n = in.read(block, blockSize);
     if (n == 0) break;
     if (n < 0) {
-      trace.setLevel(Trace::levelError) << "cannot read source file '" << source << "'\n";
+      trace.setLevel(Trace::levelError)
+          << "cannot read source file '" << source << "': " << platform::lastErrorText().c_str() << "\n";
       return result;
     }
-    // The stream does not report write errors; the descriptor does.
-    if (platform::writeFd(out.getFD().handle(), block, n) != n) {
-      trace.setLevel(Trace::levelError) << "cannot write target file '" << target << "'\n";
+    const platform::Result written = out.write(block, n);
+    if (!written) {
+      trace.setLevel(Trace::levelError)
+          << "cannot write target file '" << target << "': " << written.text().c_str() << "\n";
       return result;
     }
   }

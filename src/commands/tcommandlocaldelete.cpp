@@ -47,6 +47,14 @@ String withDotsResolved(const String& path) {
   return resolved;
 }
 
+// "ldel" succeeds whatever its deletions gave; what was left and why shows in
+// the trace.
+void traceFailure(Trace& trace, const File& file, const platform::Result& deleted) {
+  if (deleted) return;
+  trace.setLevel(Trace::levelError) << "cannot delete '" << file.getPath() << "': " << deleted.text().c_str()
+                                    << "\n";
+}
+
 }  // namespace
 
 TCommandResult TCommandLocalDelete::doExecute() {
@@ -60,11 +68,11 @@ TCommandResult TCommandLocalDelete::doExecute() {
     for (int i = 0; i < entries.length(); ++i) {
       File entry(target, entries[i]);
       trace << "deleting sub-entry '" << entry.getPath() << "'\n";
-      entry.deleteFile();
+      traceFailure(trace, entry, entry.deleteFile());
     }
   }
   trace << "deleting '" << target.getPath() << "'\n";
-  target.deleteFile();
+  traceFailure(trace, target, target.deleteFile());
 
   result.returnCode = 0;
   result.status = statusSuccess;

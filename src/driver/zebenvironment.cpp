@@ -92,7 +92,7 @@ void initializeEnvironment(const File& requestDirectory, const TRequestFileName&
     bool addedUser = recordCredential(profile, "WYVUSER");
     bool addedPassword = recordCredential(profile, "WYVPASS");
     if ((addedUser || addedPassword) && profile.save() < 0) {
-      std::string reason = platform::lastErrorText();
+      const std::string& reason = profile.saveFailure().text();
       trace.setLevel(Trace::levelError)
           << "cannot save request data file '" << dataFile.getPath() << "': " << reason.c_str() << "\n";
     } else if (addedUser || addedPassword) {

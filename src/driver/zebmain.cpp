@@ -82,8 +82,30 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TReque
     return -1;
   }
   logMessage(msg::ZEB0032, submitted.toMultiByte(), expandedName.toMultiByte());
-  submittedFile.deleteFile();
+  // The request file holds every line of it now: the run goes on either way.
+  const platform::Result removed = submittedFile.deleteFile();
+  if (!removed) {
+    trace.setLevel(Trace::levelError) << "cannot remove the GUI request file '" << submitted
+                                      << "': " << removed.text().c_str() << "\n";
+  }
   return 0;
+}
+
+// Removes the request data file and what killed saves of it left. One that
+// stays keeps the agent password on the disk: the operator is told, but the
+// run's outcome stays.
+void removeDataFile(Trace& trace, const File& dataFile) {
+  const platform::Result removed = dataFile.deleteFile();
+  // Most runs never made one.
+  if (!removed && dataFile.exists()) {
+    trace.setLevel(Trace::levelError) << "cannot remove the request data file: " << removed.text().c_str() << "\n";
+    logMessage(msg::ZEB0038, dataFile.getPath().toMultiByte(), removed.text().c_str());
+  }
+  for (const TProfile::Unremoved& left : TProfile::removeUnfinishedSaves(dataFile)) {
+    trace.setLevel(Trace::levelError) << "cannot remove the request data file: " << left.reason.text().c_str()
+                                      << "\n";
+    logMessage(msg::ZEB0038, left.path.toMultiByte(), left.reason.text().c_str());
+  }
 }
 
 // The text of "zeb --help": how to start the program and where it keeps
@@ -137,7 +159,10 @@ bool isOneOf(const char* argument, std::initializer_list<const char*> words) {
   return false;
 }
 
-void writeError(const std::string& text) { platform::writeFd(2, text.data(), static_cast<int>(text.size())); }
+void writeError(const std::string& text) {
+  // Standard error is the last resort: there is nowhere to report its loss.
+  (void)platform::writeFd(2, text.data(), static_cast<int>(text.size()));
+}
 
 void writeUsageAsError() {
   std::string text;
@@ -154,9 +179,9 @@ int writeAnswer(const std::string& text, int status) {
     if (c == '\n') out += '\r';
     out += c;
   }
-  if (platform::writeFd(1, out.data(), static_cast<int>(out.size())) == static_cast<int>(out.size()))
-    return status;
-  writeError("zeb: cannot write to standard output: " + platform::lastErrorText() + "\n");
+  const platform::Result written = platform::writeFd(1, out.data(), static_cast<int>(out.size()));
+  if (written) return status;
+  writeError("zeb: cannot write to standard output: " + written.text() + "\n");
   return exitWriteFailed;
 }
 
@@ -232,10 +257,20 @@ int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firs
 
   const String newName = requestFileName.getFileName();
   trace << "file '" << oldPath << "' is being renamed to '" << newName << "'\n";
-  logMessage(msg::ZEB0014, oldPath.toMultiByte(), newName.toMultiByte());
-  requestFile.renameTo(File(File(RunState::requestDirectory), newName));
-  // Only now may another run have the file: under its new name.
+  const File renamed(File(RunState::requestDirectory), newName);
+  const platform::Result moved = requestFile.renameTo(renamed);
+  // Only now may another run have the file: under its new name, or under its
+  // old one when the rename failed.
   if (lock != nullptr) lock->release();
+  if (!moved) {
+    // The file has not finished, nor does it wait under a name its agent's
+    // callback can find: the run fails, the data file stays and the GUI is
+    // not told.
+    trace.setLevel(Trace::levelFatal) << "cannot rename the request file: " << moved.text().c_str() << "\n";
+    logMessage(msg::ZEB0037, oldPath.toMultiByte(), renamed.getPath().toMultiByte(), moved.text().c_str());
+    return -1;
+  }
+  logMessage(msg::ZEB0014, oldPath.toMultiByte(), newName.toMultiByte());
 
   if (outcome == outcomeCompleted || outcome == outcomeFailed) {
     // The data file holds the agent password and goes with the finished
@@ -245,8 +280,7 @@ int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firs
     const File dataFile = published != nullptr
                               ? File(published)
                               : File(File(File(RunState::requestDirectory), u"temp"), requestFileName.getBase());
-    dataFile.deleteFile();
-    TProfile::removeUnfinishedSaves(dataFile);
+    removeDataFile(trace, dataFile);
     notifyGui();
   }
   return 0;

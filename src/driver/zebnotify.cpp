@@ -30,14 +30,17 @@ void notifyGui() {
   ByteArray payload(kPayloadSize);
   for (int i = 0; i < kPayloadSize; ++i) *payload.at(i) = static_cast<uint8_t>('A' + i % 26);
 
-  try {
-    InetAddress address = InetAddress::getByName(RunState::guiInetName.toMultiByte());
+  // The request file has its final name already: a GUI that cannot be told
+  // changes nothing of the run's outcome, but the operator learns why.
+  InetAddress address;
+  platform::Result sent = InetAddress::lookUp(RunState::guiInetName.toMultiByte(), &address);
+  if (sent) {
     DatagramPacket packet(payload, kPayloadSize, address, RunState::guiInetPort);
     DatagramSocket socket;
-    socket.send(packet);
-  } catch (const Exception& e) {
-    // The request file is already renamed; an unknown GUI host must not
-    // abort the run after its work is done.
-    trace.setLevel(Trace::levelError) << "cannot notify the GUI: " << e.getMessage() << "\n";
+    sent = socket.send(packet);
+  }
+  if (!sent) {
+    trace.setLevel(Trace::levelError) << "cannot notify the GUI: " << sent.text().c_str() << "\n";
+    logMessage(msg::ZEB0040, sent.text().c_str());
   }
 }

@@ -208,45 +208,46 @@ bool isNewFileOf(const String& name, const String& base) {
 // or a failed write leaves the old content or the new one. The new file's
 // name holds the process id, so that two runs saving at once never share
 // it; a killed run's leftover under another id is left alone.
-bool replaceWhole(const std::string& path, const std::string& bytes) {
+platform::Result replaceWhole(const std::string& path, const std::string& bytes) {
   const std::string fresh = path + "." + std::to_string(platform::currentProcessId()) + ".tmp";
   // Exclusive: nothing placed there beforehand is written or followed.
   const int flags = platform::openWrite | platform::openExclusive | platform::openPrivate | platform::openNoFollow;
   int fd = platform::openFile(fresh.c_str(), flags);
   if (fd < 0) {
+    const platform::Result opened = platform::lastError();
     // Our own name, left by a killed run whose process id came round again:
     // the removal takes a file or a link itself, never a directory.
-    bool removed;
-    {
-      platform::LastErrorKept cause;
-      removed = platform::removeFile(fresh.c_str());
-    }
-    if (!removed) return false;
+    if (!platform::removeFile(fresh.c_str())) return opened;
     fd = platform::openFile(fresh.c_str(), flags);
-    if (fd < 0) return false;
+    if (fd < 0) return platform::lastError();
   }
-  const int size = static_cast<int>(bytes.size());
-  bool whole = platform::writeFd(fd, bytes.data(), size) == size && platform::syncFd(fd);
-  {
-    platform::LastErrorKept cause;
-    // Closed before the rename: Windows renames no open file.
-    platform::closeFd(fd);
-  }
-  if (whole && platform::renameReplacing(fresh.c_str(), path.c_str())) return true;
-  platform::LastErrorKept cause;
-  platform::removeFile(fresh.c_str());
-  return false;
+  platform::Result saved = platform::writeFd(fd, bytes.data(), static_cast<int>(bytes.size()));
+  if (saved) saved = platform::syncFd(fd);
+  // Closed before the rename: Windows renames no open file.
+  platform::closeFd(fd);
+  if (saved) saved = platform::renameReplacing(fresh.c_str(), path.c_str());
+  if (saved) return saved;
+  // The new file may hold a part of the secret. The save's failure is the one
+  // to report; a file that stays is removed by the run that deletes the data
+  // file (removeUnfinishedSaves).
+  (void)platform::removeFile(fresh.c_str());
+  return saved;
 }
 
 }  // namespace
 
-void TProfile::removeUnfinishedSaves(const File& file) {
+std::vector<TProfile::Unremoved> TProfile::removeUnfinishedSaves(const File& file) {
   const File folder(file.getParent());
   const String base = file.getName();
   const StringArray names = folder.list();
+  std::vector<Unremoved> left;
   for (int i = 0; i < names.length(); ++i) {
-    if (isNewFileOf(names[i], base)) File(folder, names[i]).deleteFile();
+    if (!isNewFileOf(names[i], base)) continue;
+    const File save(folder, names[i]);
+    platform::Result removed = save.deleteFile();
+    if (!removed) left.push_back(Unremoved{save.getPath(), removed});
   }
+  return left;
 }
 
 // Writes every section and entry held in memory, nothing else: comments,
@@ -275,19 +276,20 @@ int TProfile::save() {
       bytes.append("\r\n");
     }
     String path = file_.getPath();
-    bool saved;
     if (access_ == accessOwnerOnly) {
-      saved = replaceWhole(path.toMultiByte(), bytes);
+      saveFailure_ = replaceWhole(path.toMultiByte(), bytes);
     } else {
       const int flags = platform::openWrite | platform::openCreate | platform::openTruncate;
-      const int size = static_cast<int>(bytes.size());
       int fd = platform::openFile(path.toMultiByte(), flags);
-      int written = platform::writeFd(fd, bytes.data(), size);
-      platform::closeFd(fd);
-      saved = fd >= 0 && written == size;
+      if (fd < 0) {
+        saveFailure_ = platform::lastError();
+      } else {
+        saveFailure_ = platform::writeFd(fd, bytes.data(), static_cast<int>(bytes.size()));
+        platform::closeFd(fd);
+      }
     }
     // The caller is told once; the destructor does not try again.
-    if (!saved) {
+    if (!saveFailure_) {
       modified_ = 0;
       return -1;
     }

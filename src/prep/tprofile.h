@@ -2,11 +2,14 @@
 #ifndef PREP_TPROFILE_H
 #define PREP_TPROFILE_H
 
+#include <vector>
+
 #include "rado/jarray.h"
 #include "rado/jfile.h"
 #include "rado/jobject.h"
 #include "rado/jstring.h"
 #include "rado/jvector.h"
+#include "rado/platform_error.h"
 
 // One line of a profile section: "key = value", or a line without "=" (empty
 // key, the whole line as value). Both parts are kept trimmed.
@@ -85,13 +88,20 @@ class TProfile : public Object {
   // 0 when the first matching entry was removed, -1 when there was none.
   virtual int removeKey(const char* section, const char* key);
   // Rewrites the file when modified and returns 1; otherwise 0, file untouched.
-  // -1 when the file could not be opened or written: the platform's last
-  // error says why; an owner-only file then still holds its old content.
+  // -1 when the file could not be opened or written: saveFailure () says why;
+  // an owner-only file then still holds its old content.
   virtual int save();
+  // Why the last save failed; success after a save that did not.
+  const platform::Result& saveFailure() const { return saveFailure_; }
+  // A file that could not be removed, and why.
+  struct Unremoved {
+    String path;
+    platform::Result reason;
+  };
   // Removes the new files that saves of the file at path left beside it when
   // they were killed: they may hold the secret the file held. For the run
-  // that deletes the file itself.
-  static void removeUnfinishedSaves(const File& file);
+  // that deletes the file itself. Returns those that stay.
+  static std::vector<Unremoved> removeUnfinishedSaves(const File& file);
 
   int isModified() const { return modified_; }
   // False when the file could not be opened for reading (missing, no rights,
@@ -111,6 +121,7 @@ class TProfile : public Object {
   Access access_;
   Vector sections_;
   int modified_;
+  platform::Result saveFailure_;
   bool read_ = false;
 };
 

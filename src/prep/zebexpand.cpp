@@ -128,13 +128,37 @@ bool fitsLineRead(const String& line) { return line.length() + 2 <= RandomAccess
 
 }  // namespace
 
-void writeLine(OutputStream& out, const String& text, int newline) {
+platform::Result writeLine(OutputStream& out, const String& text, int newline) {
   // One write for the line and its end: a run killed during the expansion
   // leaves whole lines only.
   std::string bytes = text.toMultiByte();
   if (newline != 0) bytes.append("\r\n");
-  out.write(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+  return out.write(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
 }
+
+namespace {
+
+// Writes one line of the request file; false, after a level-4 trace line
+// with the reason, when it was not written whole (a full disk): the
+// expansion must then fail rather than run a file cut short.
+bool writeRequestLine(Trace& trace, OutputStream& out, const File& output, const String& line) {
+  const platform::Result written = writeLine(out, line, 1);
+  if (written) return true;
+  trace.setLevel(Trace::levelFatal) << "cannot write request file '" << output.getPath()
+                                    << "': " << written.text().c_str() << "\n";
+  return false;
+}
+
+// Opens the request file to append to it; false after a level-4 trace line
+// with the reason.
+bool openForAppending(Trace& trace, FileOutputStream& out, const File& output) {
+  if (out.getFD().valid()) return true;
+  trace.setLevel(Trace::levelFatal) << "cannot open request file '" << output.getPath()
+                                    << "' for writing: " << platform::lastErrorText().c_str() << "\n";
+  return false;
+}
+
+}  // namespace
 
 int expandRequest(char16_t agent, const TProfile& rules, const String& request, const File& output) {
   Trace trace("::expandRequest");
@@ -157,10 +181,7 @@ int expandRequest(char16_t agent, const TProfile& rules, const String& request, 
   parameters.trim();
 
   FileOutputStream out(output, true);
-  if (!out.getFD().valid()) {
-    trace.setLevel(Trace::levelFatal) << "cannot open request file '" << output.getPath() << "' for writing\n";
-    return traceReturn(trace, -1);
-  }
+  if (!openForAppending(trace, out, output)) return traceReturn(trace, -1);
   String comment(u"; ");
   comment.append(request);
   if (!fitsLineRead(comment)) {
@@ -169,7 +190,7 @@ int expandRequest(char16_t agent, const TProfile& rules, const String& request, 
                                       << RandomAccessFile::maxLineBytes << ")\n";
     return traceReturn(trace, -1);
   }
-  writeLine(out, comment, 1);
+  if (!writeRequestLine(trace, out, output, comment)) return traceReturn(trace, -1);
   if (!rules.hasSection(keyword.toMultiByte())) {
     trace.setLevel(Trace::levelWarning)
         << "the rule file has no section '" << keyword << "': the request gives no request line\n";
@@ -189,10 +210,63 @@ int expandRequest(char16_t agent, const TProfile& rules, const String& request, 
                                         << "read holds (" << RandomAccessFile::maxLineBytes << ")\n";
       return traceReturn(trace, -1);
     }
-    writeLine(out, line, 1);
+    if (!writeRequestLine(trace, out, output, line)) return traceReturn(trace, -1);
   }
   return traceReturn(trace, 0);
 }
+
+namespace {
+
+// Expands the lines of the GUI file into output, which is empty.
+int expandLines(Trace& trace, RandomAccessFile& in, char16_t agent, const TProfile& rules, const File& output) {
+  for (int number = 1;; ++number) {
+    RandomAccessFile::Line read = in.readWholeLine();
+    if (read.atEnd) break;
+    if (number == 1) RandomAccessFile::dropByteOrderMark(read.text);
+    // A NUL byte is no end of the file, and a long line is not several:
+    // either would lose the rest of the GUI's requests.
+    if (read.holdsNul) {
+      trace.setLevel(Trace::levelFatal) << "GUI line " << number << " holds a NUL byte\n";
+      return -1;
+    }
+    if (read.tooLong) {
+      trace.setLevel(Trace::levelFatal)
+          << "GUI line " << number << " is longer than " << RandomAccessFile::maxLineBytes << " bytes\n";
+      return -1;
+    }
+    String& line = read.text;
+    line.trim();
+    if (line.length() == 0) continue;
+    if (line.charAt(0) == u';') {
+      if (!fitsLineRead(line)) {
+        trace.setLevel(Trace::levelFatal) << "GUI line " << number << " would be " << line.length() + 2
+                                          << " bytes long with its line end in the request file\n";
+        return -1;
+      }
+      FileOutputStream out(output, true);
+      if (!openForAppending(trace, out, output) || !writeRequestLine(trace, out, output, line)) return -1;
+      continue;
+    }
+    if (expandRequest(agent, rules, line, output) != 0) {
+      trace.setLevel(Trace::levelFatal) << "GUI line " << number << " could not be expanded\n";
+      trace.setLevel(Trace::levelFatal) << "trouble expanding request\n";
+      return -1;
+    }
+  }
+  return 0;
+}
+
+// Empties the output of a failed expansion (on a full disk that also gives
+// its space back); false after a level-4 trace line when it cannot be.
+bool empty(Trace& trace, const File& output) {
+  FileOutputStream emptied(output, false);
+  if (emptied.getFD().valid()) return true;
+  trace.setLevel(Trace::levelFatal) << "cannot empty request file '" << output.getPath()
+                                    << "': " << platform::lastErrorText().c_str() << "\n";
+  return false;
+}
+
+}  // namespace
 
 int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePath, const char16_t* outputDirectory,
                      const char16_t* outputName) {
@@ -225,7 +299,7 @@ int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePat
     return traceReturn(trace, -1);
   }
   // Emptied, not deleted: the run may hold its lock on this very file.
-  if (output.exists()) FileOutputStream empty(output, false);
+  if (output.exists() && !empty(trace, output)) return traceReturn(trace, -1);
 
   RandomAccessFile in(guiFile, u"r");
   if (!in.getFD().valid()) {
@@ -237,43 +311,10 @@ int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePat
   String guiName = guiFile.getName();
   char16_t agent = guiName.length() > 0 ? guiName.charAt(0) : 0;
 
-  for (int number = 1;; ++number) {
-    RandomAccessFile::Line read = in.readWholeLine();
-    if (read.atEnd) break;
-    if (number == 1) RandomAccessFile::dropByteOrderMark(read.text);
-    // A NUL byte is no end of the file, and a long line is not several:
-    // either would lose the rest of the GUI's requests.
-    if (read.holdsNul) {
-      trace.setLevel(Trace::levelFatal) << "GUI line " << number << " holds a NUL byte\n";
-      return traceReturn(trace, -1);
-    }
-    if (read.tooLong) {
-      trace.setLevel(Trace::levelFatal)
-          << "GUI line " << number << " is longer than " << RandomAccessFile::maxLineBytes << " bytes\n";
-      return traceReturn(trace, -1);
-    }
-    String& line = read.text;
-    line.trim();
-    if (line.length() == 0) continue;
-    if (line.charAt(0) == u';') {
-      if (!fitsLineRead(line)) {
-        trace.setLevel(Trace::levelFatal) << "GUI line " << number << " would be " << line.length() + 2
-                                          << " bytes long with its line end in the request file\n";
-        return traceReturn(trace, -1);
-      }
-      FileOutputStream out(output, true);
-      if (!out.getFD().valid()) {
-        trace.setLevel(Trace::levelFatal) << "cannot open request file '" << output.getPath() << "' for writing\n";
-        return traceReturn(trace, -1);
-      }
-      writeLine(out, line, 1);
-      continue;
-    }
-    if (expandRequest(agent, rules, line, output) != 0) {
-      trace.setLevel(Trace::levelFatal) << "GUI line " << number << " could not be expanded\n";
-      trace.setLevel(Trace::levelFatal) << "trouble expanding request\n";
-      return traceReturn(trace, -1);
-    }
+  if (expandLines(trace, in, agent, rules, output) != 0) {
+    // Whatever empty gives, the expansion has failed and says so.
+    (void)empty(trace, output);
+    return traceReturn(trace, -1);
   }
   return traceReturn(trace, 0);
 }

@@ -2,6 +2,8 @@
 #ifndef PREP_ZEBEXPAND_H
 #define PREP_ZEBEXPAND_H
 
+#include "rado/platform_error.h"
+
 class File;
 class OutputStream;
 class String;
@@ -10,15 +12,16 @@ class TProfile;
 // Expands the GUI request file into the request file outputDirectory/
 // outputName: comments are copied, and each GUI request becomes a comment
 // line followed by the request lines of its keyword's section in the rule
-// file. The output is deleted first, then appended to line by line. Returns
-// 0 when the whole GUI file was expanded, -1 otherwise (what was written
-// before a failure stays in the output).
+// file. The output is emptied first, then appended to line by line. Returns
+// 0 when the whole GUI file was expanded, -1 otherwise: the output is then
+// emptied again (unless it is the GUI file itself, which stays untouched),
+// so that no part of an expansion is ever taken for a request file.
 int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePath, const char16_t* outputDirectory,
                      const char16_t* outputName);
 
 // Writes the text's narrow form, then CR LF when newline is non-zero, in
-// one write.
-void writeLine(OutputStream& out, const String& text, int newline);
+// one write; fails unless every byte was written.
+platform::Result writeLine(OutputStream& out, const String& text, int newline);
 
 // Appends to output the comment line of one GUI request (trimmed, its first
 // word the keyword) and the request lines made from the templates of the
@@ -26,7 +29,7 @@ void writeLine(OutputStream& out, const String& text, int newline);
 // 0), and templates that reach the parameter columns get their placeholders
 // filled from the environment and the request's parameters. Returns 0 when
 // the lines were written; -1 when the request has no word, the output cannot
-// be opened, or a placeholder keeps expanding without end.
+// be opened or written, or a placeholder keeps expanding without end.
 int expandRequest(char16_t agent, const TProfile& rules, const String& request, const File& output);
 
 // A template line whose placeholders grow it beyond this many characters, or

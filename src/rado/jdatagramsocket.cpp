@@ -4,10 +4,14 @@
 #include "rado/jdatagrampacket.h"
 #include "rado/platform_socket.h"
 
-// A socket that cannot be made or bound shows only when a send fails.
+// A socket that cannot be made or bound shows when a send fails.
 DatagramSocket::DatagramSocket() : socket_(platform::openDatagramSocket()), localAddress_(new InetAddress()) {
+  if (socket_ < 0) {
+    made_ = platform::lastError();
+    return;
+  }
   localAddress_->setPort(0);
-  platform::bindSocket(socket_, localAddress_->socketAddress(), localAddress_->socketAddressLength());
+  made_ = platform::bindSocket(socket_, localAddress_->socketAddress(), localAddress_->socketAddressLength());
 }
 
 DatagramSocket::~DatagramSocket() {
@@ -15,8 +19,9 @@ DatagramSocket::~DatagramSocket() {
   delete localAddress_;
 }
 
-int DatagramSocket::send(const DatagramPacket& p) {
+platform::Result DatagramSocket::send(const DatagramPacket& p) {
   const InetAddress* to = p.getAddress();
+  if (!made_) return made_;
   return platform::sendDatagram(socket_, p.getData(), p.getLength(), to->socketAddress(),
                                 to->socketAddressLength());
 }

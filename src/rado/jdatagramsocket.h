@@ -4,6 +4,7 @@
 
 #include "rado/jinetaddress.h"
 #include "rado/jobject.h"
+#include "rado/platform_error.h"
 
 class DatagramPacket;
 
@@ -16,12 +17,13 @@ class DatagramSocket : public Object {
   DatagramSocket& operator=(const DatagramSocket&) = delete;
   ~DatagramSocket() override;
 
-  // Sends p to its address: the byte count, or -1. Throws when p has no
-  // address.
-  int send(const DatagramPacket& p);
+  // Sends p whole to its address; a socket that could not be made or bound
+  // fails here with that reason. Throws when p has no address.
+  platform::Result send(const DatagramPacket& p);
 
  private:
   int socket_;
+  platform::Result made_;
   InetAddress* localAddress_;
 };
 

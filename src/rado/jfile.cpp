@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "rado/jfile.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -149,30 +150,33 @@ int File::length() const {
   return status.size > INT_MAX ? INT_MAX : static_cast<int>(status.size);
 }
 
-bool File::mkdir() const { return platform::makeDirectory(path.toMultiByte()); }
+platform::Result File::mkdir() const { return platform::makeDirectory(path.toMultiByte()); }
 
-bool File::renameTo(const File& dest) {
-  if (dest.path == path) return true;
+platform::Result File::renameTo(const File& dest) {
+  if (dest.path == path) return platform::Result();
   String to(dest.path);  // its own narrow form, apart from this path's
-  if (!platform::renameNoReplace(path.toMultiByte(), to.toMultiByte())) {
-    const std::string reason = platform::lastErrorText();
+  platform::Result renamed = platform::renameNoReplace(path.toMultiByte(), to.toMultiByte());
+  if (!renamed) {
     Trace trace("File::renameTo");
     trace.setLevel(Trace::levelError) << "cannot rename '" << path << "' to '" << dest.path
-                                      << "': " << reason.c_str() << "\n";
-    return false;
+                                      << "': " << renamed.text().c_str() << "\n";
+    return renamed;
   }
   path = dest.path;
-  return true;
+  return renamed;
 }
 
-bool File::mkdirs() const {
-  if (exists()) return false;
-  if (mkdir()) return true;
+platform::Result File::mkdirs() const {
+  if (exists()) return platform::Result::fromErrno(EEXIST);
+  platform::Result made = mkdir();
+  if (made) return made;
   String parent = getParent();
-  if (parent.length() == 0) return false;
+  if (parent.length() == 0) return made;
   // The parent keeps its trailing separator; the File built on it drops it.
   File parentFile(parent);
-  return parentFile.mkdirs() && mkdir();
+  platform::Result parentMade = parentFile.mkdirs();
+  if (!parentMade) return parentMade;
+  return mkdir();
 }
 
 StringArray File::list(FilenameFilter* filter) const {
@@ -213,7 +217,7 @@ StringArray File::list() const {
 
 // A symbolic link is removed as a link, whatever it points to: a link to a
 // directory, or a dangling one, is no directory to remove.
-bool File::deleteFile() const {
+platform::Result File::deleteFile() const {
   platform::FileStatus status;
   const char* narrow = path.toMultiByte();
   bool file = platform::isSymbolicLink(narrow) || (platform::statPath(narrow, &status) && !status.isDirectory);

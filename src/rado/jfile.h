@@ -5,6 +5,7 @@
 #include "rado/jarray.h"
 #include "rado/jobject.h"
 #include "rado/jstring.h"
+#include "rado/platform_error.h"
 
 class File;
 
@@ -64,14 +65,14 @@ class File : public Object {
   virtual int lastAccessTime() const;
   // Size in bytes; 0 when the path cannot be examined.
   virtual int length() const;
-  virtual bool mkdir() const;
+  virtual platform::Result mkdir() const;
   // On success this File takes dest's path. Renaming onto the same path
   // succeeds without touching the file system. An existing dest is never
   // replaced: the rename fails, and a failed rename writes a level-3 trace
   // line with both paths and the reason.
-  virtual bool renameTo(const File& dest);
-  // Creates the directory and any missing parents; false when it exists.
-  virtual bool mkdirs() const;
+  virtual platform::Result renameTo(const File& dest);
+  // Creates the directory and any missing parents; fails when it exists.
+  virtual platform::Result mkdirs() const;
   // The names the filter accepts (all when it is null), in listing order.
   virtual StringArray list(FilenameFilter* filter) const;
   // The entries of the directory in the system's order, without "." and
@@ -79,7 +80,7 @@ class File : public Object {
   // the directory cannot be read.
   virtual StringArray list() const;
   // Removes a file, or else an empty directory.
-  virtual bool deleteFile() const;
+  virtual platform::Result deleteFile() const;
 
   // Seconds since 1970 (UTC) of the last change of the contents; 0 when the
   // path cannot be examined. Reading a file leaves it alone.

@@ -31,11 +31,16 @@ InetAddress& InetAddress::operator=(const InetAddress& other) {
 InetAddress::~InetAddress() = default;
 
 InetAddress InetAddress::getByName(const char* host) {
-  uint8_t address[4];
-  if (!platform::lookUpHost(host, address)) throw SocketException(messageCannotResolveHost);
   InetAddress result;
-  std::memcpy(result.bytes_ + 4, address, sizeof address);
+  if (!lookUp(host, &result)) throw SocketException(messageCannotResolveHost);
   return result;
+}
+
+platform::Result InetAddress::lookUp(const char* host, InetAddress* found) {
+  uint8_t address[4];
+  platform::Result resolved = platform::lookUpHost(host, address);
+  if (resolved) std::memcpy(found->bytes_ + 4, address, sizeof address);
+  return resolved;
 }
 
 void InetAddress::setPort(int port) {

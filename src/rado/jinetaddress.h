@@ -6,6 +6,7 @@
 
 #include "rado/jobject.h"
 #include "rado/jstring.h"
+#include "rado/platform_error.h"
 
 // One IPv4 socket address in the layout the socket calls take: bytes 0-1 the
 // family (2, host order), 2-3 the port and 4-7 the address (network order),
@@ -26,6 +27,9 @@ class InetAddress : public Object {
   // reverse look-up succeeds. Throws SocketException "cannot resolve host
   // name" when the host cannot be found.
   static InetAddress getByName(const char* host);
+  // The same look-up without the exception: the host's address into
+  // *found, or the resolver's reason.
+  static platform::Result lookUp(const char* host, InetAddress* found);
 
   // Keeps the low 16 bits of port, in network byte order.
   void setPort(int port);

@@ -90,7 +90,9 @@ void FileInputStream::mark(int) {
 }
 
 void FileInputStream::reset() {
-  if (markPosition >= 0) platform::seekFd(fd.handle(), markPosition, platform::seekSet);
+  // A seek back within an open regular file fails only on a bad descriptor,
+  // whose reads fail as well.
+  if (markPosition >= 0) (void)platform::seekFd(fd.handle(), markPosition, platform::seekSet);
 }
 
 bool FileInputStream::markSupported() { return true; }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "rado/joutputstream.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -24,15 +25,19 @@ int openForWriting(const String& path, bool append) {
 
 const Class* OutputStream::getClass() const { RADO_CLASS_RECORD("OutputStream"); }
 
-void OutputStream::write(const ByteArray& b, int off, int len) {
-  if (!inside(off, len, b.size())) return;
-  write(b.at(off), len);
+platform::Result OutputStream::write(const ByteArray& b, int off, int len) {
+  if (!inside(off, len, b.size())) return platform::Result::fromErrno(EINVAL);
+  return write(b.at(off), len);
 }
 
-void OutputStream::write(const ByteArray& b) { write(b.bytes(), b.size()); }
+platform::Result OutputStream::write(const ByteArray& b) { return write(b.bytes(), b.size()); }
 
-void OutputStream::write(const uint8_t* buffer, int len) {
-  for (int i = 0; i < len; ++i) write(static_cast<int>(buffer[i]));
+platform::Result OutputStream::write(const uint8_t* buffer, int len) {
+  for (int i = 0; i < len; ++i) {
+    platform::Result written = write(static_cast<int>(buffer[i]));
+    if (!written) return written;
+  }
+  return platform::Result();
 }
 
 void OutputStream::flush() {}
@@ -47,13 +52,13 @@ FileOutputStream::FileOutputStream(const String& path, bool append) : fd(openFor
 
 FileOutputStream::FileOutputStream(const FileDescriptor& fdesc) : fd(fdesc) {}
 
-void FileOutputStream::write(const uint8_t* buffer, int len) {
-  if (len >= 0) platform::writeFd(fd.handle(), buffer, len);
+platform::Result FileOutputStream::write(const uint8_t* buffer, int len) {
+  return platform::writeFd(fd.handle(), buffer, len);
 }
 
-void FileOutputStream::write(int b) {
+platform::Result FileOutputStream::write(int b) {
   uint8_t byte = static_cast<uint8_t>(b);
-  write(&byte, 1);
+  return write(&byte, 1);
 }
 
 void FileOutputStream::flush() {}
@@ -79,23 +84,26 @@ bool ByteArrayOutputStream::grow(int n) {
   return true;
 }
 
-void ByteArrayOutputStream::write(const uint8_t* bytes, int len) {
-  if (len <= 0 || !grow(len)) return;
+platform::Result ByteArrayOutputStream::write(const uint8_t* bytes, int len) {
+  if (len <= 0) return platform::Result();
+  if (!grow(len)) return platform::Result::fromErrno(ENOMEM);
   std::memcpy(buffer->at(count), bytes, static_cast<size_t>(len));
   count += len;
+  return platform::Result();
 }
 
-void ByteArrayOutputStream::write(int b) {
-  if (!grow(1)) return;
+platform::Result ByteArrayOutputStream::write(int b) {
+  if (!grow(1)) return platform::Result::fromErrno(ENOMEM);
   *buffer->at(count) = static_cast<uint8_t>(b);
   ++count;
+  return platform::Result();
 }
 
 void ByteArrayOutputStream::flush() {}
 
 void ByteArrayOutputStream::close() {}
 
-void ByteArrayOutputStream::writeTo(OutputStream& o) { o.write(*buffer, 0, count); }
+platform::Result ByteArrayOutputStream::writeTo(OutputStream& o) { return o.write(*buffer, 0, count); }
 
 void ByteArrayOutputStream::reset() { count = 0; }
 

@@ -7,22 +7,25 @@
 #include "rado/jarray.h"
 #include "rado/jfiledescriptor.h"
 #include "rado/jobject.h"
+#include "rado/platform_error.h"
 
 class File;
 class String;
 
 // A sink of bytes. Subclasses supply write (int); the bulk write falls back
-// to one write (int) per byte. Nothing is buffered.
+// to one write (int) per byte. Nothing is buffered. A write fails unless it
+// took every byte: one that stops short (a full disk) may have written a
+// part, and says why it stopped.
 class OutputStream : public Object {
  public:
   const Class* getClass() const override;
 
-  // Writes nothing when the range does not lie within b.
-  virtual void write(const ByteArray& b, int off, int len);
-  virtual void write(const ByteArray& b);
-  virtual void write(const uint8_t* buffer, int len);
+  // Writes nothing, and fails, when the range does not lie within b.
+  virtual platform::Result write(const ByteArray& b, int off, int len);
+  virtual platform::Result write(const ByteArray& b);
+  virtual platform::Result write(const uint8_t* buffer, int len);
   // Writes the low 8 bits of b.
-  virtual void write(int b) = 0;
+  virtual platform::Result write(int b) = 0;
   virtual void flush();
   virtual void close();
 };
@@ -41,9 +44,9 @@ class FileOutputStream : public OutputStream {
   FileOutputStream& operator=(const FileOutputStream&) = delete;
 
   using OutputStream::write;
-  // One write of len bytes; errors are not reported.
-  void write(const uint8_t* buffer, int len) override;
-  void write(int b) override;
+  // One write of len bytes.
+  platform::Result write(const uint8_t* buffer, int len) override;
+  platform::Result write(int b) override;
   void flush() override;
   // The descriptor closes with the stream, not here.
   void close() override;
@@ -63,13 +66,14 @@ class ByteArrayOutputStream : public OutputStream {
   ~ByteArrayOutputStream() override;
 
   using OutputStream::write;
-  void write(const uint8_t* buffer, int len) override;
-  void write(int b) override;
+  // Fails (ENOMEM) when the buffer cannot grow to hold the bytes.
+  platform::Result write(const uint8_t* buffer, int len) override;
+  platform::Result write(int b) override;
   void flush() override;
   void close() override;
 
   // Writes the collected bytes to o.
-  virtual void writeTo(OutputStream& o);
+  virtual platform::Result writeTo(OutputStream& o);
   // Forgets the collected bytes; the buffer is kept.
   virtual void reset();
   // A new heap copy of the collected bytes; the caller owns it.

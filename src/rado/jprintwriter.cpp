@@ -14,7 +14,11 @@ const Class* PrintWriter::getClass() const { RADO_CLASS_RECORD("PrintWriter"); }
 void PrintWriter::narrowWrite(const char* text, int len) {
   if (error || text == nullptr) return;
   if (len < 0) len = static_cast<int>(std::strlen(text));
-  out->write(reinterpret_cast<const uint8_t*>(text), len);
+  platform::Result written = out->write(reinterpret_cast<const uint8_t*>(text), len);
+  if (!written) {
+    error = true;
+    failure_ = written;
+  }
 }
 
 void PrintWriter::flush() { out->flush(); }
@@ -127,4 +131,7 @@ void PrintWriter::println() {
 
 bool PrintWriter::checkError() const { return error; }
 
-void PrintWriter::setError() { error = true; }
+void PrintWriter::setError() {
+  if (!error) failure_ = platform::Result::failure(0, "error set by the writer's owner");
+  error = true;
+}

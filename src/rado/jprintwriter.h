@@ -7,14 +7,17 @@
 #include "rado/jarray.h"
 #include "rado/jobject.h"
 #include "rado/jstring.h"
+#include "rado/platform_error.h"
 
 class OutputStream;
 
 // Line end of printed text, the trace and profile files: CR LF.
 extern const char lineSeparator[];
 
-// Turns values into narrow text on an OutputStream. Once the error flag is
-// set, nothing more is written.
+// Turns values into narrow text on an OutputStream. A write that fails sets
+// the error flag and keeps its reason, as the C library's ferror does: the
+// writer's owner asks checkError (or failure) before it reports success.
+// Once the error flag is set, nothing more is written.
 class PrintWriter : public Object {
  public:
   // out is not owned and must outlive the writer.
@@ -63,6 +66,9 @@ class PrintWriter : public Object {
   virtual void println();
   virtual bool checkError() const;
   virtual void setError();
+  // Why the first failed write failed; success while the flag is clear, and
+  // a failure without a system code after setError alone.
+  const platform::Result& failure() const { return failure_; }
 
  private:
   void narrowWrite(const char* text, int len);
@@ -70,6 +76,7 @@ class PrintWriter : public Object {
   OutputStream* out;
   bool autoFlush;
   bool error;
+  platform::Result failure_;
 };
 
 // The PrintWriter on the process's standard output, built before main.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "rado/jrandomaccessfile.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -125,8 +126,12 @@ int RandomAccessFile::readLineByteByByte(char* line) {
   return count;
 }
 
-void RandomAccessFile::writeBytes(const String& s) {
-  for (int i = 0; i < s.length(); ++i) write(static_cast<int>(s.charAt(i)));
+platform::Result RandomAccessFile::writeBytes(const String& s) {
+  for (int i = 0; i < s.length(); ++i) {
+    platform::Result written = write(static_cast<int>(s.charAt(i)));
+    if (!written) return written;
+  }
+  return platform::Result();
 }
 
 int RandomAccessFile::read(ByteArray& b, int off, int len) {
@@ -175,27 +180,28 @@ int RandomAccessFile::skipBytes(int n) {
   return to < 0 ? 0 : to - from;
 }
 
-void RandomAccessFile::write(const ByteArray& b, int off, int len) {
-  if (!insideArray(b, off, len)) return;
-  write(b.bytes() + off, len);
+platform::Result RandomAccessFile::write(const ByteArray& b, int off, int len) {
+  if (!insideArray(b, off, len)) return platform::Result::fromErrno(EINVAL);
+  return write(b.bytes() + off, len);
 }
 
-void RandomAccessFile::write(const ByteArray& b) { write(b.bytes(), b.size()); }
+platform::Result RandomAccessFile::write(const ByteArray& b) { return write(b.bytes(), b.size()); }
 
-void RandomAccessFile::write(const uint8_t* buffer, int len) { writeAll(buffer, len); }
+platform::Result RandomAccessFile::write(const uint8_t* buffer, int len) { return writeAll(buffer, len); }
 
-bool RandomAccessFile::writeAll(const uint8_t* buffer, int len) {
-  if (!placeDescriptor()) return false;
-  int written = platform::writeFd(fd_.handle(), buffer, len);
-  advance(written);
-  return written == len;
+platform::Result RandomAccessFile::writeAll(const uint8_t* buffer, int len) {
+  if (!placeDescriptor()) return platform::lastError();
+  platform::Result written = platform::writeFd(fd_.handle(), buffer, len);
+  // After a write that stopped short the position is asked of the descriptor.
+  advance(written ? len : -1);
+  return written;
 }
 
-bool RandomAccessFile::sync() { return platform::syncFd(fd_.handle()); }
+platform::Result RandomAccessFile::sync() { return platform::syncFd(fd_.handle()); }
 
-void RandomAccessFile::write(int b) {
+platform::Result RandomAccessFile::write(int b) {
   uint8_t byte = static_cast<uint8_t>(b & 0xFF);
-  write(&byte, 1);
+  return write(&byte, 1);
 }
 
 int RandomAccessFile::getFilePointer() {

@@ -8,6 +8,7 @@
 #include "rado/jfiledescriptor.h"
 #include "rado/jobject.h"
 #include "rado/jstring.h"
+#include "rado/platform_error.h"
 
 class File;
 
@@ -49,13 +50,11 @@ class RandomAccessFile : public Object {
   // was one. Costs no read of its own.
   static bool dropByteOrderMark(String& firstLine);
   // One byte per character: its low 8 bits.
-  void writeBytes(const String& s);
-  // Like write, and true only when every byte was written; on false the
-  // platform's last error says why.
-  bool writeAll(const uint8_t* buffer, int len);
-  // Waits until what was written is on the disk; false when that failed
-  // (the platform's last error says why).
-  bool sync();
+  platform::Result writeBytes(const String& s);
+  // The same as write (buffer, len): a failure unless every byte was written.
+  platform::Result writeAll(const uint8_t* buffer, int len);
+  // Waits until what was written is on the disk.
+  platform::Result sync();
 
   const Class* getClass() const override;
 
@@ -72,12 +71,14 @@ class RandomAccessFile : public Object {
   virtual void readFully(uint8_t* buffer, int len);
   // Moves the position n bytes on; returns the distance moved.
   virtual int skipBytes(int n);
-  // Nothing when off and len do not lie inside b.
-  virtual void write(const ByteArray& b, int off, int len);
-  virtual void write(const ByteArray& b);
-  virtual void write(const uint8_t* buffer, int len);
+  // Every write fails unless all its bytes were written; one that stops
+  // short may have written a part. Nothing is written, and the call fails,
+  // when off and len do not lie inside b.
+  virtual platform::Result write(const ByteArray& b, int off, int len);
+  virtual platform::Result write(const ByteArray& b);
+  virtual platform::Result write(const uint8_t* buffer, int len);
   // Writes the low 8 bits of b.
-  virtual void write(int b);
+  virtual platform::Result write(int b);
   // Positions and sizes are byte counts from the start; -1 on error.
   virtual int getFilePointer();
   virtual int seek(int pos);

@@ -9,9 +9,11 @@ ByteArray* StringArray::toMultiByteBlock() const {
   ByteArrayOutputStream block(32);
   for (int i = 0; i < length(); ++i) {
     const char* text = (*this)[i].toMultiByte();
-    block.write(reinterpret_cast<const uint8_t*>(text), static_cast<int>(std::strlen(text)));
-    block.write(0);
+    // The block fails to grow only past 2 GiB, beyond any environment a
+    // system takes.
+    (void)block.write(reinterpret_cast<const uint8_t*>(text), static_cast<int>(std::strlen(text)));
+    (void)block.write(0);
   }
-  block.write(0);
+  (void)block.write(0);
   return block.toByteArray();
 }

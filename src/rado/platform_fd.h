@@ -2,6 +2,8 @@
 #ifndef RADO_PLATFORM_FD_H
 #define RADO_PLATFORM_FD_H
 
+#include "rado/platform_error.h"
+
 // Descriptor service: the low-level file calls behind FileDescriptor, the file
 // streams and RandomAccessFile. Every descriptor opened here is close-on-exec,
 // files are binary, and opening a directory as a file fails.
@@ -28,22 +30,24 @@ enum OpenFlags {
 // a directory fails at once; opening for writing alone fails for a directory
 // and for a FIFO that has no reader, and costs no call beyond the open
 // itself (the trace opens its file for every line).
-int openFile(const char* path, int flags);
+[[nodiscard]] int openFile(const char* path, int flags);
 // True when path (links followed) names the very file open on the
 // descriptor fd (one from openFile, which on Windows is no lock handle): the
 // same device and file number, whatever names lead to it.
-bool namesOpenFile(int fd, const char* path);
+[[nodiscard]] bool namesOpenFile(int fd, const char* path);
 // One read call; count, 0 at end of file, -1 on error. Retries on EINTR.
-int readFd(int fd, void* buffer, int length);
-// Writes all bytes unless an error stops it; count written, -1 on error.
-int writeFd(int fd, const void* buffer, int length);
+[[nodiscard]] int readFd(int fd, void* buffer, int length);
+// Writes all bytes. A write that stops short (a full disk) is a failure,
+// with the reason of the call that stopped it; some bytes may have been
+// written.
+Result writeFd(int fd, const void* buffer, int length);
 enum SeekFrom { seekSet = 0, seekCurrent = 1, seekEnd = 2 };
 // New position, or -1.
-long long seekFd(int fd, long long offset, SeekFrom from);
+[[nodiscard]] long long seekFd(int fd, long long offset, SeekFrom from);
 // Size of the open file, or -1.
-long long sizeOfFd(int fd);
+[[nodiscard]] long long sizeOfFd(int fd);
 // A new close-on-exec descriptor for the same file, or -1.
-int dupFd(int fd);
+[[nodiscard]] int dupFd(int fd);
 void closeFd(int fd);
 
 }  // namespace platform

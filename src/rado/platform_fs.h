@@ -2,11 +2,14 @@
 #ifndef RADO_PLATFORM_FS_H
 #define RADO_PLATFORM_FS_H
 
+#include "rado/platform_error.h"
+
 #include <string>
 #include <vector>
 
 // File-system service: the path calls behind File. Paths are narrow text as
-// File hands them over; every call answers with a neutral result on failure.
+// File hands them over. The questions (access, status, same file, link)
+// answer false on failure; the actions return a Result.
 namespace platform {
 
 // Separator of the components of a local path.
@@ -24,39 +27,38 @@ struct FileStatus {
 };
 
 // True when the path exists and allows the access asked for.
-bool accessPath(const char* path, AccessMode mode);
+[[nodiscard]] bool accessPath(const char* path, AccessMode mode);
 // Fills status and returns true when the path can be examined.
-bool statPath(const char* path, FileStatus* status);
+[[nodiscard]] bool statPath(const char* path, FileStatus* status);
 // Creates one directory (mode 0777 less the umask).
-bool makeDirectory(const char* path);
+Result makeDirectory(const char* path);
 // Removes an empty directory.
-bool removeDirectory(const char* path);
+Result removeDirectory(const char* path);
 // Removes a file, or a symbolic link itself, whatever it points to (a
 // directory, or nothing).
-bool removeFile(const char* path);
+Result removeFile(const char* path);
 // Renames or moves a file, and never onto an existing entry: when "to"
 // exists the call fails and both stay as they were. The check and the rename
-// are one step, so no file that appears meanwhile is replaced either. On
-// failure lastErrorText (platform_error.h) says why, "File exists" when "to"
-// was there.
-bool renameNoReplace(const char* from, const char* to);
+// are one step, so no file that appears meanwhile is replaced either. The
+// failure says why, "File exists" when "to" was there.
+Result renameNoReplace(const char* from, const char* to);
 // Renames or moves a file onto "to", replacing a file (or a link itself)
 // there in one step: whoever opens "to" meanwhile finds the old file or the
 // new one, never none. Fails when "to" is a directory, and on Windows when
 // another program holds "to" open without sharing its deletion; on failure
-// both stay as they were and lastErrorText says why.
-bool renameReplacing(const char* from, const char* to);
+// both stay as they were.
+Result renameReplacing(const char* from, const char* to);
 // True when both paths name one existing entry, however spelt: through
 // links, "." and "..", or as two hard links of one file.
-bool sameFile(const char* a, const char* b);
+[[nodiscard]] bool sameFile(const char* a, const char* b);
 // True when the path itself is a symbolic link (links to directories and
 // dangling links included); the link is not followed.
-bool isSymbolicLink(const char* path);
+[[nodiscard]] bool isSymbolicLink(const char* path);
 // The process's current directory; false when it cannot be obtained.
-bool currentDirectory(std::string* directory);
+[[nodiscard]] bool currentDirectory(std::string* directory);
 // The absolute form of path with "." and ".." and links of its existing part
 // resolved; the part that does not exist yet is appended as written.
-bool fullPath(const char* path, std::string* full);
+[[nodiscard]] bool fullPath(const char* path, std::string* full);
 
 struct DirectoryEntry {
   std::string name;
@@ -64,7 +66,7 @@ struct DirectoryEntry {
 };
 // Every entry of the directory, "." and ".." included, in the order the
 // system gives; false when the directory cannot be read.
-bool listDirectory(const char* path, std::vector<DirectoryEntry>* entries);
+[[nodiscard]] bool listDirectory(const char* path, std::vector<DirectoryEntry>* entries);
 
 }  // namespace platform
 

@@ -24,7 +24,7 @@ namespace platform {
 // Opens the file at path to hold its lock: a lock handle, or -1 when the file
 // cannot be opened. With createMissing a missing file is created empty, and
 // created (when not null) tells whether this call created it.
-int openLockHandle(const char* path, bool createMissing, bool* created);
+[[nodiscard]] int openLockHandle(const char* path, bool createMissing, bool* created);
 
 enum LockResult {
   lockTaken = 1,  // the handle now holds the exclusive lock
@@ -34,11 +34,11 @@ enum LockResult {
 
 // Takes the exclusive lock, waiting up to waitMilliseconds (0: one try) for
 // another holder to let it go.
-LockResult lockExclusive(int handle, int waitMilliseconds);
+[[nodiscard]] LockResult lockExclusive(int handle, int waitMilliseconds);
 
 // True when path names the very file the handle is open on: false once the
 // file has been renamed or deleted, or when path names another file.
-bool isSameFile(int handle, const char* path);
+[[nodiscard]] bool isSameFile(int handle, const char* path);
 
 // Releases the lock, if held, and closes the handle.
 void closeLockHandle(int handle);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "rado/platform_error.h"
+
 // Datagram service: host look-up and unconnected UDP sockets. Socket
 // addresses are passed as the 16-byte IPv4 block that InetAddress keeps:
 // family (host order), port and address (network order), 8 zero bytes.
@@ -19,15 +21,14 @@ void startSockets();
 // Finds the IPv4 address of host. A dotted address counts only when its
 // reverse look-up finds an entry; any other text is looked up as a host name
 // and its first IPv4 address is taken. Stores the 4 address bytes in network
-// order and returns true, or returns false when nothing was found.
-bool lookUpHost(const char* host, uint8_t address[4]);
+// order, or fails with the resolver's reason.
+Result lookUpHost(const char* host, uint8_t address[4]);
 
 // Returns a UDP socket, or -1.
-int openDatagramSocket();
-// 0 when the socket is bound to the address, -1 otherwise.
-int bindSocket(int socket, const uint8_t* address, int addressLength);
-// Sends one datagram; the byte count, or -1.
-int sendDatagram(int socket, const uint8_t* data, int length, const uint8_t* address, int addressLength);
+[[nodiscard]] int openDatagramSocket();
+Result bindSocket(int socket, const uint8_t* address, int addressLength);
+// Sends one datagram whole.
+Result sendDatagram(int socket, const uint8_t* data, int length, const uint8_t* address, int addressLength);
 void closeSocket(int socket);
 
 }  // namespace platform

@@ -2,14 +2,15 @@
 #ifndef RADO_PLATFORM_SYNC_H
 #define RADO_PLATFORM_SYNC_H
 
+#include "rado/platform_error.h"
+
 // Durability service: what was written through a descriptor reaches the
 // disk, not only the system's cache, so that it survives a power cut.
 namespace platform {
 
 // Waits until the data written through fd (a descriptor of openFile) is on
-// the disk. False when fd is not valid or the system reports an error; the
-// error service then says why.
-bool syncFd(int fd);
+// the disk. A failure when fd is not valid or the system reports an error.
+Result syncFd(int fd);
 
 }  // namespace platform
 

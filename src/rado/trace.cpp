@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
 
 #include "rado/jfile.h"
 #include "rado/jprintwriter.h"
@@ -53,14 +54,33 @@ struct NarrowPath {
 NarrowPath narrowTracePath;
 NarrowPath narrowLogPath;
 
+// Whether a lost line was reported.
+bool lossReported = false;
+
+// Says once on standard error that lines are being lost, where and why:
+// nothing else could tell the operator. The run's outcome stays.
+void reportLostLine(const char* path, const platform::Result& failure) {
+  if (lossReported) return;
+  lossReported = true;
+  std::string text = "zeb: cannot write to '";
+  text.append(path).append("': ").append(failure.text()).append("\n");
+  // Standard error is the last resort: there is nowhere to report its loss.
+  (void)platform::writeFd(2, text.data(), static_cast<int>(text.size()));
+}
+
 // Appends the bytes of one line to the file, opening and closing it around
-// the write. A file that cannot be opened loses the line.
+// the write. A line that cannot be written is lost; the first loss is
+// reported.
 void appendBytes(const char* path, const char* bytes, int count) {
   int fd = platform::openFile(path, platform::openWrite | platform::openCreate | platform::openAppend);
-  if (fd < 0) return;
+  if (fd < 0) {
+    reportLostLine(path, platform::lastError());
+    return;
+  }
   // One write call, so that lines of two runs sharing the file never mix.
-  platform::writeFd(fd, bytes, count);
+  platform::Result written = platform::writeFd(fd, bytes, count);
   platform::closeFd(fd);
+  if (!written) reportLostLine(path, written);
 }
 
 // The local time as "MM/DD/YYYY HH:MM:SS" in buffer (size bytes with the
@@ -279,7 +299,8 @@ void selectLogFiles(const String& traceDirectory) {
   File current(secondIsNewer ? second : first);
   File other(secondIsNewer ? first : second);
   if (current.length() >= traceFileLimit) {
-    other.deleteFile();
+    // An old file that cannot be removed is appended to: better than no trace.
+    (void)other.deleteFile();
     current = other;
   }
   Trace::setTracePath(current.getPath());

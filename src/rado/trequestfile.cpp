@@ -135,8 +135,9 @@ int TRequestFile::writeRequest(const TRequest& request) {
   }
   const char* bytes = fields.toMultiByte();
   file_->seek(linePosition_ + stateColumn);
-  if (!file_->writeAll(reinterpret_cast<const uint8_t*>(bytes), fieldsWidth)) {
-    std::string reason = platform::lastErrorText();
+  const platform::Result written = file_->writeAll(reinterpret_cast<const uint8_t*>(bytes), fieldsWidth);
+  if (!written) {
+    const std::string& reason = written.text();
     // What the line holds now is not known: the next use reads it again.
     current_->valid = false;
     trace.setLevel(Trace::levelError) << "cannot write request line back to '" << path_ << "': " << reason.c_str()
@@ -150,8 +151,9 @@ int TRequestFile::writeRequest(const TRequest& request) {
 }
 
 int TRequestFile::commit() {
-  if (file_->sync()) return 1;
-  const std::string reason = platform::lastErrorText();
+  const platform::Result synced = file_->sync();
+  if (synced) return 1;
+  const std::string& reason = synced.text();
   Trace trace("TRequestFile::commit");
   trace.setLevel(Trace::levelError) << "cannot make '" << path_ << "' reach the disk: " << reason.c_str() << "\n";
   return 0;

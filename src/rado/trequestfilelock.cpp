@@ -4,6 +4,7 @@
 #include "rado/jfile.h"
 #include "rado/platform_lock.h"
 #include "rado/platform_time.h"
+#include "rado/trace.h"
 
 TRequestFileLock::TRequestFileLock() : handle_(-1), created_(false) {}
 
@@ -41,7 +42,12 @@ TRequestFileLock::Result TRequestFileLock::acquire(const File& file, bool create
 void TRequestFileLock::deleteIfCreatedEmpty() {
   const File file(path_);
   if (handle_ >= 0 && created_ && platform::isSameFile(handle_, path_.toMultiByte()) && file.length() == 0) {
-    file.deleteFile();
+    const platform::Result removed = file.deleteFile();
+    if (!removed) {
+      Trace trace("TRequestFileLock::deleteIfCreatedEmpty");
+      trace.setLevel(Trace::levelError)
+          << "cannot remove the empty file '" << path_ << "': " << removed.text().c_str() << "\n";
+    }
   }
   created_ = false;
 }

@@ -65,16 +65,20 @@ inline constexpr char ZEB0033[] = "ZEB0033 [I] There are no more requests to pro
 inline constexpr char ZEB0034[] = "ZEB0034 [I] Executing external program '%s'";
 inline constexpr char ZEB0035[] = "ZEB0035 [I] Result of external program execution is %d";
 inline constexpr char ZEB0036[] = "ZEB0036 [F] The request file is in use by another run";
+inline constexpr char ZEB0037[] = "ZEB0037 [F] The request file '%s' could not be renamed to '%s': %s";
+inline constexpr char ZEB0038[] = "ZEB0038 [E] The request data file '%s' could not be removed: %s";
+inline constexpr char ZEB0039[] = "ZEB0039 [E] The external program '%s' could not be started: %s";
+inline constexpr char ZEB0040[] = "ZEB0040 [E] The notification packet could not be sent to the GUI: %s";
 
 }  // namespace msg
 
 // The messages above in number order.
 inline constexpr const char* const allMessages[] = {
-    msg::ZEB0001, msg::ZEB0002, msg::ZEB0003, msg::ZEB0004, msg::ZEB0005, msg::ZEB0006, msg::ZEB0007,
-    msg::ZEB0008, msg::ZEB0009, msg::ZEB0010, msg::ZEB0011, msg::ZEB0012, msg::ZEB0013, msg::ZEB0014,
-    msg::ZEB0015, msg::ZEB0016, msg::ZEB0017, msg::ZEB0018, msg::ZEB0019, msg::ZEB0020, msg::ZEB0021,
-    msg::ZEB0022, msg::ZEB0023, msg::ZEB0024, msg::ZEB0025, msg::ZEB0026, msg::ZEB0027, msg::ZEB0028,
-    msg::ZEB0030, msg::ZEB0031, msg::ZEB0032, msg::ZEB0033, msg::ZEB0034, msg::ZEB0035, msg::ZEB0036,
+    msg::ZEB0001, msg::ZEB0002, msg::ZEB0003, msg::ZEB0004, msg::ZEB0005, msg::ZEB0006, msg::ZEB0007, msg::ZEB0008,
+    msg::ZEB0009, msg::ZEB0010, msg::ZEB0011, msg::ZEB0012, msg::ZEB0013, msg::ZEB0014, msg::ZEB0015, msg::ZEB0016,
+    msg::ZEB0017, msg::ZEB0018, msg::ZEB0019, msg::ZEB0020, msg::ZEB0021, msg::ZEB0022, msg::ZEB0023, msg::ZEB0024,
+    msg::ZEB0025, msg::ZEB0026, msg::ZEB0027, msg::ZEB0028, msg::ZEB0030, msg::ZEB0031, msg::ZEB0032, msg::ZEB0033,
+    msg::ZEB0034, msg::ZEB0035, msg::ZEB0036, msg::ZEB0037, msg::ZEB0038, msg::ZEB0039, msg::ZEB0040,
 };
 
 #endif

@@ -123,7 +123,8 @@ char pathSeparator() { return static_cast<char>(File::separatorChar); }
 
 void writeError(const std::string& text) {
   const std::string line = "zebstat: " + text + "\n";
-  platform::writeFd(2, line.data(), static_cast<int>(line.size()));
+  // Standard error is the last resort: there is nowhere to report its loss.
+  (void)platform::writeFd(2, line.data(), static_cast<int>(line.size()));
 }
 
 // What could not be read: named on standard error with the reason, and
@@ -809,7 +810,8 @@ int parseOptions(int argc, char** argv, Options* o, std::string* out) {
     }
     if (!error.empty()) {
       writeError(error);
-      platform::writeFd(2, kUsage, static_cast<int>(std::strlen(kUsage)));
+      // As writeError: nowhere to report a loss of standard error.
+      (void)platform::writeFd(2, kUsage, static_cast<int>(std::strlen(kUsage)));
       return exitUsage;
     }
   }
@@ -824,8 +826,9 @@ int parseOptions(int argc, char** argv, Options* o, std::string* out) {
 // pipe) is said on standard error and makes the status 1.
 int emit(const std::string& out, int status) {
   if (out.empty()) return status;
-  if (platform::writeFd(1, out.data(), static_cast<int>(out.size())) != static_cast<int>(out.size())) {
-    writeError("cannot write to standard output: " + platform::lastErrorText());
+  const platform::Result written = platform::writeFd(1, out.data(), static_cast<int>(out.size()));
+  if (!written) {
+    writeError("cannot write to standard output: " + written.text());
     return status == exitCouldNotLook ? status : exitAttention;
   }
   return status;

@@ -69,8 +69,8 @@ TEST(ProcessTest, WritesReachTheChildAndDestroyEndsIt) {
   ASSERT_NE(process, nullptr);
   EXPECT_EQ(process->exitValue(), -1);  // still running
   PipeOutputStream* out = process->getOutputStream();
-  out->write(reinterpret_cast<const uint8_t*>("abcde"), 5);
-  out->write('f');
+  EXPECT_TRUE(out->write(reinterpret_cast<const uint8_t*>("abcde"), 5));
+  EXPECT_TRUE(out->write('f'));
   out->close();
   EXPECT_EQ(readAll(process->getInputStream()), "read 6\r\n");
   EXPECT_EQ(process->waitFor(), 0);
@@ -84,8 +84,9 @@ TEST(ProcessTest, WritesReachTheChildAndDestroyEndsIt) {
 #else
   EXPECT_EQ(process->waitFor(), -SIGKILL);
 #endif
-  // Its input has no reader any more: writing fails quietly.
-  process->getOutputStream()->write('x');
+  // Its input has no reader any more: writing fails, and this program
+  // goes on.
+  EXPECT_FALSE(process->getOutputStream()->write('x'));
   delete process;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -251,7 +252,9 @@ TEST(PlatformProcessTest, TerminatedProcessReportsItsSignal) {
   EXPECT_EQ(code, -SIGKILL);
 #endif
   // Writing to a reader that has gone fails without ending this program.
-  EXPECT_EQ(platform::writePipe(inWrite, "x", 1), -1);
+  const platform::Result written = platform::writePipe(inWrite, "x", 1);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(written.code(), EPIPE);
   platform::closePipe(inWrite);
   platform::closePipe(outRead);
 }

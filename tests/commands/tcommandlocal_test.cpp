@@ -124,6 +124,18 @@ TEST(TCommandLocalDeleteTest, MissingPathSucceeds) {
   expectResult(run<TCommandLocalDelete>("", "ldel"), statusSuccess, 0);
 }
 
+// What stays, and why, shows in the trace; "ldel" still succeeds.
+TEST(TCommandLocalDeleteTest, WhatStaysIsTracedWithItsReason) {
+  TempDir dir;
+  std::string top = makeTree(dir);
+  TraceFiles files;
+  expectResult(run<TCommandLocalDelete>(top, "ldel"), statusSuccess, 0);
+  EXPECT_TRUE(fs::exists(top));
+  EXPECT_NE(files.trace().find("[E] TCommandLocalDelete::doExecute()  cannot delete '" + top + "': "),
+            std::string::npos)
+      << files.trace();
+}
+
 TEST(TCommandLocalDeleteTest, QuotedPathWithBlanks) {
   TempDir dir;
   dir.write("a dir/f", "x");
@@ -207,13 +219,15 @@ TEST(TCommandLocalCopyTest, FailuresAreReportedAndLeaveTheTargetAlone) {
     std::string parameters;
     std::string traced;
   } cases[] = {
-      {dir.file("missing") + " " + target,
-       "[E] TCommandLocalCopy::doExecute()  cannot open source file '" + dir.file("missing") + "'\r\n"},
+      {dir.file("missing") + " " + target, "[E] TCommandLocalCopy::doExecute()  cannot open source file '" +
+                                               dir.file("missing") + "': No such file or directory\r\n"},
       {"\"" + dir.file("a directory") + "\" " + target, "cannot open source file"},
       {source + " \"" + dir.file("a directory") + "\"",
-       "[E] TCommandLocalCopy::doExecute()  cannot create target file '" + dir.file("a directory") + "'\r\n"},
+       "[E] TCommandLocalCopy::doExecute()  cannot create target file '" + dir.file("a directory") +
+           "': Is a directory\r\n"},
       {source + " " + target + "/below", "cannot create target file"},  // a file is in the way
-      {source + " /dev/full", "[E] TCommandLocalCopy::doExecute()  cannot write target file '/dev/full'\r\n"},
+      {source + " /dev/full",
+       "[E] TCommandLocalCopy::doExecute()  cannot write target file '/dev/full': No space left on device\r\n"},
       // The same file under two names: copying would empty it.
       {source + " " + dir.path() + "/./source", "source and target are the same file '" + source + "'"},
       {source + " " + dir.file("hardlink"), "source and target are the same file '" + source + "'"},

@@ -137,7 +137,7 @@ std::vector<LoopCase> loopCases() {
        {request('N', 'N', "null", "lrun", "/nonexistent/zeb-no-such-program"), step('Q', 'N', "null", 0)},
        outcomeFailed,
        {request('N', 'N', "fail", "lrun", "/nonexistent/zeb-no-such-program"), step('Q', 'N', "skip", 0)},
-       {"ZEB0022", "ZEB0034", "ZEB0035", "ZEB0023", "ZEB0025"}},
+       {"ZEB0022", "ZEB0034", "ZEB0039", "ZEB0035", "ZEB0023", "ZEB0025"}},
       {"first run executes requests whatever their state",
        {step('Q', 'N', "done", 0), step('Q', 'N', "skip", 0)},
        outcomeCompleted,

@@ -172,12 +172,13 @@ TEST_F(ZebInputTest, ByteOrderMarksAreSkipped) {
 }
 
 // Submitting Vjob1 again after the first one finished: the second run's
-// file cannot take the finished name, and the first one stays.
+// file cannot take the finished name, the first one stays, and the second
+// run fails.
 TEST_F(ZebInputTest, RenameNeverReplacesAFinishedFile) {
   ASSERT_EQ(submit("Vjob1", "run " + requestfiles::stepProgram() + " 0\r\n").status, 0);
   const std::string first = TempDir::read(requests + "/Vjob1#none#0#ready");
 
-  EXPECT_EQ(submit("Vjob1", step(0) + "\r\n").status, 0);
+  EXPECT_EQ(submit("Vjob1", step(0) + "\r\n").status, 255);
 
   EXPECT_EQ((std::vector<std::string>{"Vjob1#none#0#parsing", "Vjob1#none#0#ready", "temp"}), entries(requests));
   EXPECT_EQ(TempDir::read(requests + "/Vjob1#none#0#ready"), first);

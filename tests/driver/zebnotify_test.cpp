@@ -86,8 +86,7 @@ TEST_F(NotifyTest, UnresolvableHostEndsNormally) {
   RunState::guiInetName = "no-such-host.invalid";
   RunState::guiInetPort = 7000;
   notifyGui();
-  EXPECT_NE(TempDir::read(dir_.file("trace.txt"))
-                .find("[E] ::notifyGui()  cannot notify the GUI: cannot resolve host name"),
+  EXPECT_NE(TempDir::read(dir_.file("trace.txt")).find("[E] ::notifyGui()  cannot notify the GUI: "),
             std::string::npos);
 }
 

@@ -203,8 +203,8 @@ TEST_F(ExpandRequestTest, SelfReferencesFailInsteadOfRunningForever) {
     int result = e.run();
     Trace::setTracePath(savedPath);
     EXPECT_EQ(result, -1);
-    // What was written before the failure stays; the runaway line is not written.
-    EXPECT_EQ(e.output(), "; " + request + "\r\n" + kExpandedPrefix + "first\r\n");
+    // What was written before the failure is gone with it.
+    EXPECT_EQ(e.output(), "");
     std::string trace = TempDir::read(tracePath);
     EXPECT_NE(trace.find("[F] ::expandRequest()  placeholders of template"), std::string::npos) << trace;
     EXPECT_NE(trace.find("[F] ::expandGuiRequest()  trouble expanding request"), std::string::npos);
@@ -320,27 +320,24 @@ TEST_F(ExpandRequestTest, LinesThatALineReadCannotHoldFailTheExpansion) {
   struct Case {
     const char* name;
     std::string gui;
-    std::string fatal;    // the level-4 line that says why
-    std::string written;  // what was written before the failure
+    std::string fatal;  // the level-4 line that says why
   };
   const std::string b1000(1000, 'B');
   const Case cases[] = {
       {"GUI file saved as UTF-16", utf16("run /bin/echo one\r\nrun /bin/echo two\r\n"),
-       "::expandGuiRequest()  GUI line 1 holds a NUL byte", ""},
+       "::expandGuiRequest()  GUI line 1 holds a NUL byte"},
       {"NUL byte in the second line", std::string("run a\nru\0n b\nrun c\n", 19),
-       "::expandGuiRequest()  GUI line 2 holds a NUL byte", "; run a\r\n" + kExpandedPrefix + "a\r\n"},
+       "::expandGuiRequest()  GUI line 2 holds a NUL byte"},
       {"GUI line longer than a line read", "run " + std::string(1100, 'B') + "\nrun c\n",
-       "::expandGuiRequest()  GUI line 1 is longer than 1023 bytes", ""},
+       "::expandGuiRequest()  GUI line 1 is longer than 1023 bytes"},
       {"request line longer than a line read", "run a\nrun /bin/echo " + b1000 + "\n",
        "::expandRequest()  request line 1 of section 'run' would be 1034 bytes long with its line end, more "
-       "than a line read holds (1023)",
-       "; run a\r\n" + kExpandedPrefix + "a\r\n; run /bin/echo " + b1000 + "\r\n"},
+       "than a line read holds (1023)"},
       {"comment line longer than a line read", ";" + std::string(1021, 'c') + "\n",
-       "::expandGuiRequest()  GUI line 1 would be 1024 bytes long with its line end in the request file", ""},
+       "::expandGuiRequest()  GUI line 1 would be 1024 bytes long with its line end in the request file"},
       {"comment of a request longer than a line read", "run " + std::string(1018, 'B') + "\n",
        "::expandRequest()  the comment line of the request would be 1026 bytes long with its line end, more "
-       "than a line read holds (1023)",
-       ""},
+       "than a line read holds (1023)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -352,7 +349,9 @@ TEST_F(ExpandRequestTest, LinesThatALineReadCannotHoldFailTheExpansion) {
     EXPECT_EQ(e.run(), -1);
 
     EXPECT_EQ(TempDir::read(gui), c.gui);
-    EXPECT_EQ(e.output(), c.written);
+    // Lines written before the failure are gone with it: no part of a GUI
+    // file is ever taken for a whole request file.
+    EXPECT_EQ(e.output(), "");
     std::string trace = traceFiles.trace();
     EXPECT_NE(trace.find("[F] " + c.fatal + "\r\n"), std::string::npos) << trace;
   }
@@ -494,10 +493,14 @@ TEST_F(ExpandRequestTest, ExpandRequestDirectly) {
 class WriteCalls : public OutputStream {
  public:
   using OutputStream::write;
-  void write(const uint8_t* buffer, int len) override {
+  platform::Result write(const uint8_t* buffer, int len) override {
     calls.emplace_back(reinterpret_cast<const char*>(buffer), len);
+    return platform::Result();
   }
-  void write(int b) override { calls.emplace_back(1, static_cast<char>(b)); }
+  platform::Result write(int b) override {
+    calls.emplace_back(1, static_cast<char>(b));
+    return platform::Result();
+  }
   std::vector<std::string> calls;
 };
 
@@ -505,9 +508,9 @@ class WriteCalls : public OutputStream {
 // goes out with its line end in one write.
 TEST(WriteLine, OneWriteHoldsTheLineAndItsEnd) {
   WriteCalls out;
-  writeLine(out, String("K Q N null       lrun /bin/true"), 1);
-  writeLine(out, String("; comment"), 1);
-  writeLine(out, String("tail"), 0);
+  EXPECT_TRUE(writeLine(out, String("K Q N null       lrun /bin/true"), 1));
+  EXPECT_TRUE(writeLine(out, String("; comment"), 1));
+  EXPECT_TRUE(writeLine(out, String("tail"), 0));
   EXPECT_EQ(out.calls, (std::vector<std::string>{"K Q N null       lrun /bin/true\r\n", "; comment\r\n", "tail"}));
 }
 

@@ -97,7 +97,7 @@ TEST(DatagramTest, DatagramArrivesWithExactBytes) {
   InetAddress to = InetAddress::getByName("127.0.0.1");
   DatagramPacket packet(payload, payload.size(), to, receiver.port());
   DatagramSocket socket;
-  EXPECT_EQ(socket.send(packet), 240);
+  EXPECT_TRUE(socket.send(packet));
   EXPECT_EQ(receiver.receive(), std::string(reinterpret_cast<char*>(payload.bytes()), 240));
 }
 
@@ -112,8 +112,8 @@ TEST(DatagramTest, PacketLengthIsAtMostTheArraySize) {
   DatagramPacket shorter(payload, 2, to, receiver.port());
   EXPECT_EQ(shorter.getLength(), 2);
   DatagramSocket socket;
-  socket.send(longer);
-  socket.send(shorter);
+  EXPECT_TRUE(socket.send(longer));
+  EXPECT_TRUE(socket.send(shorter));
   EXPECT_EQ(receiver.receive(), std::string("a\0b", 3));
   EXPECT_EQ(receiver.receive(), std::string("a\0", 2));
 }

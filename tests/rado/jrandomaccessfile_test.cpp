@@ -65,8 +65,8 @@ TEST(RandomAccessFileTest, ReadOnlyModeWritesNothing) {
   TempDir dir;
   std::string path = dir.write("f.txt", "abc");
   RandomAccessFile raf(fileAt(path), u"r");
-  raf.writeBytes(u"xyz");
-  raf.write('q');
+  EXPECT_FALSE(raf.writeBytes(u"xyz"));
+  EXPECT_FALSE(raf.write('q'));
   EXPECT_EQ(raf.readLine(), String(u"abc"));
   EXPECT_EQ(TempDir::read(path), "abc");
 }
@@ -90,7 +90,7 @@ TEST(RandomAccessFileTest, FailedOpenGivesNeutralResults) {
   EXPECT_EQ(raf.seek(0), -1);
   EXPECT_EQ(raf.length(), -1);
   EXPECT_EQ(raf.skipBytes(3), 0);
-  raf.writeBytes(u"abc");
+  EXPECT_FALSE(raf.writeBytes(u"abc"));
   raf.readFully(b);
 }
 
@@ -216,7 +216,7 @@ TEST(RandomAccessFileTest, WriteAfterReadLineStartsAtTheNextLine) {
   std::string path = dir.write("f.txt", "aaa\nbbb\nccc\n");
   RandomAccessFile raf(fileAt(path), u"rw");
   EXPECT_EQ(raf.readLine(), String(u"aaa\n"));
-  raf.writeBytes(u"BBB");
+  EXPECT_TRUE(raf.writeBytes(u"BBB"));
   EXPECT_EQ(raf.readLine(), String(u"\n"));
   EXPECT_EQ(raf.readLine(), String(u"ccc\n"));
   EXPECT_EQ(TempDir::read(path), "aaa\nBBB\nccc\n");
@@ -233,7 +233,7 @@ TEST(RandomAccessFileTest, InPlaceLineReplacementKeepsTheRest) {
   ASSERT_EQ(line, String(u"V N N null 0     lrun x\r\n"));
   String replacement = u"V N N wait 0     lrun x";
   EXPECT_EQ(raf.seek(start), start);
-  raf.write(reinterpret_cast<const uint8_t*>(replacement.toMultiByte()), replacement.length());
+  EXPECT_TRUE(raf.write(reinterpret_cast<const uint8_t*>(replacement.toMultiByte()), replacement.length()));
   EXPECT_EQ(raf.length(), static_cast<int>(before.size()));
   std::string expected = before;
   expected.replace(static_cast<size_t>(start), 4 + 6, "V N N wait");
@@ -267,13 +267,13 @@ TEST(RandomAccessFileTest, ByteReadsAndWrites) {
   ByteArray six(6);
   for (int i = 0; i < 6; ++i) *six.at(i) = static_cast<uint8_t>('a' + i);
 
-  raf.write(six, 2, 5);  // beyond the array: nothing
-  raf.write(six, -1, 2);
+  EXPECT_FALSE(raf.write(six, 2, 5));  // beyond the array: nothing
+  EXPECT_FALSE(raf.write(six, -1, 2));
   EXPECT_EQ(raf.length(), 0);
-  raf.write(six, 1, 3);
-  raf.write(0x1FF);  // low 8 bits only
-  raf.writeBytes(u"x\u0141y");
-  raf.write(six);
+  EXPECT_TRUE(raf.write(six, 1, 3));
+  EXPECT_TRUE(raf.write(0x1FF));  // low 8 bits only
+  EXPECT_TRUE(raf.writeBytes(u"x\u0141y"));
+  EXPECT_TRUE(raf.write(six));
   EXPECT_EQ(TempDir::read(path), "bcd\xFFxAyabcdef");
 
   EXPECT_EQ(raf.seek(0), 0);
@@ -312,7 +312,7 @@ TEST(RandomAccessFileTest, FifoDoesNotOpen) {
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
   RandomAccessFile raf(fileAt(path), u"rw");
   EXPECT_FALSE(raf.getFD().valid());
-  raf.writeBytes(u"ab\ncd\n");
+  EXPECT_FALSE(raf.writeBytes(u"ab\ncd\n"));
   EXPECT_EQ(raf.readLine(), String());
 #endif
 }

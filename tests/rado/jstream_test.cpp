@@ -47,7 +47,10 @@ class StringInputStream : public InputStream {
 class StringOutputStream : public OutputStream {
  public:
   using OutputStream::write;
-  void write(int b) override { data.push_back(static_cast<char>(b)); }
+  platform::Result write(int b) override {
+    data.push_back(static_cast<char>(b));
+    return platform::Result();
+  }
   std::string data;
 };
 
@@ -162,11 +165,11 @@ TEST(OutputStreamTest, GenericWritesGoByteByByte) {
   StringOutputStream out;
   ByteArray b(6);
   std::memcpy(b.bytes(), "abcdef", 6);
-  out.write(b, 2, 5);   // beyond the array: nothing
-  out.write(b, -1, 2);  // before it: nothing
-  out.write(b, 1, 2);
-  out.write(b);
-  out.write(0x141);
+  EXPECT_FALSE(out.write(b, 2, 5));   // beyond the array: nothing
+  EXPECT_FALSE(out.write(b, -1, 2));  // before it: nothing
+  EXPECT_TRUE(out.write(b, 1, 2));
+  EXPECT_TRUE(out.write(b));
+  EXPECT_TRUE(out.write(0x141));
   EXPECT_EQ(out.data, "bcabcdef\x41");
   EXPECT_STREQ(out.getClass()->name, "OutputStream");
 }
@@ -177,12 +180,12 @@ TEST(FileOutputStreamTest, AppendKeepsAndTruncateEmpties) {
   {
     FileOutputStream out(File(p.c_str()), true);
     ASSERT_TRUE(out.getFD().valid());
-    out.write(reinterpret_cast<const uint8_t*>("+new"), 4);
+    EXPECT_TRUE(out.write(reinterpret_cast<const uint8_t*>("+new"), 4));
   }
   EXPECT_EQ(TempDir::read(p), "old+new");
   {
     FileOutputStream out(String(p.c_str()), false);
-    out.write('x');
+    EXPECT_TRUE(out.write('x'));
   }
   EXPECT_EQ(TempDir::read(p), "x");
 }
@@ -192,17 +195,17 @@ TEST(FileOutputStreamTest, CreatesAMissingFileAndWritesBytesUnchanged) {
   std::string p = dir.file("new");
   {
     FileOutputStream out(String(p.c_str()), true);
-    out.write(reinterpret_cast<const uint8_t*>("a\r\n\x1A\n"), 5);
+    EXPECT_TRUE(out.write(reinterpret_cast<const uint8_t*>("a\r\n\x1A\n"), 5));
   }
   EXPECT_EQ(TempDir::read(p), "a\r\n\x1A\n");
 }
 
-TEST(FileOutputStreamTest, FailedOpenLosesWritesQuietly) {
+TEST(FileOutputStreamTest, FailedOpenFailsEveryWrite) {
   TempDir dir;
   FileOutputStream out(String(dir.file("missing/f").c_str()), true);
   EXPECT_FALSE(out.getFD().valid());
-  out.write('x');
-  out.write(reinterpret_cast<const uint8_t*>("abc"), 3);
+  EXPECT_FALSE(out.write('x'));
+  EXPECT_FALSE(out.write(reinterpret_cast<const uint8_t*>("abc"), 3));
   EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
 }
 
@@ -239,28 +242,28 @@ TEST(ByteArrayOutputStreamTest, GrowsToHoldEverythingInOrder) {
   ByteArrayOutputStream out(32);
   std::string expected;
   for (int i = 0; i < 100; ++i) {
-    out.write(i);
+    EXPECT_TRUE(out.write(i));
     expected.push_back(static_cast<char>(i));
   }
   EXPECT_EQ(out.size(), 100);
   EXPECT_EQ(collected(out), expected);
 
   std::string big(10000, 'z');
-  out.write(reinterpret_cast<const uint8_t*>(big.data()), static_cast<int>(big.size()));
+  EXPECT_TRUE(out.write(reinterpret_cast<const uint8_t*>(big.data()), static_cast<int>(big.size())));
   EXPECT_EQ(collected(out), expected + big);
 }
 
 TEST(ByteArrayOutputStreamTest, WriteToResetAndEmptyCopies) {
   ByteArrayOutputStream out(4);
-  out.write(reinterpret_cast<const uint8_t*>("abcdef"), 6);
-  out.write(reinterpret_cast<const uint8_t*>("ignored"), -1);
+  EXPECT_TRUE(out.write(reinterpret_cast<const uint8_t*>("abcdef"), 6));
+  EXPECT_TRUE(out.write(reinterpret_cast<const uint8_t*>("ignored"), -1));
   StringOutputStream sink;
-  out.writeTo(sink);
+  EXPECT_TRUE(out.writeTo(sink));
   EXPECT_EQ(sink.data, "abcdef");
   out.reset();
   EXPECT_EQ(out.size(), 0);
   EXPECT_EQ(collected(out), "");
-  out.write('q');
+  EXPECT_TRUE(out.write('q'));
   EXPECT_EQ(collected(out), "q");
 }
 
@@ -371,7 +374,7 @@ std::string outputOf(const std::string& program) {
   }
   platform::drainProcessOutput(process, outRead, platform::noHandle, collected);
   int code;
-  platform::collectProcess(process, true, &code);
+  EXPECT_EQ(platform::collectProcess(process, true, &code), platform::processEnded);
   platform::closePipe(outRead);
   return collected.bytes;
 }

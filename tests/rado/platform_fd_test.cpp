@@ -72,7 +72,7 @@ TEST(PlatformFdTest, AppendCreatesAndAddsToTheEnd) {
   for (const char* part : {"ab", "cd"}) {
     int fd = platform::openFile(p.c_str(), platform::openWrite | platform::openCreate | platform::openAppend);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(platform::writeFd(fd, part, 2), 2);
+    EXPECT_TRUE(platform::writeFd(fd, part, 2));
     platform::closeFd(fd);
   }
   EXPECT_EQ(TempDir::read(p), "abcd");
@@ -86,7 +86,7 @@ TEST(PlatformFdTest, ExclusiveCreationTakesOnlyAFreeName) {
   const int flags = platform::openWrite | platform::openExclusive | platform::openPrivate | platform::openNoFollow;
   int fd = platform::openFile(dir.file("free").c_str(), flags);
   ASSERT_GE(fd, 0);
-  EXPECT_EQ(platform::writeFd(fd, "new", 3), 3);
+  EXPECT_TRUE(platform::writeFd(fd, "new", 3));
   platform::closeFd(fd);
   EXPECT_EQ(TempDir::read(dir.file("free")), "new");
 

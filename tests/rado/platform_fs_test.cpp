@@ -29,12 +29,13 @@ TEST(PlatformFsTest, RenameReplacingReplacesMovesAndFailsCleanly) {
     TempDir dir;
     std::string from = c.sourceThere ? dir.write("from", "new") : dir.file("from");
     std::string to = c.targetThere ? dir.write("to", "old") : dir.file("to");
-    EXPECT_EQ(platform::renameReplacing(from.c_str(), to.c_str()), c.renames);
+    const platform::Result renamed = platform::renameReplacing(from.c_str(), to.c_str());
+    EXPECT_EQ(renamed.ok(), c.renames);
     EXPECT_FALSE(std::filesystem::exists(from));
     if (c.renames) {
       EXPECT_EQ(TempDir::read(to), "new");
     } else {
-      EXPECT_EQ(platform::lastErrorText(), "No such file or directory");
+      EXPECT_EQ(renamed.text(), "No such file or directory");
       EXPECT_EQ(TempDir::read(to), "old");
     }
   }

@@ -124,8 +124,14 @@ TCommandResult TCommandVarnuRetrFile::doExecute() {
   if (cmdLine.getArgCount() > 1) text.append(u" ").append(cmdLine.getQuotedArg(1));
   if (cmdLine.getArgCount() > 2) {
     text.append(u" -y ").append(cmdLine.getQuotedArg(2));
-    // The retrieved file replaces the local one.
-    File(cmdLine.getArg(2)).deleteFile();
+    // The retrieved file replaces the local one. Usually there is none; one
+    // that stays is the agent's to replace, and its failure says so.
+    const File local(cmdLine.getArg(2));
+    const platform::Result removed = local.deleteFile();
+    if (!removed && local.exists()) {
+      trace.setLevel(Trace::levelError)
+          << "cannot remove the local file '" << local.getPath() << "': " << removed.text().c_str() << "\n";
+    }
   }
   if (cmdLine.getArgCount() > 3 && cmdLine.getQuotedArg(3) == String("asc")) text.append(u" -tx");
   return TAgentVarnu::execAsynchRequest(text.chars());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "commands/windowscommandline.h"
+#include "rado/platform_fault.h"
 
 extern char** environ;
 
@@ -187,21 +188,22 @@ __attribute__((noinline)) pid_t startChild(ChildStart* start) {
 
 }  // namespace
 
-bool createPipe(PipeHandle* readEnd, PipeHandle* writeEnd) {
+Result createPipe(PipeHandle* readEnd, PipeHandle* writeEnd) {
   *readEnd = noHandle;
   *writeEnd = noHandle;
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  if (::pipe2(fds, O_CLOEXEC) != 0) return lastError();
   int r = aboveStandardHandles(fds[0]);
   int w = aboveStandardHandles(fds[1]);
   if (r < 0 || w < 0) {
+    Result cause = lastError();
     if (r >= 0) ::close(r);
     if (w >= 0) ::close(w);
-    return false;
+    return cause;
   }
   *readEnd = r;
   *writeEnd = w;
-  return true;
+  return Result();
 }
 
 int readPipe(PipeHandle handle, void* buffer, int count) {
@@ -213,8 +215,8 @@ int readPipe(PipeHandle handle, void* buffer, int count) {
   return static_cast<int>(n);
 }
 
-int writePipe(PipeHandle handle, const void* buffer, int count) {
-  if (handle < 0 || count < 0) return -1;
+Result writePipe(PipeHandle handle, const void* buffer, int count) {
+  if (handle < 0 || count < 0) return Result::fromErrno(EBADF);
   // A write to a pipe whose reader has gone raises SIGPIPE, which would end
   // the program: hold it back and consume the one this write raised.
   sigset_t pipeSignal, previousMask, pending;
@@ -227,12 +229,13 @@ int writePipe(PipeHandle handle, const void* buffer, int count) {
   const char* p = static_cast<const char*>(buffer);
   int done = 0;
   bool broken = false;
+  Result result;
   while (done < count) {
     ssize_t n = ::write(static_cast<int>(handle), p + done, static_cast<size_t>(count - done));
     if (n < 0) {
       if (errno == EINTR) continue;
       broken = errno == EPIPE;
-      done = -1;
+      result = lastError();
       break;
     }
     done += static_cast<int>(n);
@@ -244,7 +247,7 @@ int writePipe(PipeHandle handle, const void* buffer, int count) {
     }
   }
   sigprocmask(SIG_SETMASK, &previousMask, nullptr);
-  return done;
+  return result;
 }
 
 void closePipe(PipeHandle handle) {
@@ -254,11 +257,18 @@ void closePipe(PipeHandle handle) {
 
 ProcessHandle startProcess(const char* commandLine, const char* environmentBlock, PipeHandle standardInput,
                            PipeHandle standardOutput, PipeHandle standardError) {
-  if (commandLine == nullptr) return noHandle;
+  if (commandLine == nullptr) {
+    errno = ENOENT;
+    return noHandle;
+  }
+  if (faultInjected("spawn")) return noHandle;
   // Split as a Windows child's C run time splits it, so that a command line
   // means the same to a child here as there.
   std::vector<std::string> args = windowscommandline::splitCommandLine(commandLine);
-  if (args.empty() || args[0].empty()) return noHandle;
+  if (args.empty() || args[0].empty()) {
+    errno = ENOENT;
+    return noHandle;
+  }
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
@@ -280,10 +290,12 @@ ProcessHandle startProcess(const char* commandLine, const char* environmentBlock
   pid_t pid = startChild(&start);
   if (pid < 0) return noHandle;
   if (start.failure != 0) {
-    // The child ended without running the program; collect it.
+    // The child ended without running the program; collect it. The child
+    // shared this memory until its end, so its errno is here to report.
     int status;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    errno = start.failure;
     return noHandle;
   }
   return static_cast<ProcessHandle>(pid);

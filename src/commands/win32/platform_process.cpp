@@ -5,6 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "rado/platform_fault.h"
+#include "rado/win32/win32_error.h"
+
 namespace platform {
 
 namespace {
@@ -56,17 +59,17 @@ void readWhatIsThere(PipeHandle pipe, bool keep, OutputReceiver& receiver) {
 
 }  // namespace
 
-bool createPipe(PipeHandle* readEnd, PipeHandle* writeEnd) {
+Result createPipe(PipeHandle* readEnd, PipeHandle* writeEnd) {
   *readEnd = noHandle;
   *writeEnd = noHandle;
   // Neither end is inheritable: startProcess hands a child inheritable copies
   // of its own three ends and nothing else.
   SECURITY_ATTRIBUTES attributes = {sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
   HANDLE r, w;
-  if (!CreatePipe(&r, &w, &attributes, 16384)) return false;
+  if (!CreatePipe(&r, &w, &attributes, 16384)) return lastWin32Error();
   *readEnd = reinterpret_cast<PipeHandle>(r);
   *writeEnd = reinterpret_cast<PipeHandle>(w);
-  return true;
+  return Result();
 }
 
 int readPipe(PipeHandle handle, void* buffer, int count) {
@@ -74,23 +77,26 @@ int readPipe(PipeHandle handle, void* buffer, int count) {
   DWORD n = 0;
   if (!ReadFile(toHandle(handle), buffer, static_cast<DWORD>(count), &n, nullptr)) {
     // Every writer has closed the pipe: its end, not a failure.
-    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+    const DWORD error = GetLastError();
+    if (error == ERROR_BROKEN_PIPE) return 0;
+    recordWin32Error(error);
+    return -1;
   }
   return static_cast<int>(n);
 }
 
-int writePipe(PipeHandle handle, const void* buffer, int count) {
-  if (handle == noHandle || count < 0) return -1;
+Result writePipe(PipeHandle handle, const void* buffer, int count) {
+  if (handle == noHandle || count < 0) return win32Failure(ERROR_INVALID_HANDLE);
   const char* p = static_cast<const char*>(buffer);
   int done = 0;
   while (done < count) {
     DWORD n = 0;
     if (!WriteFile(toHandle(handle), p + done, static_cast<DWORD>(count - done), &n, nullptr)) {
-      return -1;
+      return lastWin32Error();
     }
     done += static_cast<int>(n);
   }
-  return done;
+  return Result();
 }
 
 void closePipe(PipeHandle handle) {
@@ -99,7 +105,11 @@ void closePipe(PipeHandle handle) {
 
 ProcessHandle startProcess(const char* commandLine, const char* environmentBlock, PipeHandle standardInput,
                            PipeHandle standardOutput, PipeHandle standardError) {
-  if (commandLine == nullptr || commandLine[0] == 0) return noHandle;
+  if (commandLine == nullptr || commandLine[0] == 0) {
+    recordWin32Error(ERROR_FILE_NOT_FOUND);
+    return noHandle;
+  }
+  if (faultInjected("spawn")) return noHandle;
   // The child's C run time splits the line; it is handed over whole, in a
   // buffer that CreateProcessA may write to.
   std::vector<char> line(commandLine, commandLine + std::strlen(commandLine) + 1);
@@ -125,6 +135,8 @@ ProcessHandle startProcess(const char* commandLine, const char* environmentBlock
   PROCESS_INFORMATION process;
   std::memset(&process, 0, sizeof process);
   BOOL started = FALSE;
+  // Why the start failed: the preparation's error, or CreateProcessA's own.
+  DWORD failure = prepared && listMade ? 0 : GetLastError();
   if (prepared && listMade) {
     STARTUPINFOEXA startup;
     std::memset(&startup, 0, sizeof startup);
@@ -141,12 +153,16 @@ ProcessHandle startProcess(const char* commandLine, const char* environmentBlock
     started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE,
                              CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, const_cast<char*>(environmentBlock),
                              nullptr, &startup.StartupInfo, &process);
+    if (!started) failure = GetLastError();
   }
   if (listMade) DeleteProcThreadAttributeList(attributes);
   for (HANDLE h : handles) {
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
   }
-  if (!started) return noHandle;
+  if (!started) {
+    recordWin32Error(failure);
+    return noHandle;
+  }
   CloseHandle(process.hThread);
   return reinterpret_cast<ProcessHandle>(process.hProcess);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "rado/platform_fd.h"
 
+#include "rado/platform_fault.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@ namespace platform {
 
 int openFile(const char* path, int flags) {
   if (path == nullptr || path[0] == 0) return -1;
+  if (faultInjected("open")) return -1;
   // Without O_NONBLOCK a FIFO holds the open until a peer comes, for ever.
   // On a regular file the flag changes nothing.
   int oflags = O_CLOEXEC | O_NONBLOCK;
@@ -61,6 +64,7 @@ bool namesOpenFile(int fd, const char* path) {
 
 int readFd(int fd, void* buffer, int length) {
   if (fd < 0 || length < 0) return -1;
+  if (faultInjected("read")) return -1;
   ssize_t n;
   do {
     n = ::read(fd, buffer, static_cast<size_t>(length));
@@ -68,19 +72,22 @@ int readFd(int fd, void* buffer, int length) {
   return static_cast<int>(n);
 }
 
-int writeFd(int fd, const void* buffer, int length) {
-  if (fd < 0 || length < 0) return -1;
+Result writeFd(int fd, const void* buffer, int length) {
+  if (fd < 0 || length < 0) return Result::fromErrno(EBADF);
+  if (faultInjected("write")) return lastError();
   const char* p = static_cast<const char*>(buffer);
   int done = 0;
   while (done < length) {
+    // A full disk takes what fits and refuses the rest with ENOSPC on the
+    // next call; a write that takes nothing without an error is reported the
+    // same way.
     ssize_t n = ::write(fd, p + done, static_cast<size_t>(length - done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return done > 0 ? done : -1;
-    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return lastError();
+    if (n == 0) return Result::fromErrno(ENOSPC);
     done += static_cast<int>(n);
   }
-  return done;
+  return Result();
 }
 
 long long seekFd(int fd, long long offset, SeekFrom from) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "rado/platform_fs.h"
 
+#include "rado/platform_fault.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,39 +57,46 @@ bool statPath(const char* path, FileStatus* status) {
   return true;
 }
 
-bool makeDirectory(const char* path) { return usable(path) && ::mkdir(path, 0777) == 0; }
+Result makeDirectory(const char* path) {
+  if (!usable(path)) return Result::fromErrno(ENOENT);
+  return resultOf(::mkdir(path, 0777) == 0);
+}
 
-bool removeDirectory(const char* path) { return usable(path) && ::rmdir(path) == 0; }
+Result removeDirectory(const char* path) {
+  if (!usable(path)) return Result::fromErrno(ENOENT);
+  if (faultInjected("remove")) return lastError();
+  return resultOf(::rmdir(path) == 0);
+}
 
 // Files only, as remove is on the other platform: a directory is never taken.
-bool removeFile(const char* path) { return usable(path) && ::unlink(path) == 0; }
+Result removeFile(const char* path) {
+  if (!usable(path)) return Result::fromErrno(ENOENT);
+  if (faultInjected("remove")) return lastError();
+  return resultOf(::unlink(path) == 0);
+}
 
 // renameat2 with RENAME_NOREPLACE; where the kernel or the file system
 // lacks it, a hard link under the new name, which fails on an existing
 // entry, and then the removal of the old name.
-bool renameNoReplace(const char* from, const char* to) {
-  if (!usable(from) || !usable(to)) {
-    errno = ENOENT;
-    return false;
-  }
+Result renameNoReplace(const char* from, const char* to) {
+  if (!usable(from) || !usable(to)) return Result::fromErrno(ENOENT);
+  if (faultInjected("rename")) return lastError();
 #ifdef SYS_renameat2
-  if (::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, renameNoReplaceFlag) == 0) return true;
-  if (errno != ENOSYS && errno != EINVAL && errno != ENOTSUP) return false;
+  if (::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, renameNoReplaceFlag) == 0) return Result();
+  if (errno != ENOSYS && errno != EINVAL && errno != ENOTSUP) return lastError();
 #endif
-  if (::link(from, to) != 0) return false;
-  if (::unlink(from) == 0) return true;
-  int cause = errno;
-  ::unlink(to);  // back to the one old name
-  errno = cause;
-  return false;
+  if (::link(from, to) != 0) return lastError();
+  if (::unlink(from) == 0) return Result();
+  Result cause = lastError();
+  // Back to the one old name; the first failure is the one to report.
+  (void)::unlink(to);
+  return cause;
 }
 
-bool renameReplacing(const char* from, const char* to) {
-  if (!usable(from) || !usable(to)) {
-    errno = ENOENT;
-    return false;
-  }
-  return ::rename(from, to) == 0;
+Result renameReplacing(const char* from, const char* to) {
+  if (!usable(from) || !usable(to)) return Result::fromErrno(ENOENT);
+  if (faultInjected("rename")) return lastError();
+  return resultOf(::rename(from, to) == 0);
 }
 
 bool sameFile(const char* a, const char* b) {

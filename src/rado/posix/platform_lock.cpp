@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "rado/platform_lock.h"
 
+#include "rado/platform_fault.h"
+
 #include "rado/platform_time.h"
 
 #include <fcntl.h>
@@ -29,6 +31,7 @@ int openRetrying(const char* path, int flags) {
 int openLockHandle(const char* path, bool createMissing, bool* created) {
   if (created != nullptr) *created = false;
   if (path == nullptr || path[0] == 0) return -1;
+  if (faultInjected("open")) return -1;
   // Read-only is enough for flock, and leaves the file's bytes alone.
   const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   int fd = openRetrying(path, flags);
@@ -51,6 +54,7 @@ int openLockHandle(const char* path, bool createMissing, bool* created) {
 
 LockResult lockExclusive(int handle, int waitMilliseconds) {
   if (handle < 0) return lockError;
+  if (faultInjected("lock")) return errno == EBUSY ? lockBusy : lockError;
   const long long deadline = monotonicMilliseconds() + (waitMilliseconds > 0 ? waitMilliseconds : 0);
   for (;;) {
     if (::flock(handle, LOCK_EX | LOCK_NB) == 0) return lockTaken;

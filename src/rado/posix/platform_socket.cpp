@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "rado/platform_socket.h"
 
+#include "rado/platform_fault.h"
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -28,8 +30,14 @@ bool toSockaddr(const uint8_t* address, int addressLength, sockaddr_in* out) {
 
 void startSockets() {}
 
-bool lookUpHost(const char* host, uint8_t address[4]) {
-  if (host == nullptr) return false;
+// The resolver's own code and words for a failed look-up.
+Result lookUpFailure(int code) {
+  if (code == EAI_SYSTEM) return lastError();
+  return Result::failure(code, ::gai_strerror(code));
+}
+
+Result lookUpHost(const char* host, uint8_t address[4]) {
+  if (host == nullptr) return lookUpFailure(EAI_NONAME);
   in_addr_t dotted = ::inet_addr(host);
   if (dotted != INADDR_NONE) {
     sockaddr_in sa;
@@ -37,41 +45,48 @@ bool lookUpHost(const char* host, uint8_t address[4]) {
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = dotted;
     char name[NI_MAXHOST];
-    if (::getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, name, sizeof name, nullptr, 0, NI_NAMEREQD) !=
-        0) {
-      return false;
-    }
+    int code =
+        ::getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, name, sizeof name, nullptr, 0, NI_NAMEREQD);
+    if (code != 0) return lookUpFailure(code);
     std::memcpy(address, &dotted, 4);
-    return true;
+    return Result();
   }
   addrinfo hints;
   std::memset(&hints, 0, sizeof hints);
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_DGRAM;
   addrinfo* found = nullptr;
-  if (::getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr) return false;
+  int code = ::getaddrinfo(host, nullptr, &hints, &found);
+  if (code != 0) return lookUpFailure(code);
+  if (found == nullptr) return lookUpFailure(EAI_NONAME);
   const sockaddr_in* first = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
   std::memcpy(address, &first->sin_addr, 4);
   ::freeaddrinfo(found);
-  return true;
+  return Result();
 }
 
 int openDatagramSocket() { return ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0); }
 
-int bindSocket(int socket, const uint8_t* address, int addressLength) {
+Result bindSocket(int socket, const uint8_t* address, int addressLength) {
   sockaddr_in sa;
-  if (socket < 0 || !toSockaddr(address, addressLength, &sa)) return -1;
-  return ::bind(socket, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0 ? 0 : -1;
+  if (socket < 0) return Result::fromErrno(EBADF);
+  if (!toSockaddr(address, addressLength, &sa)) return Result::fromErrno(EINVAL);
+  return resultOf(::bind(socket, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0);
 }
 
-int sendDatagram(int socket, const uint8_t* data, int length, const uint8_t* address, int addressLength) {
+Result sendDatagram(int socket, const uint8_t* data, int length, const uint8_t* address, int addressLength) {
   sockaddr_in sa;
-  if (socket < 0 || length < 0 || !toSockaddr(address, addressLength, &sa)) return -1;
+  if (socket < 0) return Result::fromErrno(EBADF);
+  if (length < 0 || !toSockaddr(address, addressLength, &sa)) return Result::fromErrno(EINVAL);
+  if (faultInjected("send")) return lastError();
   ssize_t n;
   do {
     n = ::sendto(socket, data, static_cast<size_t>(length), 0, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
   } while (n < 0 && errno == EINTR);
-  return static_cast<int>(n);
+  if (n < 0) return lastError();
+  // A datagram goes whole or not at all.
+  if (n != length) return Result::fromErrno(EMSGSIZE);
+  return Result();
 }
 
 void closeSocket(int socket) {

@@ -9,6 +9,9 @@
 #include <windows.h>
 #include <cerrno>
 
+#include "rado/platform_fault.h"
+#include "rado/win32/win32_error.h"
+
 namespace platform {
 
 namespace {
@@ -66,8 +69,30 @@ bool openedWithoutLink(int fd, const char* path) {
 
 }  // namespace
 
+// Opens for appending only (FILE_APPEND_DATA without FILE_WRITE_DATA): the
+// system then puts every write at the end in one step, as O_APPEND does, so
+// lines that runs append at once are neither lost nor torn. (The run time's
+// _O_APPEND moves to the end and writes in two steps.)
+int openAppendOnly(const char* path, bool create) {
+  SECURITY_ATTRIBUTES notInherited = {sizeof notInherited, nullptr, FALSE};
+  HANDLE h = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         &notInherited, create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    (void)lastWin32Error();
+    return -1;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    Result cause = lastError();
+    CloseHandle(h);
+    errno = cause.code();
+  }
+  return fd;
+}
+
 int openFile(const char* path, int flags) {
   if (path == nullptr || path[0] == 0) return -1;
+  if (faultInjected("open")) return -1;
   // Binary: CR LF and 0x1A are bytes like any other. Not inherited: only a
   // child's three standard handles ever reach it.
   int oflags = _O_BINARY | _O_NOINHERIT;
@@ -87,6 +112,9 @@ int openFile(const char* path, int flags) {
   // A file for a secret is emptied only once it is known to be a plain file.
   if ((flags & openTruncate) && !secret) oflags |= _O_TRUNC;
   if (flags & openAppend) oflags |= _O_APPEND;
+  const bool plainAppend =
+      (flags & (openAppend | openRead | openTruncate | openExclusive | openPrivate | openNoFollow)) == openAppend;
+  if (plainAppend && writing) return openAppendOnly(path, (flags & openCreate) != 0);
   // Checked before the open too, so that a dangling link never makes the
   // file it points to.
   if (noFollow && isLink(GetFileAttributesA(path))) {
@@ -101,7 +129,11 @@ int openFile(const char* path, int flags) {
   // Windows has no mode bits for others: the folder's access rights apply to
   // a private file as to any other.
   int fd = -1;
-  if (_sopen_s(&fd, path, oflags, _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0) return -1;
+  clearRunTimeError();
+  if (_sopen_s(&fd, path, oflags, _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0) {
+    (void)lastRunTimeError();
+    return -1;
+  }
   bool refused = noFollow && !openedWithoutLink(fd, path);
   // Opened for writing alone, the run time refuses a directory itself and
   // the status call is spared: the trace opens its file for every line.
@@ -127,19 +159,27 @@ bool namesOpenFile(int fd, const char* path) {
 
 int readFd(int fd, void* buffer, int length) {
   if (fd < 0 || length < 0) return -1;
-  return _read(fd, buffer, static_cast<unsigned>(length));
+  if (faultInjected("read")) return -1;
+  clearRunTimeError();
+  int n = _read(fd, buffer, static_cast<unsigned>(length));
+  if (n < 0) (void)lastRunTimeError();
+  return n;
 }
 
-int writeFd(int fd, const void* buffer, int length) {
-  if (fd < 0 || length < 0) return -1;
+Result writeFd(int fd, const void* buffer, int length) {
+  if (fd < 0 || length < 0) return Result::fromErrno(EBADF);
+  if (faultInjected("write")) return lastError();
   const char* p = static_cast<const char*>(buffer);
   int done = 0;
   while (done < length) {
+    clearRunTimeError();
     int n = _write(fd, p + done, static_cast<unsigned>(length - done));
-    if (n <= 0) return done > 0 ? done : -1;
+    if (n < 0) return lastRunTimeError();
+    // A full disk takes what fits and reports nothing for the rest.
+    if (n == 0) return win32Failure(ERROR_DISK_FULL);
     done += n;
   }
-  return done;
+  return Result();
 }
 
 long long seekFd(int fd, long long offset, SeekFrom from) {

@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "rado/platform_fault.h"
+#include "rado/win32/win32_error.h"
+
 namespace platform {
 
 const char pathSeparator = '\\';
@@ -17,22 +20,6 @@ const char pathSeparator = '\\';
 namespace {
 
 bool usable(const char* path) { return path != nullptr && path[0] != 0; }
-
-// Puts the reason of a failed Windows call where lastErrorText finds it.
-void setErrnoFromSystem() {
-  switch (GetLastError()) {
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: errno = EEXIST; break;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME: errno = ENOENT; break;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: errno = EACCES; break;
-    case ERROR_NOT_SAME_DEVICE: errno = EXDEV; break;
-    default: errno = EINVAL;
-  }
-}
 
 // The file's identity: its volume and its index on it.
 bool identify(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
@@ -61,44 +48,59 @@ bool statPath(const char* path, FileStatus* status) {
   return true;
 }
 
-bool makeDirectory(const char* path) { return usable(path) && _mkdir(path) == 0; }
+namespace {
 
-bool removeDirectory(const char* path) { return usable(path) && _rmdir(path) == 0; }
+// The C run time's call, with the system's reason for its failure.
+Result runTimeResult(int status) { return status == 0 ? Result() : lastRunTimeError(); }
+
+}  // namespace
+
+Result makeDirectory(const char* path) {
+  if (!usable(path)) return Result::fromErrno(ENOENT);
+  clearRunTimeError();
+  return runTimeResult(_mkdir(path));
+}
+
+Result removeDirectory(const char* path) {
+  if (!usable(path)) return Result::fromErrno(ENOENT);
+  if (faultInjected("remove")) return lastError();
+  clearRunTimeError();
+  return runTimeResult(_rmdir(path));
+}
 
 // Files only: a directory is never taken. A link to a directory is itself
-// a directory entry, which only the directory call removes.
-bool removeFile(const char* path) {
-  if (!usable(path)) return false;
+// a directory entry, which only the directory call removes. DeleteFileA
+// rather than remove: its failure keeps the system's reason, such as a
+// sharing violation when another program holds the file open.
+Result removeFile(const char* path) {
+  if (!usable(path)) return Result::fromErrno(ENOENT);
+  if (faultInjected("remove")) return lastError();
   if (isSymbolicLink(path)) {
     DWORD attributes = GetFileAttributesA(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return _rmdir(path) == 0;
+      clearRunTimeError();
+      return runTimeResult(_rmdir(path));
     }
   }
-  return std::remove(path) == 0;
+  if (DeleteFileA(path) != 0) return Result();
+  return lastWin32Error();
 }
 
 // Without MOVEFILE_REPLACE_EXISTING the system refuses an existing "to" in
 // the same step as the rename.
-bool renameNoReplace(const char* from, const char* to) {
-  if (!usable(from) || !usable(to)) {
-    errno = ENOENT;
-    return false;
-  }
-  if (MoveFileExA(from, to, 0) != 0) return true;
-  setErrnoFromSystem();
-  return false;
+Result renameNoReplace(const char* from, const char* to) {
+  if (!usable(from) || !usable(to)) return Result::fromErrno(ENOENT);
+  if (faultInjected("rename")) return lastError();
+  if (MoveFileExA(from, to, 0) != 0) return Result();
+  return lastWin32Error();
 }
 
 // Written through: the call returns once the new name is on the disk.
-bool renameReplacing(const char* from, const char* to) {
-  if (!usable(from) || !usable(to)) {
-    errno = ENOENT;
-    return false;
-  }
-  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) return true;
-  setErrnoFromSystem();
-  return false;
+Result renameReplacing(const char* from, const char* to) {
+  if (!usable(from) || !usable(to)) return Result::fromErrno(ENOENT);
+  if (faultInjected("rename")) return lastError();
+  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) return Result();
+  return lastWin32Error();
 }
 
 bool sameFile(const char* a, const char* b) {

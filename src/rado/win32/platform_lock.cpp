@@ -6,7 +6,9 @@
 #include <windows.h>
 #include <cerrno>
 
+#include "rado/platform_fault.h"
 #include "rado/platform_time.h"
+#include "rado/win32/win32_error.h"
 
 namespace platform {
 
@@ -40,9 +42,13 @@ bool identityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
 int openLockHandle(const char* path, bool createMissing, bool* created) {
   if (created != nullptr) *created = false;
   if (path == nullptr || path[0] == 0) return -1;
+  if (faultInjected("open")) return -1;
   HANDLE handle =
       openShared(path, GENERIC_READ, createMissing ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
-  if (handle == INVALID_HANDLE_VALUE) return -1;
+  if (handle == INVALID_HANDLE_VALUE) {
+    (void)lastWin32Error();
+    return -1;
+  }
   const bool existed = createMissing && GetLastError() == ERROR_ALREADY_EXISTS;
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     CloseHandle(handle);
@@ -60,6 +66,7 @@ int openLockHandle(const char* path, bool createMissing, bool* created) {
 LockResult lockExclusive(int handle, int waitMilliseconds) {
   HANDLE file = handleOf(handle);
   if (file == INVALID_HANDLE_VALUE) return lockError;
+  if (faultInjected("lock")) return lastError().code() == ERROR_SHARING_VIOLATION ? lockBusy : lockError;
   const long long deadline = monotonicMilliseconds() + (waitMilliseconds > 0 ? waitMilliseconds : 0);
   for (;;) {
     OVERLAPPED at = {};
@@ -67,7 +74,10 @@ LockResult lockExclusive(int handle, int waitMilliseconds) {
     at.OffsetHigh = lockOffsetHigh;
     if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0) return lockTaken;
     const DWORD error = GetLastError();
-    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return lockError;
+    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
+      recordWin32Error(error);
+      return lockError;
+    }
     const long long left = deadline - monotonicMilliseconds();
     if (left <= 0) return lockBusy;
     sleepMilliseconds(left < retryMilliseconds ? static_cast<int>(left) : retryMilliseconds);

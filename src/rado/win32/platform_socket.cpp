@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "rado/platform_fault.h"
+#include "rado/win32/win32_error.h"
+
 namespace platform {
 
 namespace {
@@ -34,9 +37,9 @@ void startSockets() {
   std::atexit(stopSockets);
 }
 
-bool lookUpHost(const char* host, uint8_t address[4]) {
+Result lookUpHost(const char* host, uint8_t address[4]) {
   // gethostbyname would take an empty name for this machine; it names none.
-  if (host == nullptr || host[0] == 0) return false;
+  if (host == nullptr || host[0] == 0) return win32Failure(WSAHOST_NOT_FOUND);
   startSockets();
   unsigned long dotted = inet_addr(host);
   hostent* entry;
@@ -45,38 +48,47 @@ bool lookUpHost(const char* host, uint8_t address[4]) {
   } else {
     entry = gethostbyname(host);
   }
-  if (entry == nullptr || entry->h_addr_list == nullptr || entry->h_addr_list[0] == nullptr) {
-    return false;
-  }
+  if (entry == nullptr) return win32Failure(static_cast<DWORD>(WSAGetLastError()));
+  if (entry->h_addr_list == nullptr || entry->h_addr_list[0] == nullptr) return win32Failure(WSANO_DATA);
   if (dotted != INADDR_NONE) {
     std::memcpy(address, &dotted, 4);
   } else {
     std::memcpy(address, entry->h_addr_list[0], 4);
   }
-  return true;
+  return Result();
 }
 
 int openDatagramSocket() {
   startSockets();
   SOCKET s = ::socket(AF_INET, SOCK_DGRAM, 0);
-  if (s == INVALID_SOCKET) return -1;
+  if (s == INVALID_SOCKET) {
+    recordWin32Error(static_cast<DWORD>(WSAGetLastError()));
+    return -1;
+  }
   // Like every handle of ours, the socket never reaches a child.
   SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
   return static_cast<int>(s);
 }
 
-int bindSocket(int socket, const uint8_t* address, int addressLength) {
+Result bindSocket(int socket, const uint8_t* address, int addressLength) {
   sockaddr_in sa;
-  if (socket < 0 || !toSockaddr(address, addressLength, &sa)) return -1;
-  return ::bind(toSocket(socket), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0 ? 0 : -1;
+  if (socket < 0) return win32Failure(WSAENOTSOCK);
+  if (!toSockaddr(address, addressLength, &sa)) return win32Failure(WSAEFAULT);
+  if (::bind(toSocket(socket), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) return Result();
+  return win32Failure(static_cast<DWORD>(WSAGetLastError()));
 }
 
-int sendDatagram(int socket, const uint8_t* data, int length, const uint8_t* address, int addressLength) {
+Result sendDatagram(int socket, const uint8_t* data, int length, const uint8_t* address, int addressLength) {
   sockaddr_in sa;
-  if (socket < 0 || length < 0 || !toSockaddr(address, addressLength, &sa)) return -1;
+  if (socket < 0) return win32Failure(WSAENOTSOCK);
+  if (length < 0 || !toSockaddr(address, addressLength, &sa)) return win32Failure(WSAEFAULT);
+  if (faultInjected("send")) return lastError();
   int n = ::sendto(toSocket(socket), reinterpret_cast<const char*>(data), length, 0,
                    reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
-  return n == SOCKET_ERROR ? -1 : n;
+  if (n == SOCKET_ERROR) return win32Failure(static_cast<DWORD>(WSAGetLastError()));
+  // A datagram goes whole or not at all.
+  if (n != length) return win32Failure(WSAEMSGSIZE);
+  return Result();
 }
 
 void closeSocket(int socket) {

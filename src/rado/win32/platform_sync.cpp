@@ -5,18 +5,17 @@
 #include <windows.h>
 #include <cerrno>
 
+#include "rado/platform_fault.h"
+#include "rado/win32/win32_error.h"
+
 namespace platform {
 
-// On failure errno says why, as lastErrorText reads it.
-bool syncFd(int fd) {
+Result syncFd(int fd) {
   const intptr_t handle = fd < 0 ? -1 : _get_osfhandle(fd);
-  if (handle == -1) {
-    errno = EBADF;
-    return false;
-  }
-  if (FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) != 0) return true;
-  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
-  return false;
+  if (handle == -1) return Result::fromErrno(EBADF);
+  if (faultInjected("sync")) return lastError();
+  if (FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) != 0) return Result();
+  return lastWin32Error();
 }
 
 }  // namespace platform
