@@ -174,7 +174,8 @@ void Trace::writeLine(int level) {
     appendBytes(path, bytes, static_cast<int>(total));
     if (level == levelLog && logEcho) {
       bytes[total - 2] = '\n';
-      platform::writeFd(2, bytes, static_cast<int>(total - 1));
+      // An echo for the operator's eyes only: the line is in the log.
+      (void)platform::writeFd(2, bytes, static_cast<int>(total - 1));
     }
   }
   line_.clear();

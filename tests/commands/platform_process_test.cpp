@@ -254,7 +254,7 @@ TEST(PlatformProcessTest, TerminatedProcessReportsItsSignal) {
   // Writing to a reader that has gone fails without ending this program.
   const platform::Result written = platform::writePipe(inWrite, "x", 1);
   EXPECT_FALSE(written);
-  EXPECT_EQ(written.code(), EPIPE);
+  EXPECT_EQ(written.text(), portable::reason(EPIPE, 232));  // Windows: the pipe is being closed
   platform::closePipe(inWrite);
   platform::closePipe(outRead);
 }

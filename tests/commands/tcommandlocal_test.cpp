@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <string>
 
@@ -8,6 +10,7 @@
 #include "commands/tcommandlocaldelete.h"
 #include "commands/tcommandlocalrun.h"
 #include "commands/testprograms.h"
+#include "support/portable.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
 #include "support/tracefiles.h"
@@ -220,14 +223,14 @@ TEST(TCommandLocalCopyTest, FailuresAreReportedAndLeaveTheTargetAlone) {
     std::string traced;
   } cases[] = {
       {dir.file("missing") + " " + target, "[E] TCommandLocalCopy::doExecute()  cannot open source file '" +
-                                               dir.file("missing") + "': No such file or directory\r\n"},
+                                               dir.file("missing") + "': " + portable::reason(ENOENT, 2) + "\r\n"},
       {"\"" + dir.file("a directory") + "\" " + target, "cannot open source file"},
       {source + " \"" + dir.file("a directory") + "\"",
        "[E] TCommandLocalCopy::doExecute()  cannot create target file '" + dir.file("a directory") +
-           "': Is a directory\r\n"},
+           "': " + portable::reason(EISDIR, 5) + "\r\n"},
       {source + " " + target + "/below", "cannot create target file"},  // a file is in the way
-      {source + " /dev/full",
-       "[E] TCommandLocalCopy::doExecute()  cannot write target file '/dev/full': No space left on device\r\n"},
+      {source + " /dev/full", "[E] TCommandLocalCopy::doExecute()  cannot write target file '/dev/full': " +
+                                  portable::reason(ENOSPC, 112) + "\r\n"},
       // The same file under two names: copying would empty it.
       {source + " " + dir.path() + "/./source", "source and target are the same file '" + source + "'"},
       {source + " " + dir.file("hardlink"), "source and target are the same file '" + source + "'"},

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -287,7 +289,7 @@ TEST(FileTest, RenameNeverReplacesAnExistingFile) {
   EXPECT_EQ(TempDir::read(from), "second run");
   EXPECT_EQ(TempDir::read(to), "first run");
   EXPECT_NE(traceFiles.trace().find("[E] File::renameTo()  cannot rename '" + from + "' to '" + to +
-                                    "': File exists\r\n"),
+                                    "': " + portable::reason(EEXIST, 183) + "\r\n"),
             std::string::npos)
       << traceFiles.trace();
 }
@@ -299,7 +301,7 @@ TEST(FileTest, FailedRenameKeepsThePath) {
   EXPECT_FALSE(f.renameTo(File(dir.file("other").c_str())));
   EXPECT_EQ(narrow(f.getPath()), dir.file("missing"));
   EXPECT_NE(traceFiles.trace().find("cannot rename '" + dir.file("missing") + "' to '" + dir.file("other") +
-                                    "': No such file or directory"),
+                                    "': " + portable::reason(ENOENT, 2)),
             std::string::npos);
 }
 

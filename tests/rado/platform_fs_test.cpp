@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <string>
 
 #include "rado/platform_error.h"
 #include "rado/platform_fs.h"
+#include "support/portable.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -35,7 +38,7 @@ TEST(PlatformFsTest, RenameReplacingReplacesMovesAndFailsCleanly) {
     if (c.renames) {
       EXPECT_EQ(TempDir::read(to), "new");
     } else {
-      EXPECT_EQ(renamed.text(), "No such file or directory");
+      EXPECT_EQ(renamed.text(), portable::reason(ENOENT, 2));
       EXPECT_EQ(TempDir::read(to), "old");
     }
   }

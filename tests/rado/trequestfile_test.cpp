@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 
 #include "rado/jfile.h"
@@ -91,17 +93,14 @@ TEST_F(RequestFileTest, FileThatCannotBeOpenedForWritingSaysWhy) {
   struct Case {
     const char* name;
     std::string path;
-    const char* reason;
+    std::string reason;
   };
   std::string readOnly = dir_.write("read-only", crlf(nullA));
   portable::makeReadOnly(readOnly);
+  // Windows refuses both as access denied (5).
   const Case cases[] = {
-#ifdef _WIN32
-      {"directory", dir_.path(), "Permission denied"},
-#else
-      {"directory", dir_.path(), "Is a directory"},
-#endif
-      {"read-only file", readOnly, "Permission denied"},
+      {"directory", dir_.path(), portable::reason(EISDIR, 5)},
+      {"read-only file", readOnly, portable::reason(EACCES, 5)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

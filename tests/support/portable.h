@@ -5,6 +5,7 @@
 // What the tests need of the system, the same on POSIX and on Windows.
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -198,6 +199,27 @@ inline std::string program(const std::string& path) {
   return path + ".exe";
 #else
   return path;
+#endif
+}
+
+// The system's words for a failure, as zeb reports them: the C library's
+// for the errno value on POSIX, the system's own (FormatMessage) for the
+// Win32 code on Windows.
+inline std::string reason(int posixCode, unsigned long windowsCode) {
+#ifdef _WIN32
+  (void)posixCode;
+  char* buffer = nullptr;
+  DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, static_cast<DWORD>(windowsCode), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                     reinterpret_cast<char*>(&buffer), 0, nullptr);
+  std::string text = length != 0 && buffer != nullptr ? std::string(buffer, length) : std::string();
+  if (buffer != nullptr) LocalFree(buffer);
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+#else
+  (void)windowsCode;
+  return std::strerror(posixCode);
 #endif
 }
 
