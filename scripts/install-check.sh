@@ -59,6 +59,9 @@ kesp simctl mode auto >/dev/null
 kesp simctl set user admin >/dev/null
 kesp simctl set password s3cret >/dev/null
 
+# The samples as installed pass the configuration check.
+check=$("$zeb" --check) || fail "zeb --check finds problems in the sample set-up: $check"
+
 printf '; Roll out the editor to workstation WKS017\r\ninstall-varnu editor-2.1 WKS017\r\n' >"$requests/Vrollout"
 (cd "$scratch" && "$zeb" /REQUEST "$requests/Vrollout" /U admin /P s3cret) || fail "the submission ended with status $?"
 
