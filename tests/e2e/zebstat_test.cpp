@@ -10,10 +10,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -48,6 +48,16 @@ std::vector<std::string> outputLines(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// "2026-12-17T09:30:00Z": ISO 8601 in UTC, to the second.
+bool isIsoTime(const std::string& text) {
+  const std::string shape = "dddd-dd-ddTdd:dd:ddZ";
+  if (text.size() != shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != shape[i]) return false;
+  }
+  return true;
 }
 
 std::vector<std::string> words(const std::string& line) {
@@ -129,8 +139,7 @@ TEST_F(Installation, JsonGivesTheSameDataToScripts) {
   ASSERT_EQ(run.status, 0) << run.err;
   json::Value doc = json::parse(run.out);
   EXPECT_EQ(doc["version"].number, 1);
-  EXPECT_TRUE(std::regex_match(doc["generated"].text, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")))
-      << doc["generated"].text;
+  EXPECT_TRUE(isIsoTime(doc["generated"].text)) << doc["generated"].text;
   EXPECT_EQ(doc["problems"].items.size(), 0u);
   const json::Value& files = doc["files"];
   ASSERT_EQ(files.items.size(), 3u) << run.out;
@@ -160,7 +169,7 @@ TEST_F(Installation, JsonGivesTheSameDataToScripts) {
     EXPECT_EQ(f["sequence"].number, expected[i].sequence);
     EXPECT_EQ(f["phase"].text, expected[i].phase);
     EXPECT_EQ(f["state"].text, expected[i].state);
-    EXPECT_EQ(f["modified"].text.size(), 20u) << f["modified"].text;
+    EXPECT_TRUE(isIsoTime(f["modified"].text)) << f["modified"].text;
     for (const auto& [state, count] : expected[i].counts) EXPECT_EQ(f["counts"][state].number, count) << state;
     EXPECT_GE(f["age_seconds"].number, 0);
     EXPECT_LT(f["age_seconds"].number, 3600);
