@@ -1,0 +1,468 @@
+// SPDX-License-Identifier: Apache-2.0
+// zeb_faulttest: runs representative runs of zeb with one system call
+// failing at a time and checks after each run that no failure was reported
+// as success.
+//
+// A zeb built with ZEB_FAULTS fails the Nth call of a named service with a
+// named error when ZEB_FAULT="service:N:error" is set (rado/platform_fault.h),
+// and says so in the file ZEB_FAULT_REPORT. For each scenario, each run of it
+// and each service, the test runs the scenario again with N = 1, 2, ... until
+// the run makes no Nth call of that service. The scenarios:
+//   local    a GUI submission of local requests with a skip and a quit
+//            action, with the agent user and password ("/U", "/P");
+//   kesp2    a Kesp2 roll-out step: a submission that ends waiting for an
+//            install, then the agent's callback that runs the rest;
+//   varnu    a Varnu asynchronous install and its callback.
+// After each run it checks:
+//   - a run that exits 0 with no [E] or [F] message leaves the request file
+//     under its final name with the content an undisturbed run leaves;
+//   - every request recorded "done" ran, every request that ran is recorded
+//     "wait", "done" or "fail", and none ran twice;
+//   - the GUI's file is gone only when a request file holds all its lines;
+//   - the password is nowhere but in the request data file (and a killed
+//     save of it);
+//   - every line of the message log and the trace is whole.
+//
+// Usage: zeb_faulttest [--scenario NAME] [--service NAME] [--stride K] [--keep]
+//   --scenario NAME  run only this scenario (local, kesp2, varnu)
+//   --service NAME   fail only this service (open, read, write, sync, rename,
+//                    remove, lock, spawn, send)
+//   --stride K       take every Kth call only (N = 1, 1+K, 1+2K, ...)
+//   --keep           keep the folder of every run, not only the failing ones
+// It prints the faults injected, the runs checked and the violations, and
+// exits 0 when there were none.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string binaryDir = ZEB_BINARY_DIR;
+const std::string zebProgram = binaryDir + "/zeb";
+const std::string stepProgram = binaryDir + "/testbin/faulttest_step";
+const std::string rexecProgram = binaryDir + "/sim/bin/qdxrexec.exe";
+const std::string kespProgram = binaryDir + "/sim/bin/kesp";
+
+const char* const password = "pw-4711-secret";
+
+struct Service {
+  const char* name;
+  const char* error;
+};
+
+const Service services[] = {{"open", "EACCES"}, {"read", "EIO"},     {"write", "ENOSPC"},
+                            {"sync", "EIO"},    {"rename", "EBUSY"}, {"remove", "EBUSY"},
+                            {"lock", "EBUSY"},  {"spawn", "ENOENT"}, {"send", "EACCES"}};
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size() - 1;
+    lines.push_back(text.substr(start, end - start + 1));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// One run of zeb in a scenario: its arguments.
+struct Run {
+  std::vector<std::string> arguments;
+};
+
+struct Scenario {
+  const char* name;
+  const char* family;  // the topology folder below KOV/topology
+  std::string guiName;
+  std::string guiText;
+  std::string rules;
+  std::vector<Run> runs;
+};
+
+std::string step(const std::string& id, int code) {
+  return stepProgram + " MARKS " + id + " " + std::to_string(code);
+}
+
+// The scenarios; "MARKS" in a rule stands for the marks file's path.
+std::vector<Scenario> scenarios() {
+  std::vector<Scenario> all;
+  {
+    Scenario s{"local", "vdom_vsrv01", "Vlocal", "", "", {}};
+    // s2 fails and skips s3; s5 fails and quits; s6 never runs.
+    s.rules =
+        "[ok]\r\nV N N null       lrun %0 %1 %2 0\r\n"
+        "[skip]\r\nV 1 N null       lrun %0 %1 %2 1\r\n"
+        "[quit]\r\nV Q N null       lrun %0 %1 %2 1\r\n";
+    for (const char* line : {"ok s1", "skip s2", "ok s3", "ok s4", "quit s5", "ok s6"}) {
+      std::string word(line, std::strchr(line, ' '));
+      s.guiText += word + " " + stepProgram + " MARKS " + std::string(std::strchr(line, ' ') + 1) + "\r\n";
+    }
+    s.runs.push_back(Run{{"/REQUEST", "GUI", "/U", "agent", "/P", password}});
+    all.push_back(s);
+  }
+  {
+    Scenario s{"kesp2", "ksp2_ksrv01", "Kroll", "", "", {}};
+    s.rules =
+        "[ok]\r\nK N N null       lrun %0 %1 %2 0\r\n"
+        "[install]\r\nK Q N null       inst %0 force\r\n";
+    s.guiText = "ok " + stepProgram + " MARKS k1\r\ninstall viewer-3.0\r\nok " + stepProgram + " MARKS k2\r\n";
+    s.runs.push_back(Run{{"/REQUEST", "GUI", "/U", "agent", "/P", password}});
+    s.runs.push_back(Run{{"KSRV01", "$kesp2$", "41", "install", "0", "513", "0"}});
+    all.push_back(s);
+  }
+  {
+    Scenario s{"varnu", "vdom_vsrv01", "Vroll", "", "", {}};
+    s.rules =
+        "[ok]\r\nV N N null       lrun %0 %1 %2 0\r\n"
+        "[install]\r\nV Q N null       inst %0 force %1\r\n";
+    s.guiText = "install editor-2.1 WKS017\r\nok " + stepProgram + " MARKS v1\r\n";
+    s.runs.push_back(Run{{"/REQUEST", "GUI", "/U", "agent", "/P", password}});
+    s.runs.push_back(Run{{"VSRV01", "WKS017", "41", "x", "0", "513", "0"}});
+    all.push_back(s);
+  }
+  return all;
+}
+
+// One scenario's KOV tree, agents' states and runs of zeb.
+class Deployment {
+ public:
+  Deployment(const std::string& root, const Scenario& s) : root_(root), scenario_(s) {
+    requests_ = root_ + "/kov/topology/" + s.family + "/requests";
+    fs::create_directories(requests_ + "/temp");
+    writeFile(root_ + "/kov/bin/zeb.ini", "[Options]\r\nKesp2Rexec=" + rexecProgram +
+                                              "\r\nVarnuName=" + kespProgram +
+                                              "\r\nGuiInetName=127.0.0.1\r\nGuiInetPort=9\r\nLockWaitSeconds=1"
+                                              "\r\nCallbackWaitSeconds=0\r\n");
+    writeFile(root_ + "/kov/bin/request.rul", s.rules);
+    for (const char* agent : {"kesp2", "varnu"}) writeFile(root_ + "/" + agent + "/sequence", "41\n");
+    std::string gui = s.guiText;
+    for (size_t at = gui.find("MARKS"); at != std::string::npos; at = gui.find("MARKS", at)) {
+      gui.replace(at, 5, marks());
+    }
+    writeFile(guiPath(), gui);
+    for (const char* name : {"PATH", "HOME", "TMPDIR", "LANG", "ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+      const char* value = std::getenv(name);
+      if (value != nullptr) environment_.push_back(std::string(name) + "=" + value);
+    }
+    environment_.push_back("KOVPATH=" + root_ + "/kov");
+    environment_.push_back("KESP2_SIM_STATE=" + root_ + "/kesp2");
+    environment_.push_back("VARNU_SIM_STATE=" + root_ + "/varnu");
+  }
+
+  const std::string& requests() const { return requests_; }
+  std::string bin() const { return root_ + "/kov/bin"; }
+  std::string marks() const { return root_ + "/marks"; }
+  std::string guiPath() const { return requests_ + "/" + scenario_.guiName; }
+  std::string report() const { return root_ + "/fault.report"; }
+  std::string output() const { return root_ + "/zeb.out"; }
+  std::string dataFile() const { return requests_ + "/temp/" + scenario_.guiName; }
+  const std::string& root() const { return root_; }
+
+  // Runs zeb, with the fault when one is given ("" for none); its exit
+  // status, or -1 when it did not end normally.
+  int run(const Run& r, const std::string& fault) const {
+    std::vector<std::string> argv{zebProgram};
+    for (const std::string& a : r.arguments) argv.push_back(a == "GUI" ? guiPath() : a);
+    std::vector<std::string> env = environment_;
+    if (!fault.empty()) {
+      env.push_back("ZEB_FAULT=" + fault);
+      env.push_back("ZEB_FAULT_REPORT=" + report());
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const std::string out = output();
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int failed = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::vector<std::string> requestFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(requests_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find('#') != std::string::npos) names.push_back(name);
+    }
+    return names;
+  }
+
+ private:
+  std::string root_;
+  const Scenario& scenario_;
+  std::string requests_;
+  std::vector<std::string> environment_;
+};
+
+// What an undisturbed run leaves: the request files, by name, and their text.
+using Snapshot = std::map<std::string, std::string>;
+
+Snapshot snapshot(const Deployment& d) {
+  Snapshot files;
+  for (const std::string& name : d.requestFiles()) files[name] = readFile(d.requests() + "/" + name);
+  return files;
+}
+
+// A request line's text with its state and number fields blanked.
+std::string masked(std::string line) {
+  if (line.size() > 16 && line[0] != ';') line.replace(6, 10, "          ");
+  return line;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "MM/DD/YYYY HH:MM:SS " at the start of a line.
+bool hasTimeStamp(const std::string& line) {
+  static const char pattern[] = "dd/dd/dddd dd:dd:dd ";
+  if (line.size() < sizeof pattern - 1) return false;
+  for (size_t i = 0; i + 1 < sizeof pattern; ++i) {
+    if (pattern[i] == 'd' ? !isDigit(line[i]) : line[i] != pattern[i]) return false;
+  }
+  return true;
+}
+
+struct Verdict {
+  std::vector<std::string> faults;
+  void fault(const std::string& text) { faults.push_back(text); }
+};
+
+void checkLines(const std::string& path, Verdict& verdict) {
+  int number = 0;
+  for (const std::string& line : splitLines(readFile(path))) {
+    ++number;
+    const bool whole = line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0;
+    if (!whole || !hasTimeStamp(line)) {
+      verdict.fault(fs::path(path).filename().string() + " line " + std::to_string(number) + " is torn");
+      return;
+    }
+  }
+}
+
+// The request's id ("s1") in an "lrun" line of the step program, or "".
+std::string stepId(const std::string& line) {
+  const size_t at = line.find("faulttest_step ");
+  if (at == std::string::npos) return "";
+  const size_t marks = line.find(' ', at) + 1;
+  const size_t id = line.find(' ', marks) + 1;
+  return line.substr(id, line.find(' ', id) - id);
+}
+
+// The checks after one run. logBefore: the message log's size before it.
+void check(const Deployment& d, const Scenario& s, int status, size_t logBefore, const Snapshot& expected,
+           const std::string& expansion, Verdict& verdict) {
+  const std::string log = readFile(d.bin() + "/zeblog.txt");
+  const std::string thisRun = logBefore <= log.size() ? log.substr(logBefore) : log;
+  const bool complained = thisRun.find(" [E] ") != std::string::npos || thisRun.find(" [F] ") != std::string::npos;
+  const Snapshot files = snapshot(d);
+
+  if (status == 0 && !complained && files != expected) {
+    std::string names;
+    for (const auto& f : files) names += " '" + f.first + "'";
+    verdict.fault("exit 0 without [E] or [F], but the request files differ from an undisturbed run's:" + names);
+  }
+
+  std::multiset<std::string> ran;
+  for (const std::string& line : splitLines(readFile(d.marks()))) ran.insert(line.substr(0, line.size() - 1));
+  for (const std::string& id : ran) {
+    if (ran.count(id) > 1) verdict.fault("request " + id + " ran " + std::to_string(ran.count(id)) + " times");
+  }
+  std::set<std::string> recorded;
+  for (const auto& f : files) {
+    for (const std::string& line : splitLines(f.second)) {
+      const std::string id = stepId(line);
+      if (id.empty() || line.size() < 16 || line[0] == ';') continue;
+      const std::string state = line.substr(6, 4);
+      if (state == "done" && ran.count(id) == 0) verdict.fault("request " + id + " is \"done\" but never ran");
+      if (state == "wait" || state == "done" || state == "fail") recorded.insert(id);
+    }
+  }
+  for (const std::string& id : ran) {
+    if (recorded.count(id) == 0) verdict.fault("request " + id + " ran but its file does not record it");
+  }
+
+  if (!fs::exists(d.guiPath())) {
+    bool whole = false;
+    for (const auto& f : files) {
+      std::vector<std::string> have = splitLines(f.second);
+      std::vector<std::string> want = splitLines(expansion);
+      bool same = have.size() == want.size();
+      for (size_t i = 0; same && i < have.size(); ++i) same = masked(have[i]) == masked(want[i]);
+      whole = whole || same;
+    }
+    if (!whole) verdict.fault("the GUI's file is gone, but no request file holds all of its lines");
+  }
+
+  const std::string data = d.dataFile();
+  for (const auto& entry : fs::recursive_directory_iterator(d.root() + "/kov")) {
+    if (!entry.is_regular_file()) continue;
+    const std::string path = entry.path().string();
+    if (path == data || path.compare(0, data.size() + 1, data + ".") == 0) continue;
+    if (readFile(path).find(password) != std::string::npos) verdict.fault("the password is in '" + path + "'");
+  }
+  if (readFile(d.output()).find(password) != std::string::npos) verdict.fault("the password is in zeb's output");
+
+  for (const char* name : {"zeblog.txt", "zebtrace1.txt", "zebtrace2.txt"})
+    checkLines(d.bin() + "/" + name, verdict);
+  (void)s;
+}
+
+// A tool of an agent may still be finishing for a moment: tried again.
+void removeFolder(const std::string& root) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    if (!ec) return;
+    ::usleep(100000);
+  }
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: zeb_faulttest [--scenario NAME] [--service NAME] [--stride K] [--keep]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string onlyScenario, onlyService;
+  long stride = 1;
+  bool keep = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--keep") {
+      keep = true;
+    } else if (i + 1 < argc && arg == "--scenario") {
+      onlyScenario = argv[++i];
+    } else if (i + 1 < argc && arg == "--service") {
+      onlyService = argv[++i];
+    } else if (i + 1 < argc && arg == "--stride") {
+      stride = std::atol(argv[++i]);
+      if (stride < 1) return usage();
+    } else {
+      return usage();
+    }
+  }
+  for (const std::string& p : {zebProgram, stepProgram, rexecProgram, kespProgram}) {
+    if (!fs::exists(p)) {
+      std::fprintf(stderr, "zeb_faulttest: %s is missing: build the test targets of a ZEB_FAULTS build\n",
+                   p.c_str());
+      return 2;
+    }
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/zeb-faulttest-XXXXXX";
+  if (::mkdtemp(&pattern[0]) == nullptr) {
+    std::perror("zeb_faulttest: mkdtemp");
+    return 2;
+  }
+  const std::string scratch = pattern;
+
+  const auto started = std::chrono::steady_clock::now();
+  long injected = 0, checked = 0, violations = 0, folders = 0;
+  for (const Scenario& s : scenarios()) {
+    if (!onlyScenario.empty() && onlyScenario != s.name) continue;
+    // An undisturbed run of the scenario: what each run leaves.
+    std::vector<Snapshot> expected;
+    std::string expansion;
+    {
+      const std::string root = scratch + "/" + s.name + "-undisturbed";
+      Deployment d(root, s);
+      for (const Run& r : s.runs) {
+        const int status = d.run(r, "");
+        if (status != 0) {
+          std::printf("zeb_faulttest: the undisturbed %s scenario ended with %d; see %s\n", s.name, status,
+                      root.c_str());
+          return 1;
+        }
+        expected.push_back(snapshot(d));
+        if (expansion.empty() && !expected.back().empty()) expansion = expected.back().begin()->second;
+      }
+      if (!keep) removeFolder(root);
+    }
+
+    for (size_t target = 0; target < s.runs.size(); ++target) {
+      for (const Service& service : services) {
+        if (!onlyService.empty() && onlyService != service.name) continue;
+        for (long n = 1;; n += stride) {
+          const std::string fault = std::string(service.name) + ":" + std::to_string(n) + ":" + service.error;
+          const std::string root = scratch + "/" + std::to_string(++folders);
+          Deployment d(root, s);
+          // The runs before the target run go undisturbed.
+          bool ready = true;
+          for (size_t i = 0; i < target && ready; ++i) ready = d.run(s.runs[i], "") == 0;
+          if (!ready) {
+            std::printf("zeb_faulttest: an undisturbed run failed; see %s\n", root.c_str());
+            return 1;
+          }
+          const size_t logBefore = readFile(d.bin() + "/zeblog.txt").size();
+          const int status = d.run(s.runs[target], fault);
+          const bool hit = !readFile(d.report()).empty();
+          if (!hit) {
+            removeFolder(root);
+            break;
+          }
+          ++injected;
+          Verdict verdict;
+          // The expansion as the undisturbed submission wrote it (states
+          // aside): what a request file holding all the GUI's lines holds.
+          check(d, s, status, logBefore, expected[target], expansion, verdict);
+          ++checked;
+          if (!verdict.faults.empty()) {
+            violations += static_cast<long>(verdict.faults.size());
+            std::printf("VIOLATION %s, run %zu, %s (exit %d):\n", s.name, target + 1, fault.c_str(), status);
+            for (const std::string& f : verdict.faults) std::printf("  %s\n", f.c_str());
+            std::printf("  files kept in %s\n", root.c_str());
+            std::fflush(stdout);
+          } else if (!keep) {
+            removeFolder(root);
+          }
+        }
+      }
+    }
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("zeb_faulttest: %ld faults injected, %ld runs checked, %ld violations, %.1f s\n", injected, checked,
+              violations, seconds);
+  if (violations == 0 && !keep) removeFolder(scratch);
+  return violations == 0 ? 0 : 1;
+}
