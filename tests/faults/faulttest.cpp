@@ -107,10 +107,6 @@ struct Scenario {
   std::vector<Run> runs;
 };
 
-std::string step(const std::string& id, int code) {
-  return stepProgram + " MARKS " + id + " " + std::to_string(code);
-}
-
 // The scenarios; "MARKS" in a rule stands for the marks file's path.
 std::vector<Scenario> scenarios() {
   std::vector<Scenario> all;
@@ -237,9 +233,17 @@ class Deployment {
 // What an undisturbed run leaves: the request files, by name, and their text.
 using Snapshot = std::map<std::string, std::string>;
 
+// Each run has a folder of its own: its path is written "<root>" here, so
+// that the files of two runs compare.
 Snapshot snapshot(const Deployment& d) {
   Snapshot files;
-  for (const std::string& name : d.requestFiles()) files[name] = readFile(d.requests() + "/" + name);
+  for (const std::string& name : d.requestFiles()) {
+    std::string text = readFile(d.requests() + "/" + name);
+    for (size_t at = text.find(d.root()); at != std::string::npos; at = text.find(d.root(), at)) {
+      text.replace(at, d.root().size(), "<root>");
+    }
+    files[name] = text;
+  }
   return files;
 }
 
