@@ -33,15 +33,15 @@ namespace platform {
 
 using fakeprocess::Answer;
 
-bool createPipe(PipeHandle* readEnd, PipeHandle* writeEnd) {
+Result createPipe(PipeHandle* readEnd, PipeHandle* writeEnd) {
   *readEnd = ++fakeprocess::lastHandle;
   *writeEnd = ++fakeprocess::lastHandle;
-  return true;
+  return Result();
 }
 
 int readPipe(PipeHandle, void*, int) { return 0; }
 
-int writePipe(PipeHandle, const void*, int count) { return count; }
+Result writePipe(PipeHandle, const void*, int) { return Result(); }
 
 void closePipe(PipeHandle) {}
 

@@ -65,7 +65,7 @@ class LastErrorKept {
 
  private:
   int code_;
-  unsigned long system_ = 0;  // Windows: the last Win32 failure's code
+  [[maybe_unused]] unsigned long system_ = 0;  // Windows: the last Win32 failure's code; unused on POSIX
 };
 
 }  // namespace platform
