@@ -125,7 +125,7 @@ TEST(RefusedRename, FailsTheRun) {
   d.write(old, "V N N done     0 lrun old\r\n");
   simtest::Run run = d.submit(varnu, "Vjob", "run " + holdProgram() + "\r\n", {"/U", "admin", "/P", "secret"});
 
-  EXPECT_EQ(run.status, onWindows() ? -1 : 255) << run.out << run.err;
+  EXPECT_EQ(run.status, 255) << run.out << run.err;
   const std::string parsing = d.requests(varnu) + "/Vjob#none#0#parsing";
   EXPECT_EQ(d.requestFiles(varnu), (std::vector<std::string>{"Vjob#none#0#parsing", "Vjob#none#0#ready"}));
   EXPECT_EQ(d.read(varnu, "Vjob#none#0#ready"), "V N N done     0 lrun old\r\n");
@@ -196,7 +196,9 @@ TEST(LostTrace, IsSaidOnceOnStandardError) {
   const size_t first = run.err.find(said);
   ASSERT_NE(first, std::string::npos) << run.err;
   EXPECT_EQ(run.err.find(said, first + 1), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
+  // The system's words for a missing folder (Wine's for ERROR_PATH_NOT_FOUND).
+  EXPECT_NE(run.err.find(onWindows() ? "Path not found" : "No such file or directory"), std::string::npos)
+      << run.err;
 }
 
 // A program that cannot start: its reason follows ZEB0034, and the request
