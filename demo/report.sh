@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: Apache-2.0
+# shellcheck shell=bash
 # Shared by demo/run.sh and demo/termproc.sh: runs zeb once and writes an
 # account of the run. Sourced, not run.
 #
@@ -11,6 +12,8 @@
 # renames its file when it ends), one path a line.
 demo_request_files() {
   local newest
+  # The newest by change time: ls sorts by it; the names are zeb's own.
+  # shellcheck disable=SC2012
   newest=$(ls -1tc "${ZEB_DEMO_KOV:-$KOVPATH}"/topology/*/requests/*#* 2>/dev/null | head -1)
   [ -n "$newest" ] || return 0
   local f

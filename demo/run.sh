@@ -46,7 +46,8 @@ heading "Building zeb, the agent simulators and the GUI stand-in (Release, in $b
 if ! command -v cmake >/dev/null 2>&1 || ! command -v g++ >/dev/null 2>&1; then
   if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
     say "installing cmake and g++ ..."
-    DEBIAN_FRONTEND=noninteractive apt-get update -q >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -q cmake g++ >/dev/null ||
+    { DEBIAN_FRONTEND=noninteractive apt-get update -q >/dev/null &&
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -q cmake g++ >/dev/null; } ||
       fail "cannot install cmake and g++"
   else
     fail "cmake and g++ are needed"
@@ -70,8 +71,9 @@ if [ $windows = 1 ]; then
   if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || ! command -v wine >/dev/null 2>&1; then
     if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
       say "installing the MinGW-w64 cross compiler and Wine ..."
-      DEBIAN_FRONTEND=noninteractive apt-get update -q >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
-        --no-install-recommends g++-mingw-w64-x86-64 wine wine64 >/dev/null || fail "cannot install MinGW-w64 and Wine"
+      { DEBIAN_FRONTEND=noninteractive apt-get update -q >/dev/null &&
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
+          --no-install-recommends g++-mingw-w64-x86-64 wine wine64 >/dev/null; } || fail "cannot install MinGW-w64 and Wine"
     else
       fail "x86_64-w64-mingw32-g++-posix and wine are needed"
     fi
@@ -130,6 +132,7 @@ VARNU_SIM_STATE=$(host_path "$varnu_state")
 KESP2_SIM_STATE=$(host_path "$kesp2_state")
 unset RQDATAFILE WYVUSER WYVPASS NUMREQ KESPBASE KOVTOOLS SIM_TOOL_CALLER
 : >"$ZEB_DEMO_ACCOUNT"
+# shellcheck source=demo/report.sh
 . "$here/demo/report.sh"
 
 # The GUI stand-in listens before anything can finish.
@@ -274,12 +277,23 @@ submit Kesp2 "$kesp2_requests" Kviewer
 
 # ---------------------------------------------------------------- the outcome
 heading "Outcome"
-varnu_file=$(ls "$varnu_requests" | grep '#' || true)
-kesp2_file=$(ls "$kesp2_requests" | grep '#' || true)
+# The names in the folders given that match the glob PATTERN, on one line.
+names_matching() {
+  local pattern=$1 dir f names=""
+  shift
+  for dir in "$@"; do
+    for f in "${dir%/}"/$pattern; do
+      [ -e "$f" ] && names="$names${names:+ }${f##*/}"
+    done
+  done
+  printf '%s' "$names"
+}
+varnu_file=$(names_matching '*#*' "$varnu_requests")
+kesp2_file=$(names_matching '*#*' "$kesp2_requests")
 say "Varnu request file:  $varnu_file"
 say "Kesp2 request file:  $kesp2_file"
-staging_left=$(ls "$kov/staging" | tr '\n' ' ')
-data_left=$(ls "$varnu_requests/temp" "$kesp2_requests/temp" | grep -v ':$' | grep -v '^$' | tr '\n' ' ')
+staging_left=$(names_matching '*' "$kov/staging")
+data_left=$(names_matching '*' "$varnu_requests/temp" "$kesp2_requests/temp")
 say "staging copies left (the clean-up removes them): ${staging_left:-none}"
 say "request data files left (a finished file takes its own along): ${data_left:-none}"
 if grep -lq -- "$password" "$kov"/bin/zeblog.txt "$kov"/bin/zebtrace*.txt 2>/dev/null; then

@@ -62,7 +62,9 @@ if [ $builds = 2 ]; then
   other=("$scratch"/second/folder/zeb-source/build/zeb_*.deb)
   if ! cmp "${debs[0]}" "${other[0]}"; then
     echo "the two builds of $commit gave different packages" >&2
-    command -v diffoscope >/dev/null 2>&1 && diffoscope "${debs[0]}" "${other[0]}" >&2 || true
+    if command -v diffoscope >/dev/null 2>&1; then
+      diffoscope "${debs[0]}" "${other[0]}" >&2 || true
+    fi
     exit 1
   fi
   echo "two builds of $commit, byte for byte the same: $(basename "${debs[0]}")"

@@ -49,12 +49,12 @@ cp "$here/packaging/windows/zeb.wxs" "$scratch/"
 wixl --arch x64 -D Version="$product_version" -D NextVersion="$next_version" -D FullVersion="$version" \
   -D Stage=ZEB -o "$msi" "$scratch/zeb.wxs" 2>"$scratch/wixl.log" || true
 # wixl may exit 0 when it could not write the package.
-[ -s "$msi" ] && [ ! -s "$scratch/wixl.log" ] || {
+if [ ! -s "$msi" ] || [ -s "$scratch/wixl.log" ]; then
   cat "$scratch/wixl.log" >&2
   rm -f "$msi"
   echo "wixl failed" >&2
   exit 1
-}
+fi
 
 # Every file of the zip gets the commit's time (or the build's, outside a
 # checkout), in a sorted list.

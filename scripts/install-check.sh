@@ -67,7 +67,10 @@ printf '; Roll out the editor to workstation WKS017\r\ninstall-varnu editor-2.1 
 
 finished=
 for _ in $(seq 600); do
-  finished=$(ls "$requests" | grep -E '#(ready|failed)$' || true)
+  finished=
+  for f in "$requests"/*#ready "$requests"/*#failed; do
+    if [ -f "$f" ]; then finished="$finished${finished:+ }${f##*/}"; fi
+  done
   [ -n "$finished" ] && break
   sleep 0.1
 done

@@ -31,7 +31,8 @@ version=$(basename "$msi" | sed -n 's/^zeb-\(.*\)-x64\.msi$/\1/p')
 programfiles=$(winepath -u 'C:\Program Files' 2>/dev/null)
 installed=$programfiles/ZEB
 msiexec() {
-  local log=$scratch/msiexec-$1-$(basename "$2").log
+  local log
+  log=$scratch/msiexec-$1-$(basename "$2").log
   wine msiexec "/$1" "$(winepath -w "$2")" /qn /l*v "$(winepath -w "$log")" </dev/null >/dev/null 2>&1
 }
 # The installed product's entries in the uninstall list: one per installed
@@ -51,6 +52,7 @@ zebstat.exe"
 
 # --- the zip: the same files, in the folder ZEB.
 cmake -E tar tf "$zip" | grep -v '/$' | LC_ALL=C sort >"$scratch/zip.txt"
+# shellcheck disable=SC2001 # every line of the list gets the prefix
 [ "$(cat "$scratch/zip.txt")" = "$(sed 's|^|ZEB/|' <<<"$expected")" ] || {
   cat "$scratch/zip.txt" >&2
   fail "the zip does not hold exactly the files of the MSI"
@@ -67,7 +69,8 @@ mkdir -p "$scratch/older"
 (cd "$scratch/older" && cmake -E tar xf "$zip")
 cp "$here/packaging/windows/zeb.wxs" "$scratch/older/"
 wixl --arch x64 -D Version=0.0.1 -D NextVersion=0.0.2 -D FullVersion=0.0.1 -D Stage=ZEB -o "$older" \
-  "$scratch/older/zeb.wxs" 2>"$scratch/wixl.log" && [ -s "$older" ] || {
+  "$scratch/older/zeb.wxs" 2>"$scratch/wixl.log" || rm -f "$older"
+[ -s "$older" ] || {
   cat "$scratch/wixl.log" >&2
   fail "wixl could not make the older MSI"
 }

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: Apache-2.0
+# shellcheck shell=bash
 # Sourced by the scripts that run Windows programs under Wine: quiet Wine,
 # no desktop integration, one persistent server and a prefix made once.
 export WINEDEBUG=-all
