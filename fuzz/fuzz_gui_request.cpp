@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 // A GUI request file expanded through a rule file, both from the input (a
 // 0x1E byte ends the GUI file's part): the expansion ends, every line it
-// writes fits one line read, and the GUI file is left as it was.
+// writes fits one line read, and the GUI file is left as it was. Each GUI
+// line gives its own comment line in the output, in order, or the expansion
+// fails: a GUI file that the text-line rule refuses never expands.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "fuzzsupport.h"
 #include "prep/zebexpand.h"
@@ -68,8 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string guiAfter;
   FUZZ_CHECK(readFile(guiPath, &guiAfter) && guiAfter == gui);
 
+  std::vector<std::string> guiLines;
+  const bool readable = fuzz::textLines(gui, &guiLines);
+  if (!readable) FUZZ_CHECK(result == -1);
+
   // A GUI file without a request or comment leaves no output at all.
   std::string written;
+  std::vector<std::string> comments;
   if (readFile(outputPath, &written)) {
     // CR LF ends every line, and each line with it fits one line read.
     size_t start = 0;
@@ -78,8 +86,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(end != std::string::npos);
       FUZZ_CHECK(end + 2 - start <= static_cast<size_t>(RandomAccessFile::maxLineBytes));
       FUZZ_CHECK(written.find('\0', start) == std::string::npos || written.find('\0', start) >= end);
+      // Request lines start with the agent letter: only the GUI's lines
+      // start with ";".
+      if (written[start] == ';') comments.push_back(written.substr(start, end - start));
       start = end + 2;
     }
+  }
+  if (result == 0) {
+    std::vector<std::string> expected;
+    for (const std::string& line : guiLines) {
+      String text = fuzz::narrowText(line);
+      text.trim();
+      if (text.length() == 0) continue;
+      std::string trimmed = text.toMultiByte();
+      expected.push_back(trimmed[0] == ';' ? trimmed : "; " + trimmed);
+    }
+    FUZZ_CHECK(comments == expected);
   }
   return 0;
 }

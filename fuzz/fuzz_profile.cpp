@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-// A profile file: loading it, saving it and loading the saved file gives the
-// same sections and entries, and saving that again gives the same bytes. A
-// profile is read a line read (1023 bytes) at a time, a longer line in
-// pieces; so the check holds for saved files whose lines each fit one read:
-// an entry saved longer than that comes back in pieces.
+// A profile file is read whole or refused: a file whose lines the text-line
+// rule accepts gives one section per header line and one entry per other
+// line after the first header; any other file gives no section at all.
+// Loading it, saving it and loading the saved file gives the same sections
+// and entries, and saving that again gives the same bytes, for saved files
+// whose lines each fit one line read (a longer one is refused on reading).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -72,8 +73,38 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// What the rule says the file holds: its headers and entries counted.
+void expectWholeOrRefused(const std::string& bytes) {
+  TProfile profile{String(profilePath.c_str())};
+  std::vector<std::string> lines;
+  if (!fuzz::textLines(bytes, &lines)) {
+    FUZZ_CHECK(!profile.wasRead() && profile.wasRefused());
+    FUZZ_CHECK(profile.getSectionCount() == 0);
+    return;
+  }
+  FUZZ_CHECK(profile.wasRead());
+  int sections = 0;
+  int entries = 0;
+  for (const std::string& line : lines) {
+    String text = fuzz::narrowText(line);
+    text.trim();
+    if (text.length() == 0 || text.charAt(0) == u';') continue;
+    if (text.length() >= 2 && text.charAt(0) == u'[' && text.charAt(text.length() - 1) == u']') {
+      ++sections;
+    } else if (sections > 0) {
+      ++entries;
+    }
+  }
+  FUZZ_CHECK(profile.getSectionCount() == sections);
+  int held = 0;
+  for (int i = 0; i < profile.getSectionCount(); ++i) held += profile.getSectionAt(i)->getEntryCount();
+  FUZZ_CHECK(held == entries);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  writeFile(fuzz::bytes(data, size));
+  const std::string bytes = fuzz::bytes(data, size);
+  writeFile(bytes);
+  expectWholeOrRefused(bytes);
   Sections first = loadChangeSave();
   std::string saved = readFile();
   size_t start = 0;

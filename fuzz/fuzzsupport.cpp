@@ -21,4 +21,27 @@ std::string scratchDirectory() {
   return directory;
 }
 
+bool textLines(const std::string& bytes, std::vector<std::string>* lines) {
+  const std::string mark = "\xEF\xBB\xBF";
+  lines->clear();
+  size_t start = 0;
+  while (start < bytes.size()) {
+    const size_t feed = bytes.find('\n', start);
+    const size_t end = feed == std::string::npos ? bytes.size() : feed + 1;
+    std::string line = bytes.substr(start, end - start);
+    const bool first = start == 0;
+    start = end;
+    if (line.size() > 1023) return false;
+    if (first && (line.compare(0, 2, "\xFF\xFE") == 0 || line.compare(0, 2, "\xFE\xFF") == 0)) return false;
+    if (line.find('\0') != std::string::npos) return false;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (first && line.compare(0, 3, mark) == 0) line.erase(0, 3);
+    if (line.compare(0, 3, mark) == 0) return false;
+    if (line.find('\r') != std::string::npos) return false;
+    lines->push_back(line);
+  }
+  return true;
+}
+
 }  // namespace fuzz

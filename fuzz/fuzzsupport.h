@@ -70,6 +70,16 @@ inline std::u16string units(const String& text) { return std::u16string(text.cha
 // there.
 std::string scratchDirectory();
 
+// The lines of a text file as every reader of the program must take them,
+// written out here on their own as the rule says, not as the reader does
+// it: split at LF, each line without its LF and one CR before it, the
+// file's first UTF-8 byte-order mark dropped. False, for a file that must
+// be refused whole or at that line, when a line with its LF is longer than
+// 1023 bytes, holds a 0 byte, a CR that is not its line end, or a
+// byte-order mark after the file's first bytes, or when the file starts as
+// UTF-16 does (FF FE or FE FF). lines then holds the lines before it.
+bool textLines(const std::string& bytes, std::vector<std::string>* lines);
+
 }  // namespace fuzz
 
 #endif

@@ -57,21 +57,29 @@ void initializeEnvironment(const File& requestDirectory, const TRequestFileName&
   trace << "checking for request data file '" << dataFile.getPath() << "'\n";
 
   bool dataFileExisted = dataFile.exists();
+  // A data file that cannot be read whole (saved as UTF-16, a line that
+  // cannot be read as written) is taken for a missing one: half of its
+  // entries would set half of the environment.
+  TProfile existing(dataFile);
+  if (dataFileExisted && existing.wasRefused()) {
+    trace.setLevel(Trace::levelError) << existing.whyUnread("request data file").c_str()
+                                      << ": it is taken for a missing one\n";
+    dataFileExisted = false;
+  }
   if (dataFileExisted) {
-    trace << "request data file found\n";
+    trace.setLevel(Trace::defaultLevel) << "request data file found\n";
     String assignment("RQDATAFILE=");
     assignment.append(dataFile.getPath());
     trace << "adding request data file name '" << assignment << "' to local environment\n";
     platform::putEnvironment(assignment.toMultiByte());
 
-    TProfile profile(dataFile);
-    StringArray lines = profile.getSectionLines(kEnvSection);
+    StringArray lines = existing.getSectionLines(kEnvSection);
     for (int i = 0; i < lines.length(); ++i) {
       trace << "adding request data file entry '" << shownEntry(lines[i]) << "' to local environment\n";
       platform::putEnvironment(lines[i].toMultiByte());
     }
   } else {
-    trace << "request file does not have an associated data file\n";
+    trace.setLevel(Trace::defaultLevel) << "request file does not have an associated data file\n";
   }
 
   const bool credentialsGiven =

@@ -45,6 +45,8 @@ void echoArguments(Trace& trace, const StringArray& arguments) {
   }
 }
 
+void removeDataFile(Trace& trace, const File& dataFile);
+
 // Expands the file that the GUI submitted into the request file and removes
 // the submitted one. Returns 0, or -1 when the expansion failed.
 int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TRequestFileLock& lock) {
@@ -72,6 +74,8 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TReque
     return -1;
   }
 
+  const File dataFile(File(File(RunState::requestDirectory), u"temp"), requestFileName.getBase());
+  const bool dataFileExisted = dataFile.exists();
   initializeEnvironment(File(RunState::requestDirectory), requestFileName);
 
   if (expandGuiRequest(submitted.chars(), RunState::ruleFile.chars(), RunState::requestDirectory.chars(),
@@ -79,6 +83,9 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TReque
     trace.setLevel(Trace::levelFatal) << "error expanding request file\n";
     logMessage(msg::ZEB0006);
     lock.deleteIfCreatedEmpty();
+    // The GUI submits its file again: a data file made for this submission
+    // would only keep the password on the disk until then.
+    if (!dataFileExisted) removeDataFile(trace, dataFile);
     return -1;
   }
   logMessage(msg::ZEB0032, submitted.toMultiByte(), expandedName.toMultiByte());

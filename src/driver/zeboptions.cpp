@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "driver/zeboptions.h"
 
+#include <cstring>
+
 #include "agents/varnu/tagentvarnu.h"
 #include "driver/zebrunstate.h"
 #include "rado/jarray.h"
 #include "rado/jfile.h"
+#include "rado/jrandomaccessfile.h"
 #include "rado/platform_env.h"
 #include "rado/trace.h"
 #include "rado/zebmessages.h"
@@ -16,6 +19,22 @@ void putAssignment(const char* name, const String& value) {
   String assignment(name);
   assignment.append(u'=').append(value);
   platform::putEnvironment(assignment.toMultiByte());
+}
+
+// The user and the password are kept for the termination runs as lines
+// "WYVUSER = value" of the request data file, which is read a line read at
+// a time: a value that would not fit one line, or that holds a line end,
+// would make the data file unreadable or add lines of its own.
+bool fitsDataFileLine(Trace& trace, const char* what, const char* key, const String& value) {
+  const int lineBytes = static_cast<int>(std::strlen(key)) + 3 + value.length() + 2;
+  const char* problem = nullptr;
+  if (lineBytes > RandomAccessFile::maxLineBytes) problem = "is too long";
+  if (value.indexOf(u'\r') >= 0 || value.indexOf(u'\n') >= 0) problem = "holds a line end";
+  if (problem == nullptr) return true;
+  trace.setLevel(Trace::levelFatal) << "the " << what << " given " << problem << " (" << value.length()
+                                    << " characters): its line in the request data file must fit "
+                                    << RandomAccessFile::maxLineBytes << " bytes with its line end\n";
+  return false;
 }
 
 int returnWith(Trace& trace, int result) {
@@ -39,6 +58,7 @@ int parseCommandLine(const StringArray& arguments) {
         return returnWith(trace, -1);
       }
       const String& user = arguments[++i];
+      if (!fitsDataFileLine(trace, "user name", "WYVUSER", user)) return returnWith(trace, -1);
       TAgentVarnu::setUser(user);
       putAssignment("WYVUSER", user);
     } else if (argument.compareTo(u"/P") == 0) {
@@ -47,6 +67,7 @@ int parseCommandLine(const StringArray& arguments) {
         return returnWith(trace, -1);
       }
       const String& password = arguments[++i];
+      if (!fitsDataFileLine(trace, "user password", "WYVPASS", password)) return returnWith(trace, -1);
       TAgentVarnu::setPassword(password);
       putAssignment("WYVPASS", password);
     } else if (argument.compareTo(u"/REQUEST") == 0) {

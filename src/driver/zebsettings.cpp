@@ -181,6 +181,16 @@ void readSettings() {
   }
 
   TProfile profile(settingsFile);
+  // A settings file saved in another encoding, or with a line that cannot
+  // be read as written, would give every built-in default without a word.
+  if (profile.wasRefused()) {
+    const std::string why = profile.whyUnread("initialization file");
+    trace.setLevel(Trace::levelFatal) << why.c_str() << "\n";
+    logMessage(msg::ZEB0016, settingsFile.getName().toMultiByte());
+    standardOutput->println(&settingsFile);
+    standardOutput->println(("Initialization file cannot be read: " + why).c_str(), -1);
+    std::exit(4);
+  }
   // These four take the key's value whenever the key exists, even empty.
   RunState::tracePath = profile.getString(kOptions, settingkey::TracePath, binDirectory.toMultiByte());
   RunState::ruleFile = profile.getString(kOptions, settingkey::RuleFile, defaultRuleFile.getPath().toMultiByte());

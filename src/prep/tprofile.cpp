@@ -64,20 +64,32 @@ TProfileSection* TProfile::getSectionAt(int index) const {
   return static_cast<TProfileSection*>(sections_.elementAt(index));
 }
 
-// Reads the file line by line. The line reader gives at most 1023 bytes at a
-// time, so a longer line arrives as several lines; an empty result is the end
-// of the file, and so is a line that starts with a NUL byte. A byte-order
-// mark that a Windows editor put first is no part of the first line.
+// Reads the file line by line with the one text-line reader. A profile is
+// read whole or not at all: a line that cannot be read as written (a NUL
+// byte, longer than a line read, a lone CR, UTF-16, a failed read) leaves
+// the profile empty and unread, never cut short or with a line split in two.
 void TProfile::load() {
   RandomAccessFile in(file_, u"r");
-  if (!in.getFD().valid()) return;
-  read_ = true;
+  if (!in.getFD().valid()) {
+    openFailure_ = platform::lastErrorText();
+    return;
+  }
 
   TProfileSection* current = nullptr;
-  for (bool first = true;; first = false) {
-    String line = in.readLine();
-    if (line.length() == 0) break;
-    if (first) RandomAccessFile::dropByteOrderMark(line);
+  for (int number = 1;; ++number) {
+    RandomAccessFile::Line read = in.readWholeLine();
+    if (read.atEnd) break;
+    if (read.problem != RandomAccessFile::LineProblem::none) {
+      refusedLine_ = read;
+      refusedNumber_ = number;
+      delete current;
+      while (sections_.size() > 0) {
+        delete getSectionAt(0);
+        sections_.removeElementAt(0);
+      }
+      return;
+    }
+    String& line = read.text;
     line.trim();
     if (line.length() == 0 || line.charAt(0) == u';') continue;
 
@@ -98,6 +110,14 @@ void TProfile::load() {
     }
   }
   if (current != nullptr) sections_.addElement(current);
+  read_ = true;
+}
+
+std::string TProfile::whyUnread(const char* kind) const {
+  if (read_) return std::string();
+  if (refusedNumber_ > 0)
+    return RandomAccessFile::whyUnusable(kind, file_.getPath(), refusedNumber_, refusedLine_);
+  return std::string("the ") + kind + " '" + file_.getPath().toMultiByte() + "' cannot be opened: " + openFailure_;
 }
 
 TProfileSection* TProfile::findSection(const char* section) const {

@@ -2,11 +2,13 @@
 #ifndef PREP_TPROFILE_H
 #define PREP_TPROFILE_H
 
+#include <string>
 #include <vector>
 
 #include "rado/jarray.h"
 #include "rado/jfile.h"
 #include "rado/jobject.h"
+#include "rado/jrandomaccessfile.h"
 #include "rado/jstring.h"
 #include "rado/jvector.h"
 #include "rado/platform_error.h"
@@ -105,8 +107,14 @@ class TProfile : public Object {
 
   int isModified() const { return modified_; }
   // False when the file could not be opened for reading (missing, no rights,
-  // not a file): the profile then started empty.
+  // not a file) or was refused as a whole because one of its lines cannot be
+  // read as written: the profile then started empty.
   bool wasRead() const { return read_; }
+  // Why the file, a kind of file ("rule file"), was not read, for the
+  // trace; empty when it was.
+  std::string whyUnread(const char* kind) const;
+  // True when the file could be opened but one of its lines was refused.
+  bool wasRefused() const { return refusedNumber_ > 0; }
   // True when a section of that name (ignoring case) exists, even empty.
   bool hasSection(const char* section) const { return findSection(section) != nullptr; }
   int getSectionCount() const { return sections_.size(); }
@@ -123,6 +131,9 @@ class TProfile : public Object {
   int modified_;
   platform::Result saveFailure_;
   bool read_ = false;
+  std::string openFailure_;
+  int refusedNumber_ = 0;  // the refused line's number, from 1
+  RandomAccessFile::Line refusedLine_;
 };
 
 #endif

@@ -12,6 +12,7 @@
 #include "rado/jstring.h"
 #include "rado/platform_env.h"
 #include "rado/trace.h"
+#include "rado/zebmessages.h"
 
 namespace {
 
@@ -194,6 +195,8 @@ int expandRequest(char16_t agent, const TProfile& rules, const String& request, 
   if (!rules.hasSection(keyword.toMultiByte())) {
     trace.setLevel(Trace::levelWarning)
         << "the rule file has no section '" << keyword << "': the request gives no request line\n";
+    // A typo in a keyword runs nothing: the operator sees it in the log.
+    logMessage(msg::ZEB0044, keyword.toMultiByte());
   }
 
   PlaceholderFiller filler(trace, parameters);
@@ -218,20 +221,17 @@ int expandRequest(char16_t agent, const TProfile& rules, const String& request, 
 namespace {
 
 // Expands the lines of the GUI file into output, which is empty.
-int expandLines(Trace& trace, RandomAccessFile& in, char16_t agent, const TProfile& rules, const File& output) {
+int expandLines(Trace& trace, RandomAccessFile& in, const File& guiFile, char16_t agent, const TProfile& rules,
+                const File& output) {
   for (int number = 1;; ++number) {
     RandomAccessFile::Line read = in.readWholeLine();
     if (read.atEnd) break;
-    if (number == 1) RandomAccessFile::dropByteOrderMark(read.text);
-    // A NUL byte is no end of the file, and a long line is not several:
-    // either would lose the rest of the GUI's requests.
-    if (read.holdsNul) {
-      trace.setLevel(Trace::levelFatal) << "GUI line " << number << " holds a NUL byte\n";
-      return -1;
-    }
-    if (read.tooLong) {
+    // A line that cannot be read as written is no end of the file and never
+    // several lines or two lines run together: each would run something
+    // else than the GUI wrote, or lose the rest of its requests.
+    if (read.problem != RandomAccessFile::LineProblem::none) {
       trace.setLevel(Trace::levelFatal)
-          << "GUI line " << number << " is longer than " << RandomAccessFile::maxLineBytes << " bytes\n";
+          << RandomAccessFile::whyUnusable("GUI request file", guiFile.getPath(), number, read).c_str() << "\n";
       return -1;
     }
     String& line = read.text;
@@ -295,7 +295,14 @@ int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePat
   // A rule file that cannot be read would expand every request into nothing.
   TProfile rules(ruleFile);
   if (!rules.wasRead()) {
-    trace.setLevel(Trace::levelFatal) << "cannot read rule file '" << ruleFile.getPath() << "'\n";
+    trace.setLevel(Trace::levelFatal) << rules.whyUnread("rule file").c_str() << "\n";
+    return traceReturn(trace, -1);
+  }
+  // An empty rule file (a failed copy) or one without a single header would
+  // expand every request into its comment alone: the file would end "ready"
+  // with nothing run.
+  if (rules.getSectionCount() == 0) {
+    trace.setLevel(Trace::levelFatal) << "the rule file '" << ruleFile.getPath() << "' has no sections\n";
     return traceReturn(trace, -1);
   }
   // Emptied, not deleted: the run may hold its lock on this very file.
@@ -311,7 +318,7 @@ int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePat
   String guiName = guiFile.getName();
   char16_t agent = guiName.length() > 0 ? guiName.charAt(0) : 0;
 
-  if (expandLines(trace, in, agent, rules, output) != 0) {
+  if (expandLines(trace, in, guiFile, agent, rules, output) != 0) {
     // Whatever empty gives, the expansion has failed and says so.
     (void)empty(trace, output);
     return traceReturn(trace, -1);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "rado/jfile.h"
 #include "rado/platform_fd.h"
@@ -65,24 +66,115 @@ const Class* RandomAccessFile::getClass() const { RADO_CLASS_RECORD("RandomAcces
 
 String RandomAccessFile::readLine() {
   char line[maxLineBytes + 1];
-  line[readLineBytes(line)] = 0;
+  platform::Result failure;
+  const int n = readLineBytes(line, failure);
+  line[n < 0 ? 0 : n] = 0;
   return String(line);
 }
 
+namespace {
+
+const char utf8Mark[] = "\xEF\xBB\xBF";
+const int utf8MarkBytes = 3;
+
+bool startsWith(const std::string& bytes, size_t from, const char* prefix, size_t count) {
+  return bytes.size() >= from + count && bytes.compare(from, count, prefix, count) == 0;
+}
+
+// UTF-16 text read as bytes: every character of the Latin range is one byte
+// and one 0 byte, so the 0 bytes stand at every other position (the first
+// line's own line end included, since LF is 0A 00 or 00 0A there).
+bool looksLikeUtf16(const std::string& bytes) {
+  size_t nulAt[2] = {0, 0};
+  size_t count[2] = {0, 0};
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    ++count[i % 2];
+    if (bytes[i] == 0) ++nulAt[i % 2];
+  }
+  for (int parity = 0; parity < 2; ++parity) {
+    if (nulAt[parity] > 0 && nulAt[1 - parity] == 0 && 2 * nulAt[parity] >= count[parity]) return true;
+  }
+  return false;
+}
+
+// A CR that is not the last byte before the line's LF.
+bool holdsLoneCarriageReturn(const std::string& bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string RandomAccessFile::describe(const Line& line) {
+  switch (line.problem) {
+    case LineProblem::none: break;
+    case LineProblem::readFailed: return "could not be read: " + line.failure.text();
+    case LineProblem::utf16: return "shows that the file was saved as UTF-16: save it as ANSI or UTF-8";
+    case LineProblem::tooLong:
+      return "is longer than " + std::to_string(maxLineBytes) + " bytes with its line end";
+    case LineProblem::nulByte: return "holds a NUL byte";
+    case LineProblem::byteOrderMark:
+      return "holds a byte-order mark that is not the file's first bytes: save it as ANSI or UTF-8";
+    case LineProblem::loneCarriageReturn:
+      return "holds a carriage return that no line feed follows: save it with Windows or Unix line ends";
+  }
+  return "is fine";
+}
+
+std::string RandomAccessFile::whyUnusable(const char* kind, const String& path, int number, const Line& line) {
+  const std::string file = std::string("the ") + kind + " '" + path.toMultiByte() + "'";
+  // The whole file is in another encoding, not one line.
+  if (line.problem == LineProblem::utf16) return file + " was saved as UTF-16: save it as ANSI or UTF-8";
+  return "line " + std::to_string(number) + " of " + file + " " + describe(line);
+}
+
 RandomAccessFile::Line RandomAccessFile::readWholeLine() {
-  char bytes[maxLineBytes + 1];
-  int n = readLineBytes(bytes);
-  Line line{String(), n == 0, false, false};
-  if (n == 0) return line;
-  line.holdsNul = std::memchr(bytes, 0, static_cast<size_t>(n)) != nullptr;
-  bytes[n] = 0;
-  line.text = String(bytes);
+  const bool first = position_ == 0;
+  char buffer[maxLineBytes + 1];
+  Line line;
+  int n = readLineBytes(buffer, line.failure);
+  if (n < 0) {
+    line.problem = LineProblem::readFailed;
+    return line;
+  }
+  if (n == 0) {
+    line.atEnd = true;
+    return line;
+  }
+  std::string bytes(buffer, static_cast<size_t>(n));
   // A full read without its line feed: the rest of the line follows.
-  while (n == maxLineBytes && bytes[n - 1] != '\n') {
-    n = readLineBytes(bytes);
+  bool tooLong = false;
+  while (n == maxLineBytes && buffer[n - 1] != '\n') {
+    n = readLineBytes(buffer, line.failure);
+    if (n < 0) {
+      line.problem = LineProblem::readFailed;
+      return line;
+    }
     if (n == 0) break;
-    line.tooLong = true;
-    if (std::memchr(bytes, 0, static_cast<size_t>(n)) != nullptr) line.holdsNul = true;
+    tooLong = true;
+  }
+
+  std::string content = bytes;
+  if (!tooLong && !content.empty() && content.back() == '\n') {
+    content.pop_back();
+    if (!content.empty() && content.back() == '\r') content.pop_back();
+  }
+  if (first && startsWith(content, 0, utf8Mark, utf8MarkBytes)) line.textOffset = utf8MarkBytes;
+  line.text = String(content.c_str() + line.textOffset);
+
+  if (first &&
+      (startsWith(bytes, 0, "\xFF\xFE", 2) || startsWith(bytes, 0, "\xFE\xFF", 2) || looksLikeUtf16(bytes))) {
+    line.problem = LineProblem::utf16;
+  } else if (tooLong) {
+    line.problem = LineProblem::tooLong;
+  } else if (content.find('\0') != std::string::npos) {
+    line.problem = LineProblem::nulByte;
+  } else if (startsWith(content, static_cast<size_t>(line.textOffset), utf8Mark, utf8MarkBytes)) {
+    line.problem = LineProblem::byteOrderMark;
+  } else if (holdsLoneCarriageReturn(content)) {
+    line.problem = LineProblem::loneCarriageReturn;
   }
   return line;
 }
@@ -96,13 +188,17 @@ bool RandomAccessFile::dropByteOrderMark(String& firstLine) {
 
 // Reads a block and gives back whatever follows the line: the results and
 // the position afterwards are those of reading one byte at a time.
-int RandomAccessFile::readLineBytes(char* line) {
-  if (position_ < 0) return readLineByteByByte(line);
-  if (!placeDescriptor()) return 0;
+int RandomAccessFile::readLineBytes(char* line, platform::Result& failure) {
+  if (position_ < 0) return readLineByteByByte(line, failure);
+  if (!placeDescriptor()) {
+    failure = platform::lastError();
+    return -1;
+  }
   int n = platform::readFd(fd_.handle(), line, maxLineBytes);
+  if (n < 0) failure = platform::lastError();
   if (n <= 0) {
     advance(n);
-    return 0;
+    return n;
   }
   int used = n;
   const void* feed = std::memchr(line, '\n', static_cast<size_t>(n));
@@ -115,13 +211,18 @@ int RandomAccessFile::readLineBytes(char* line) {
 }
 
 // For descriptors that cannot seek: nothing may be read beyond the line.
-int RandomAccessFile::readLineByteByByte(char* line) {
+int RandomAccessFile::readLineByteByByte(char* line, platform::Result& failure) {
   int count = 0;
-  int c = read();
-  while (c >= 0) {
-    line[count++] = static_cast<char>(c);
-    if (count == maxLineBytes || c == '\n') break;
-    c = read();
+  while (count < maxLineBytes) {
+    uint8_t byte;
+    const int n = read(&byte, 1);
+    if (n < 0) {
+      failure = platform::lastError();
+      return -1;
+    }
+    if (n == 0) break;
+    line[count++] = static_cast<char>(byte);
+    if (byte == '\n') break;
   }
   return count;
 }

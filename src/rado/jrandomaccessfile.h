@@ -3,6 +3,7 @@
 #define RADO_JRANDOMACCESSFILE_H
 
 #include <cstdint>
+#include <string>
 
 #include "rado/jarray.h"
 #include "rado/jfiledescriptor.h"
@@ -35,16 +36,42 @@ class RandomAccessFile : public Object {
   // the line feed are consumed). Empty when no byte could be read.
   String readLine();
 
-  // One whole line of the file, and what readLine's text cannot show.
+  // Why a text line cannot be used as written. Every text file the program
+  // reads (request, GUI, rule, settings and data files) goes through
+  // readWholeLine, so that each of these means the same for all of them.
+  enum class LineProblem {
+    none,
+    readFailed,          // the read call failed: no end of the file
+    utf16,               // the file's first line is UTF-16 text
+    tooLong,             // with its line end longer than maxLineBytes
+    nulByte,             // a 0 byte stands somewhere in the line
+    byteOrderMark,       // a UTF-8 byte-order mark past the file's first bytes
+    loneCarriageReturn,  // a CR that no LF follows: an old Mac line end
+  };
+  // One whole line of the file.
   struct Line {
-    String text;    // readLine's text of the line's first 1023 bytes
-    bool atEnd;     // no byte could be read: the real end of the file
-    bool holdsNul;  // a 0 byte stands somewhere in the line
-    bool tooLong;   // with its line end the line is longer than 1023 bytes
+    // The line's characters, one per byte, without its line end (LF, or CR
+    // LF) and, on the file's first line, without a UTF-8 byte-order mark.
+    // For a line with a problem: what of its first 1023 bytes comes before
+    // any 0 byte.
+    String text;
+    bool atEnd = false;  // no byte could be read: the real end of the file
+    LineProblem problem = LineProblem::none;
+    int textOffset = 0;        // bytes of the line before text: 3 after a byte-order mark
+    platform::Result failure;  // why the read failed, for readFailed
   };
   // Reads up to and including the next line feed however far away it is, so
-  // that a long line is never taken for several.
+  // that a long line is never taken for several, and judges the line by one
+  // rule for every text file. The line that starts at byte 0 is the file's
+  // first: its byte-order mark is dropped and UTF-16 is recognised there. A
+  // failed read is no end of the file: it gives readFailed.
   Line readWholeLine();
+  // Why line number (from 1) of the file at path, a kind of file ("rule
+  // file"), cannot be used, in words for the trace: "line 3 of the rule file
+  // '/x/request.rul' holds a NUL byte".
+  static std::string whyUnusable(const char* kind, const String& path, int number, const Line& line);
+  // The same without the place: "holds a NUL byte".
+  static std::string describe(const Line& line);
   // Drops a UTF-8 byte-order mark, which Windows editors write first in a
   // file, from the front of the file's first line as read. True when there
   // was one. Costs no read of its own.
@@ -88,9 +115,9 @@ class RandomAccessFile : public Object {
 
  private:
   // The bytes of one line read into line (room for maxLineBytes); the count,
-  // 0 at the end of the file.
-  int readLineBytes(char* line);
-  int readLineByteByByte(char* line);
+  // 0 at the end of the file, -1 when a read failed (failure says why).
+  int readLineBytes(char* line, platform::Result& failure);
+  int readLineByteByByte(char* line, platform::Result& failure);
   // Moves the descriptor to position_ if it stands elsewhere; false when
   // that fails.
   bool placeDescriptor();

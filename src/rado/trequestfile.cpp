@@ -65,9 +65,10 @@ int TRequestFile::advance(bool skipCurrent) {
       atEnd_ = 1;
       break;
     }
-    // A line with a 0 byte, or too long to read, is no end and no comment:
-    // it stays current, to be refused as a request.
-    bool current = line.holdsNul || line.tooLong;
+    // A line that cannot be read as written (a 0 byte, too long, a lone CR,
+    // a failed read, ...) is no end and no comment: it stays current, to be
+    // refused as a request.
+    bool current = line.problem != RandomAccessFile::LineProblem::none;
     if (!current) {
       String trimmed = line.text;
       trimmed.trim();
@@ -92,13 +93,10 @@ bool TRequestFile::readCurrentLine(Trace& trace, String& text) {
   }
   const RandomAccessFile::Line& line = current_->line;
   text = line.text;
-  if (line.holdsNul) {
-    trace.setLevel(Trace::levelError) << "the request line at byte " << linePosition_ << " holds a NUL byte\n";
-  } else if (line.tooLong) {
-    trace.setLevel(Trace::levelError) << "the request line at byte " << linePosition_ << " is longer than "
-                                      << RandomAccessFile::maxLineBytes << " bytes\n";
-  }
-  return !line.holdsNul && !line.tooLong;
+  if (line.problem == RandomAccessFile::LineProblem::none) return true;
+  trace.setLevel(Trace::levelError) << "the request line at byte " << linePosition_ << " of '" << path_ << "' "
+                                    << RandomAccessFile::describe(line).c_str() << "\n";
+  return false;
 }
 
 int TRequestFile::nextRequest() { return advance(true); }
@@ -134,7 +132,7 @@ int TRequestFile::writeRequest(const TRequest& request) {
     return 0;
   }
   const char* bytes = fields.toMultiByte();
-  file_->seek(linePosition_ + stateColumn);
+  file_->seek(linePosition_ + current_->line.textOffset + stateColumn);
   const platform::Result written = file_->writeAll(reinterpret_cast<const uint8_t*>(bytes), fieldsWidth);
   if (!written) {
     const std::string& reason = written.text();

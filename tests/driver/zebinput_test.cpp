@@ -84,15 +84,23 @@ TEST_F(ZebInputTest, GuiFilesThatCannotBeExpandedAreKept) {
     std::string why;  // the level-4 trace line, without its tag
   };
   const std::string b1000(1000, 'B');
+  const std::string file = "::expandGuiRequest()  line 1 of the GUI request file '" + requests + "/";
   const Case cases[] = {
       {"saved as UTF-16", "Vjob5", utf16("run /bin/echo one\r\nrun /bin/echo two\r\n"),
-       "::expandGuiRequest()  GUI line 1 holds a NUL byte"},
+       "::expandGuiRequest()  the GUI request file '" + requests +
+           "/Vjob5' was saved as UTF-16: save it as ANSI or UTF-8"},
       {"NUL byte in a later line", "Vjob6", step(0) + "\r\n" + step(0) + std::string(1, '\0') + "\r\n",
-       "::expandGuiRequest()  GUI line 2 holds a NUL byte"},
+       "::expandGuiRequest()  line 2 of the GUI request file '" + requests + "/Vjob6' holds a NUL byte"},
+      // Read as one line, the second request would be the first one's
+      // parameters.
+      {"CR line ends", "Vjob7", step(0) + "\r" + step(0) + "\r",
+       file + "Vjob7' holds a carriage return that no line feed follows: save it with Windows or Unix line ends"},
+      {"second byte-order mark", "Vjob8", std::string(kMark) + kMark + step(0) + "\r\n",
+       file + "Vjob8' holds a byte-order mark that is not the file's first bytes: save it as ANSI or UTF-8"},
       {"request line too long for a line read", "Vjob3", "run /bin/echo " + b1000 + "\r\n",
        "::expandGuiRequest()  GUI line 1 could not be expanded"},
       {"GUI line too long for a line read", "Vjob4", "run /bin/echo " + b1000 + b1000 + "\r\n",
-       "::expandGuiRequest()  GUI line 1 is longer than 1023 bytes"},
+       file + "Vjob4' is longer than 1023 bytes with its line end"},
       {"named as its own expansion", "Vjob2#none#0#parsing", step(0) + "\r\n",
        "::expandGuiRequest()  the request file to write, '" + requests +
            "/Vjob2#none#0#parsing', is the GUI request file itself: nothing is deleted"},
@@ -121,7 +129,9 @@ TEST_F(ZebInputTest, RuleFileThatCannotBeReadFailsTheExpansion) {
 
   EXPECT_EQ((std::vector<std::string>{"Vjob", "temp"}), entries(requests));
   EXPECT_EQ((std::vector<std::string>{"ZEB0005", "ZEB0020", "ZEB0006"}), ids());
-  EXPECT_TRUE(traced("[F] ::expandGuiRequest()  cannot read rule file '" + kov + "bin/request.rul'"));
+  EXPECT_TRUE(traced("[F] ::expandGuiRequest()  the rule file '" + kov +
+                     "bin/request.rul' cannot be opened: Is a directory"))
+      << trace();
 }
 
 // A GUI keyword without a section is still no error, but it is traced.
@@ -132,6 +142,176 @@ TEST_F(ZebInputTest, KeywordWithoutSectionIsNamedInTheTrace) {
   EXPECT_TRUE(
       traced("[W] ::expandRequest()  the rule file has no section 'rnu': the request gives no request line"));
   EXPECT_EQ("0 -\n", TempDir::read(record));
+  EXPECT_NE(log().find("ZEB0044 [W] The GUI request keyword 'rnu' has no section in the rule file; the request is "
+                       "kept as a comment\r\n"),
+            std::string::npos)
+      << log();
+}
+
+// Rule files that would run nothing, or something else than written: the
+// expansion fails, the GUI's file is kept and nothing runs.
+TEST_F(ZebInputTest, RuleFileThatCannotBeReadWholeFailsTheSubmission) {
+  struct Case {
+    const char* name;
+    std::string rules;
+    std::string why;  // after the rule file's path
+  };
+  const std::string run = "[run]\r\nV N N null 0     lrun %all\r\n";
+  const Case cases[] = {
+      {"0 bytes", "", "' has no sections"},
+      {"no section", "V N N null 0     lrun %all\r\n", "' has no sections"},
+      {"saved as UTF-16", utf16(run), "' was saved as UTF-16: save it as ANSI or UTF-8"},
+      {"template longer than a line read",
+       "[run]\r\nV N N null 0     lrun %all " + std::string(1100, 'x') + "\r\n",
+       "' is longer than 1023 bytes with its line end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(kov + "bin/zeblog.txt");
+    std::filesystem::remove(kov + "bin/zebtrace1.txt");
+    dir.write("kov/bin/request.rul", c.rules);
+
+    EXPECT_EQ(submit("Vjob", step(0) + "\r\n").status, 255);
+
+    EXPECT_EQ((std::vector<std::string>{"Vjob", "temp"}), entries(requests));
+    EXPECT_EQ((std::vector<std::string>{"ZEB0005", "ZEB0020", "ZEB0006"}), ids());
+    const std::string where =
+        c.why.find("longer") != std::string::npos ? "line 2 of the rule file '" : "the rule file '";
+    EXPECT_TRUE(traced("[F] ::expandGuiRequest()  " + where + kov + "bin/request.rul" + c.why)) << trace();
+    EXPECT_FALSE(std::filesystem::exists(record)) << "nothing ran";
+  }
+}
+
+// A zeb.ini that cannot be read whole ends the run as a missing one does
+// (exit status 4), and says why, instead of giving every default.
+TEST_F(ZebInputTest, SettingsFileThatCannotBeReadWholeEndsTheRun) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string why;
+  };
+  const std::string path = kov + "bin/zeb.ini";
+  const Case cases[] = {
+      {"saved as UTF-16", utf16("[Options]\r\nTracePath=/x\r\n"),
+       "the initialization file '" + path + "' was saved as UTF-16: save it as ANSI or UTF-8"},
+      {"a line that starts with a NUL byte", std::string("[Options]\r\n\0\r\nTracePath=/x\r\n", 26),
+       "line 2 of the initialization file '" + path + "' holds a NUL byte"},
+      {"a line longer than a line read", "[Options]\r\nRuleFile=/" + std::string(1100, 'r') + "\r\n",
+       "line 2 of the initialization file '" + path + "' is longer than 1023 bytes with its line end"},
+      {"CR line ends", "[Options]\rTracePath=/x\r",
+       "line 1 of the initialization file '" + path +
+           "' holds a carriage return that no line feed follows: save it with Windows or Unix line ends"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string cwd = dir.file(std::string("cwd-") + c.name);
+    std::filesystem::create_directories(cwd);
+    dir.write("kov/bin/zeb.ini", c.bytes);
+
+    simtest::Run run = simtest::run({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" /REQUEST \"$3\"", "sh", cwd,
+                                     zebProgram(), dir.write("kov/topology/t1/requests/Vjob", step(0) + "\r\n")},
+                                    {"KOVPATH=" + kov});
+
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.out, path + "\r\nInitialization file cannot be read: " + c.why + "\r\n");
+    EXPECT_EQ(requestfiles::messageIds(TempDir::read(cwd + "/jlog.out")), std::vector<std::string>{"ZEB0016"});
+    EXPECT_NE(TempDir::read(cwd + "/jtrace.out").find("[F] ::readSettings()  " + c.why + "\r\n"),
+              std::string::npos)
+        << TempDir::read(cwd + "/jtrace.out");
+    EXPECT_FALSE(std::filesystem::exists(record)) << "nothing ran";
+  }
+}
+
+// A data file that cannot be read whole is taken for a missing one: none of
+// its entries reaches the environment, not the half before a bad line.
+TEST_F(ZebInputTest, DataFileThatCannotBeReadWholeIsAMissingOne) {
+  struct Case {
+    const char* name;
+    std::string bytes;  // "{env}" stands for the entry that makes the request record its environment
+    std::string why;
+  };
+  const std::string path = requests + "/temp/Vjob";
+  const Case cases[] = {
+      {"saved as UTF-16", "{env}",
+       "the request data file '" + path + "' was saved as UTF-16: save it as ANSI or UTF-8"},
+      // Read up to the NUL byte, the entries before it were set and the
+      // rest dropped.
+      {"a line that starts with a NUL byte", std::string("[env]\r\n{env}\r\n\0\r\nX=1\r\n", 22),
+       "line 3 of the request data file '" + path + "' holds a NUL byte"},
+      {"a line longer than a line read", "[env]\r\n{env}\r\nX=" + std::string(1100, 'x') + "\r\n",
+       "line 3 of the request data file '" + path + "' is longer than 1023 bytes with its line end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(kov + "bin/zebtrace1.txt");
+    const std::string envFile = dir.file(std::string("env-") + c.name);
+    const std::string entry = "RECORD_ARGS_ENV_FILE=" + envFile;
+    std::string bytes = c.bytes;
+    if (bytes == "{env}") {
+      bytes = utf16("[env]\r\n" + entry + "\r\n");
+    } else {
+      bytes.replace(bytes.find("{env}"), 5, entry);
+    }
+    dir.write("kov/topology/t1/requests/temp/Vjob", bytes);
+
+    EXPECT_EQ(submit("Vjob", "run " + simtest::testProgram("record_args") + "\r\n").status, 0);
+
+    EXPECT_EQ((std::vector<std::string>{"Vjob#none#0#ready", "temp"}), entries(requests));
+    EXPECT_FALSE(std::filesystem::exists(envFile)) << "no entry of the data file was set";
+    EXPECT_TRUE(traced("[E] ::initializeEnvironment()  " + c.why + ": it is taken for a missing one")) << trace();
+    std::filesystem::remove(requests + "/Vjob#none#0#ready");
+  }
+}
+
+// A submission whose expansion fails leaves the GUI's file alone: the data
+// file made for it, with the password, goes with the partial output.
+TEST_F(ZebInputTest, RefusedExpansionLeavesNothingBehind) {
+  const std::string gui = dir.write("kov/topology/t1/requests/Vjob", step(0) + "\r\n" + step(0) + "\r\0\r\n");
+
+  EXPECT_EQ(zeb({"/U", "operator", "/P", "secret", "/REQUEST", gui}).status, 255);
+
+  EXPECT_EQ((std::vector<std::string>{"Vjob", "temp"}), entries(requests));
+  EXPECT_EQ(std::vector<std::string>{}, entries(requests + "/temp")) << "the data file is removed";
+  EXPECT_EQ((std::vector<std::string>{"ZEB0005", "ZEB0020", "ZEB0006"}), ids());
+  EXPECT_FALSE(std::filesystem::exists(record)) << "nothing ran";
+}
+
+// The user and the password are kept as lines of the data file: a value
+// that would not fit one line read is refused before any work is done.
+TEST_F(ZebInputTest, UserOrPasswordTooLongForTheDataFileIsAnOptionError) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    bool refused;
+  };
+  // "WYVPASS = " and CR LF leave 1011 bytes of a 1023-byte line.
+  const Case cases[] = {
+      {"password of 1011 characters", {"/P", std::string(1011, 'p')}, false},
+      {"password of 1012 characters", {"/P", std::string(1012, 'p')}, true},
+      {"user of 1012 characters", {"/U", std::string(1012, 'u')}, true},
+      {"password with a line end", {"/P", "se\ncret"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(kov + "bin/zeblog.txt");
+    std::filesystem::remove_all(requests);
+    std::filesystem::create_directories(requests + "/temp");
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back("/REQUEST");
+    arguments.push_back(dir.write("kov/topology/t1/requests/Vjob", step(0) + "\r\n"));
+
+    simtest::Run run = zeb(arguments);
+
+    if (c.refused) {
+      EXPECT_EQ(run.status, 255);
+      EXPECT_EQ(std::vector<std::string>{"ZEB0004"}, ids());
+      EXPECT_EQ((std::vector<std::string>{"Vjob", "temp"}), entries(requests));
+      EXPECT_EQ(std::vector<std::string>{}, entries(requests + "/temp"));
+    } else {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ((std::vector<std::string>{"Vjob#none#0#ready", "temp"}), entries(requests));
+    }
+  }
 }
 
 // Windows editors write a UTF-8 byte-order mark first; each file read as

@@ -144,22 +144,52 @@ TEST(TProfileTest, SectionLinesJoinKeyAndValueWithoutBlanks) {
   EXPECT_EQ(sectionLines(*small, "env"), (std::vector<std::string>{"WYVUSER=someone", "LOOSE LINE"}));
 }
 
-TEST(TProfileTest, ReadsLongLinesInPiecesAndStopsAtANulLine) {
-  TempDir dir;
-  // 1100 bytes: the first 1023 make one entry, the rest another.
-  std::string longLine = "k=" + std::string(1021, 'a') + "tail=" + std::string(72, 'z');
-  ASSERT_EQ(longLine.size(), 1100u);
-  auto longProfile = load(dir.write("long.ini", "[S]\n" + longLine + "\n"));
-  EXPECT_EQ(longProfile->getString("S", "k", nullptr), String(std::string(1021, 'a').c_str()));
-  EXPECT_EQ(longProfile->getString("S", "tail", nullptr), String(std::string(72, 'z').c_str()));
-
-  std::string withNul = std::string("[A]\nx=1\ny=2") + '\0' + "ignored\n" + '\0' + "z=3\n[B]\nw=4\n";
-  // Not "nul.ini": on Windows that names the null device.
-  auto nulProfile = load(dir.write("withnul.ini", withNul));
-  EXPECT_EQ(nulProfile->getString("A", "y", nullptr), String("2"));
-  EXPECT_EQ(nulProfile->hasKey("A", "x"), 1);
-  EXPECT_EQ(nulProfile->hasKey("A", "z"), 0);
-  EXPECT_EQ(nulProfile->hasKey("B", "w"), 0);
+// A profile is read whole or not at all: a line that cannot be read as
+// written is never cut into two entries (a long template's tail ran as a
+// request of its own) nor an end of the file (a data file was saved back
+// without the entries after it).
+TEST(TProfileTest, IsReadWholeOrRefused) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string why;  // after the file's path; empty: read whole
+  };
+  const std::string longLine = "k=" + std::string(1021, 'a') + "tail=" + std::string(72, 'z');
+  const Case cases[] = {
+      {"a line of 1100 bytes", "[S]\n" + longLine + "\n",
+       "line 2 of the profile file '{path}' is longer than 1023 bytes with its line end"},
+      {"a NUL byte inside a line", std::string("[A]\nx=1\ny=2") + '\0' + "ignored\n[B]\nw=4\n",
+       "line 3 of the profile file '{path}' holds a NUL byte"},
+      {"a line that starts with a NUL byte", std::string("[A]\nx=1\n") + '\0' + "z=3\n[B]\nw=4\n",
+       "line 3 of the profile file '{path}' holds a NUL byte"},
+      {"CR line ends", "[A]\rx=1\r",
+       "line 1 of the profile file '{path}' holds a carriage return that no line feed follows: save it with "
+       "Windows or Unix line ends"},
+      {"saved as UTF-16", std::string("\xFF\xFE[\0A\0]\0\r\0\n\0", 12),
+       "the profile file '{path}' was saved as UTF-16: save it as ANSI or UTF-8"},
+      {"a line of 1022 bytes and its LF", "[A]\nk=" + std::string(1020, 'a') + "\nx=1\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    // Not "nul.ini": on Windows that names the null device.
+    const std::string path = dir.write("profile.ini", c.bytes);
+    auto profile = load(path);
+    if (c.why.empty()) {
+      EXPECT_TRUE(profile->wasRead());
+      EXPECT_FALSE(profile->wasRefused());
+      EXPECT_EQ(profile->whyUnread("profile file"), "");
+      EXPECT_EQ(profile->getString("A", "k", nullptr), String(std::string(1020, 'a').c_str()));
+      EXPECT_EQ(profile->getString("A", "x", nullptr), String("1"));
+      continue;
+    }
+    std::string why = c.why;
+    why.replace(why.find("{path}"), 6, path);
+    EXPECT_FALSE(profile->wasRead());
+    EXPECT_TRUE(profile->wasRefused());
+    EXPECT_EQ(profile->getSectionCount(), 0);
+    EXPECT_EQ(profile->whyUnread("profile file"), why);
+  }
 }
 
 // zeb.ini, the data file and the rule file as a Windows editor saves them.

@@ -320,16 +320,22 @@ TEST_F(ExpandRequestTest, LinesThatALineReadCannotHoldFailTheExpansion) {
   struct Case {
     const char* name;
     std::string gui;
-    std::string fatal;  // the level-4 line that says why
+    std::string fatal;  // the level-4 line that says why; "{gui}" is the GUI file's path
   };
   const std::string b1000(1000, 'B');
   const Case cases[] = {
       {"GUI file saved as UTF-16", utf16("run /bin/echo one\r\nrun /bin/echo two\r\n"),
-       "::expandGuiRequest()  GUI line 1 holds a NUL byte"},
+       "::expandGuiRequest()  the GUI request file '{gui}' was saved as UTF-16: save it as ANSI or UTF-8"},
       {"NUL byte in the second line", std::string("run a\nru\0n b\nrun c\n", 19),
-       "::expandGuiRequest()  GUI line 2 holds a NUL byte"},
+       "::expandGuiRequest()  line 2 of the GUI request file '{gui}' holds a NUL byte"},
       {"GUI line longer than a line read", "run " + std::string(1100, 'B') + "\nrun c\n",
-       "::expandGuiRequest()  GUI line 1 is longer than 1023 bytes"},
+       "::expandGuiRequest()  line 1 of the GUI request file '{gui}' is longer than 1023 bytes with its line end"},
+      {"two GUI lines joined by a lone CR", "run a\rrun b\r",
+       "::expandGuiRequest()  line 1 of the GUI request file '{gui}' holds a carriage return that no line feed "
+       "follows: save it with Windows or Unix line ends"},
+      {"second byte-order mark", "\xEF\xBB\xBF\xEF\xBB\xBFrun a\n",
+       "::expandGuiRequest()  line 1 of the GUI request file '{gui}' holds a byte-order mark that is not the "
+       "file's first bytes: save it as ANSI or UTF-8"},
       {"request line longer than a line read", "run a\nrun /bin/echo " + b1000 + "\n",
        "::expandRequest()  request line 1 of section 'run' would be 1034 bytes long with its line end, more "
        "than a line read holds (1023)"},
@@ -352,8 +358,10 @@ TEST_F(ExpandRequestTest, LinesThatALineReadCannotHoldFailTheExpansion) {
     // Lines written before the failure are gone with it: no part of a GUI
     // file is ever taken for a whole request file.
     EXPECT_EQ(e.output(), "");
+    std::string fatal = c.fatal;
+    if (fatal.find("{gui}") != std::string::npos) fatal.replace(fatal.find("{gui}"), 5, gui);
     std::string trace = traceFiles.trace();
-    EXPECT_NE(trace.find("[F] " + c.fatal + "\r\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("[F] " + fatal + "\r\n"), std::string::npos) << trace;
   }
 }
 
@@ -446,9 +454,10 @@ TEST_F(ExpandRequestTest, RuleFileThatCannotBeReadFailsLikeAMissingOne) {
     EXPECT_EQ(e.run(), -1);
 
     EXPECT_EQ(e.output(), "leftover\r\n");
-    EXPECT_NE(traceFiles.trace().find("[F] ::expandGuiRequest()  cannot read rule file '" +
-                                      e.dir().file("request.rul") + "'\r\n"),
-              std::string::npos);
+    EXPECT_NE(traceFiles.trace().find("[F] ::expandGuiRequest()  the rule file '" + e.dir().file("request.rul") +
+                                      "' cannot be opened: "),
+              std::string::npos)
+        << traceFiles.trace();
   }
 }
 
@@ -466,6 +475,57 @@ TEST_F(ExpandRequestTest, KeywordWithoutSectionIsTraced) {
             std::string::npos)
       << trace;
   EXPECT_EQ(trace.find("no section 'empty'"), std::string::npos);
+  // The operator sees the typo in the message log too.
+  EXPECT_NE(traceFiles.log().find("ZEB0044 [W] The GUI request keyword 'rnu' has no section in the rule file; the "
+                                  "request is kept as a comment\r\n"),
+            std::string::npos)
+      << traceFiles.log();
+  EXPECT_EQ(traceFiles.log().find("'empty'"), std::string::npos);
+}
+
+// A rule file is read whole or not at all: one that would expand requests
+// into something else than written, or into nothing, fails the expansion
+// before anything is written.
+TEST_F(ExpandRequestTest, RuleFileThatCannotBeReadWholeFailsTheExpansion) {
+  struct Case {
+    const char* name;
+    std::string rules;
+    std::string fatal;  // after "[F] ::expandGuiRequest()  "; "{rules}" is the rule file's path
+  };
+  const std::string run = "[run]\r\n" + kPrefix + "%all\r\n";
+  const Case cases[] = {
+      {"saved as UTF-16", utf16(run), "the rule file '{rules}' was saved as UTF-16: save it as ANSI or UTF-8"},
+      {"saved as UTF-16 with its mark", "\xFF\xFE" + utf16(run),
+       "the rule file '{rules}' was saved as UTF-16: save it as ANSI or UTF-8"},
+      {"a line that starts with a NUL byte", run + std::string("\0[more]\r\n", 10),
+       "line 3 of the rule file '{rules}' holds a NUL byte"},
+      // Cut at 1023 bytes, its tail would be a template of its own.
+      {"a template longer than a line read", "[run]\r\n" + kPrefix + std::string(1100, 'B') + "\r\n",
+       "line 2 of the rule file '{rules}' is longer than 1023 bytes with its line end"},
+      {"CR line ends", "[run]\r" + kPrefix + "%all\r",
+       "line 1 of the rule file '{rules}' holds a carriage return that no line feed follows: save it "
+       "with Windows or Unix line ends"},
+      {"a byte-order mark on a later line", run + "\xEF\xBB\xBF[more]\r\n",
+       "line 3 of the rule file '{rules}' holds a byte-order mark that is not the file's first bytes: "
+       "save it as ANSI or UTF-8"},
+      {"0 bytes", "", "the rule file '{rules}' has no sections"},
+      {"no section header", kPrefix + "%all\r\n", "the rule file '{rules}' has no sections"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TraceFiles traceFiles;
+    Expansion e;
+    const std::string rules = e.rules(c.rules);
+    e.gui("run a\n");
+
+    EXPECT_EQ(e.run(), -1);
+
+    EXPECT_FALSE(std::filesystem::exists(e.dir().file("out.req"))) << "nothing written";
+    std::string fatal = c.fatal;
+    fatal.replace(fatal.find("{rules}"), 7, rules);
+    EXPECT_NE(traceFiles.trace().find("[F] ::expandGuiRequest()  " + fatal + "\r\n"), std::string::npos)
+        << traceFiles.trace();
+  }
 }
 
 TEST_F(ExpandRequestTest, ExpandRequestDirectly) {

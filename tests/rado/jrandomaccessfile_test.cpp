@@ -133,40 +133,72 @@ TEST(RandomAccessFileTest, ReadLine) {
   }
 }
 
-// The whole-line reader never ends the file early at a 0 byte and never
-// splits a line; it says what the text cannot show.
+// The one reader of every text file: a line never ends the file early,
+// never splits, never runs into the next, and says why it cannot be used as
+// written.
 TEST(RandomAccessFileTest, ReadWholeLine) {
+  using P = RandomAccessFile::LineProblem;
   struct Expected {
     String text;
-    bool holdsNul;
-    bool tooLong;
-    int position;
+    P problem;
+    int position;  // after the line
+    int textOffset;
   };
   struct Case {
     const char* name;
     std::string contents;
     std::vector<Expected> lines;  // followed by the end of the file
   };
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string x1022(1022, 'x');
   const std::string x1023(1023, 'x');
-  const std::string utf16 = std::string("r\0u\0n\0\r\0\n\0", 10) + std::string("x\0\r\0\n\0", 6);
+  // The first line of each, which the readers refuse; what follows is not read.
+  const std::string le("r\0u\0n\0\r\0\n", 9);
+  const std::string be("\0r\0u\0n\0\r\0\n", 10);
   const Case cases[] = {
       {"empty file", "", {}},
-      {"plain lines", "ab\r\nc", {{u"ab\r\n", false, false, 4}, {u"c", false, false, 5}}},
-      {"0 byte first", std::string("\0b\nc\n", 5), {{u"", true, false, 3}, {u"c\n", false, false, 5}}},
-      {"0 byte inside", std::string("a\0b\nc", 5), {{u"a", true, false, 4}, {u"c", false, false, 5}}},
-      {"UTF-16 text", utf16, {{u"r", true, false, 9}, {u"", true, false, 15}, {u"", true, false, 16}}},
-      {"1023 bytes with the line feed",
-       std::string(1022, 'x') + "\ny",
-       {{narrow(std::string(1022, 'x') + "\n"), false, false, 1023}, {u"y", false, false, 1024}}},
-      {"1023 bytes at the end of the file", x1023, {{narrow(x1023), false, false, 1023}}},
-      {"1024 bytes with the line feed",
+      {"CR LF", "ab\r\nc\r\n", {{u"ab", P::none, 4, 0}, {u"c", P::none, 7, 0}}},
+      {"LF", "ab\nc\n", {{u"ab", P::none, 3, 0}, {u"c", P::none, 5, 0}}},
+      {"empty lines", "\r\n\n", {{u"", P::none, 2, 0}, {u"", P::none, 3, 0}}},
+      {"last line without an end", "ab\r\nc", {{u"ab", P::none, 4, 0}, {u"c", P::none, 5, 0}}},
+      {"CR alone between two lines",
+       "run /bin/rm -f old.log\rrun report.sh\r",
+       {{u"run /bin/rm -f old.log\rrun report.sh\r", P::loneCarriageReturn, 37, 0}}},
+      {"CR alone at the end of a line",
+       "ab\r\r\nc\n",
+       {{u"ab\r", P::loneCarriageReturn, 5, 0}, {u"c", P::none, 7, 0}}},
+      {"CR alone at the end of the file",
+       "ab\nc\r",
+       {{u"ab", P::none, 3, 0}, {u"c\r", P::loneCarriageReturn, 5, 0}}},
+      {"NUL first in a later line",
+       std::string("a\n\0b\nc\n", 7),
+       {{u"a", P::none, 2, 0}, {u"", P::nulByte, 5, 0}, {u"c", P::none, 7, 0}}},
+      {"NUL inside a later line",
+       std::string("a\nb\0c\nd", 7),
+       {{u"a", P::none, 2, 0}, {u"b", P::nulByte, 6, 0}, {u"d", P::none, 7, 0}}},
+      {"NUL in a first line that is no UTF-16", std::string("ab\0cd\n", 6), {{u"ab", P::nulByte, 6, 0}}},
+      {"byte-order mark", mark + "[x]\r\ny\n", {{u"[x]", P::none, 8, 3}, {u"y", P::none, 10, 0}}},
+      {"byte-order mark alone", mark, {{u"", P::none, 3, 3}}},
+      {"second byte-order mark", mark + mark + "[x]\n", {{narrow(mark + "[x]"), P::byteOrderMark, 10, 3}}},
+      {"byte-order mark on a later line",
+       "[x]\n" + mark + "y\n",
+       {{u"[x]", P::none, 4, 0}, {narrow(mark + "y"), P::byteOrderMark, 9, 0}}},
+      {"UTF-16 LE without a mark", le, {{u"r", P::utf16, 9, 0}}},
+      {"UTF-16 BE without a mark", be, {{u"", P::utf16, 10, 0}}},
+      {"UTF-16 LE with its mark", "\xFF\xFE" + le, {{u"\u00FF\u00FEr", P::utf16, 11, 0}}},
+      {"UTF-16 BE with its mark", "\xFE\xFF" + be, {{u"\u00FE\u00FF", P::utf16, 12, 0}}},
+      {"1022 bytes and LF", x1022 + "\ny", {{narrow(x1022), P::none, 1023, 0}, {u"y", P::none, 1024, 0}}},
+      {"1023 bytes at the end of the file", x1023, {{narrow(x1023), P::none, 1023, 0}}},
+      {"1023 bytes and LF",
        x1023 + "\nnext\n",
-       {{narrow(x1023), false, true, 1024}, {u"next\n", false, false, 1029}}},
-      {"CR LF past byte 1023",
-       std::string(1022, 'x') + "\r\nnext",
-       {{narrow(std::string(1022, 'x') + "\r"), false, true, 1024}, {u"next", false, false, 1028}}},
-      {"3000 bytes without line end", std::string(3000, 'x'), {{narrow(x1023), false, true, 3000}}},
-      {"0 byte past byte 1023", x1023 + std::string("\0\n", 2), {{narrow(x1023), true, true, 1025}}},
+       {{narrow(x1023), P::tooLong, 1024, 0}, {u"next", P::none, 1029, 0}}},
+      {"1022 bytes and CR LF",
+       x1022 + "\r\nnext",
+       {{narrow(x1022 + "\r"), P::tooLong, 1024, 0}, {u"next", P::none, 1028, 0}}},
+      {"1024 bytes at the end of the file", x1023 + "x", {{narrow(x1023), P::tooLong, 1024, 0}}},
+      {"3000 bytes without line end", std::string(3000, 'x'), {{narrow(x1023), P::tooLong, 3000, 0}}},
+      {"NUL past byte 1023", x1023 + std::string("\0\n", 2), {{narrow(x1023), P::tooLong, 1025, 0}}},
+      {"high bytes", "\xE9\xFF\n", {{u"\u00E9\u00FF", P::none, 3, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,13 +209,54 @@ TEST(RandomAccessFileTest, ReadWholeLine) {
       RandomAccessFile::Line line = raf.readWholeLine();
       EXPECT_FALSE(line.atEnd);
       EXPECT_EQ(line.text, e.text);
-      EXPECT_EQ(line.holdsNul, e.holdsNul);
-      EXPECT_EQ(line.tooLong, e.tooLong);
+      EXPECT_EQ(static_cast<int>(line.problem), static_cast<int>(e.problem));
       EXPECT_EQ(raf.getFilePointer(), e.position);
+      EXPECT_EQ(line.textOffset, e.textOffset);
     }
     RandomAccessFile::Line end = raf.readWholeLine();
     EXPECT_TRUE(end.atEnd);
+    EXPECT_EQ(static_cast<int>(end.problem), static_cast<int>(P::none));
     EXPECT_EQ(end.text, String());
+  }
+}
+
+// A failed read is no end of the file: it carries the system's reason.
+TEST(RandomAccessFileTest, ReadWholeLineTellsAFailedReadFromTheEnd) {
+  // Linux's view of the process's own memory is a regular file whose byte 0,
+  // never mapped, cannot be read: EIO.
+  const std::string path = "/proc/self/mem";
+  RandomAccessFile raf(fileAt(path), u"r");
+  if (!raf.getFD().valid()) GTEST_SKIP() << "no " << path << " here";
+  RandomAccessFile::Line line = raf.readWholeLine();
+  EXPECT_FALSE(line.atEnd);
+  EXPECT_EQ(static_cast<int>(line.problem), static_cast<int>(RandomAccessFile::LineProblem::readFailed));
+  EXPECT_EQ(line.failure.code(), EIO);
+  EXPECT_EQ(RandomAccessFile::whyUnusable("rule file", String(path.c_str()), 1, line),
+            "line 1 of the rule file '" + path + "' could not be read: " + std::strerror(EIO));
+}
+
+// What the trace says of each kind of line.
+TEST(RandomAccessFileTest, WhyUnusableNamesTheLineAndTheFile) {
+  using P = RandomAccessFile::LineProblem;
+  struct Case {
+    P problem;
+    std::string why;
+  };
+  const Case cases[] = {
+      {P::utf16, "the rule file '/k/request.rul' was saved as UTF-16: save it as ANSI or UTF-8"},
+      {P::tooLong, "line 4 of the rule file '/k/request.rul' is longer than 1023 bytes with its line end"},
+      {P::nulByte, "line 4 of the rule file '/k/request.rul' holds a NUL byte"},
+      {P::byteOrderMark,
+       "line 4 of the rule file '/k/request.rul' holds a byte-order mark that is not the file's first bytes: "
+       "save it as ANSI or UTF-8"},
+      {P::loneCarriageReturn,
+       "line 4 of the rule file '/k/request.rul' holds a carriage return that no line feed follows: save it with "
+       "Windows or Unix line ends"},
+  };
+  for (const Case& c : cases) {
+    RandomAccessFile::Line line;
+    line.problem = c.problem;
+    EXPECT_EQ(RandomAccessFile::whyUnusable("rule file", String(u"/k/request.rul"), 4, line), c.why);
   }
 }
 

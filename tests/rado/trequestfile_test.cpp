@@ -115,10 +115,10 @@ TEST_F(RequestFileTest, FileThatCannotBeOpenedForWritingSaysWhy) {
   EXPECT_EQ(TempDir::read(readOnly), crlf(nullA));
 }
 
-// A NUL byte is no end of the file, a long line is not two lines: either
-// line stays in place as one that is not a request, and the requests after
-// it are still there.
-TEST_F(RequestFileTest, LineWithANulByteOrTooLongIsOneLineThatDoesNotParse) {
+// A NUL byte is no end of the file, a long line is not two lines, a lone CR
+// does not join two lines: each such line stays in place as one that is not
+// a request, and the requests after it are still there.
+TEST_F(RequestFileTest, LineThatCannotBeReadAsWrittenIsOneLineThatDoesNotParse) {
   struct Case {
     const char* name;
     std::string line;
@@ -131,7 +131,11 @@ TEST_F(RequestFileTest, LineWithANulByteOrTooLongIsOneLineThatDoesNotParse) {
       {"NUL byte inside", std::string("V N N null 0 \0   lrun b\r\n", 25), "holds a NUL byte"},
       {"only NUL bytes", std::string("\0\0\0\0\r\n", 6), "holds a NUL byte"},
       {"UTF-16 line", std::string("r\0u\0n\0\r\0\n", 9), "holds a NUL byte"},
-      {"longer than a line read", longLine, "is longer than 1023 bytes"},
+      {"longer than a line read", longLine, "is longer than 1023 bytes with its line end"},
+      {"two requests joined by a lone CR", "V N N null 0     lrun /bin/rm -f x\r" + crlf(nullB),
+       "holds a carriage return that no line feed follows: save it with Windows or Unix line ends"},
+      {"byte-order mark inside the file", "\xEF\xBB\xBF" + crlf(nullB),
+       "holds a byte-order mark that is not the file's first bytes: save it as ANSI or UTF-8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,9 +150,10 @@ TEST_F(RequestFileTest, LineWithANulByteOrTooLongIsOneLineThatDoesNotParse) {
     r.assignLine(String(nullB));
     EXPECT_EQ(f.writeRequest(r), 0);
     EXPECT_EQ(contents(), before);
-    EXPECT_NE(trace().find("[E] TRequestFile::readRequest()  the request line at byte 25 " +
+    EXPECT_NE(trace().find("[E] TRequestFile::readRequest()  the request line at byte 25 of '" + path() + "' " +
                            std::string(c.reason) + "\r\n"),
-              std::string::npos);
+              std::string::npos)
+        << trace();
     EXPECT_EQ(f.nextRequest(), 0);
     EXPECT_EQ(current(f), "c");
     EXPECT_EQ(f.nextRequest(), 1);
@@ -191,6 +196,9 @@ TEST_F(RequestFileTest, RewriteKeepsLineEndsAndTrailingBlanks) {
       {"last line without line end", nullA, doneA},
       {"three trailing blanks", std::string(nullA) + "   \r\nnext", doneA + "   \r\nnext"},
       {"line feed only", std::string(nullA) + "\n", doneA + "\n"},
+      // The mark a Windows editor writes first is no part of the line: the
+      // state lands in its columns behind it.
+      {"after a byte-order mark", "\xEF\xBB\xBF" + crlf(nullA), "\xEF\xBB\xBF" + crlf(doneA)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

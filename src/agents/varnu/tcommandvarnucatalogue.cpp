@@ -166,6 +166,8 @@ TCommandResult TCommandVarnuInst::doExecute() {
   String third = cmdLine.getQuotedArg(2);
   if (cmdLine.getArgCount() > 2 && third.startsWith(u"@")) {
     TProfile profile(third.substring(1));
+    // A list that cannot be read whole gives no target, and the request fails.
+    if (!profile.wasRead()) trace.setLevel(Trace::levelError) << profile.whyUnread("target list").c_str() << "\n";
     targets = profile.getSectionLines("Targets");
   } else if (cmdLine.getArgCount() > 2) {
     targets = StringArray(cmdLine.getArgCount() - 2);

@@ -43,11 +43,18 @@ int openFile(const char* path, int flags) {
   // and the message log open a file for every line.
   if (reading || secret) {
     struct stat st;
-    bool refused = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
+    bool refused = ::fstat(fd, &st) != 0;
+    if (!refused && !S_ISREG(st.st_mode)) {
+      // The reason the caller reports: no file to read or write here.
+      errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      refused = true;
+    }
     if (!refused && secret && (st.st_mode & 07777) != 0600) refused = ::fchmod(fd, 0600) != 0;
     if (!refused && secret && (flags & openTruncate)) refused = ::ftruncate(fd, 0) != 0;
     if (refused) {
+      const int reason = errno;
       ::close(fd);
+      errno = reason;
       return -1;
     }
   }
