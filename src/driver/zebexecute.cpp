@@ -55,6 +55,15 @@ int performAction(Trace& trace, TRequestFile& requestFile, TRequest& request, ch
   return outcomeFailed;
 }
 
+// The outcome of a run whose request file could not be read or written:
+// the failure's reason is in the trace already, the message log says which.
+int brokenRun(Trace& trace, const TRequestFile& requestFile) {
+  trace.setLevel(Trace::levelFatal) << "the request file failed, the run stops here: "
+                                    << requestFile.failure().text().c_str() << "\n";
+  logMessage(requestFile.failedWriting() ? msg::ZEB0013 : msg::ZEB0021);
+  return outcomeBroken;
+}
+
 }  // namespace
 
 int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray& arguments) {
@@ -75,7 +84,8 @@ int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray
   }
   bool resuming = firstRun == 0;
 
-  while (outcome == outcomeRunning) {
+  // A failure of the file itself stops the loop wherever it happened.
+  while (outcome == outcomeRunning && !requestFile.hasFailed()) {
     TCommand* command = nullptr;
     bool actionDue = false;
     char16_t action = 0;
@@ -84,6 +94,7 @@ int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray
     trace << "fetching request from database\n";
     if (!requestFile.readRequest(request)) {
       trace.setLevel(Trace::levelWarning) << "failed to read request\n";
+      if (requestFile.hasFailed()) break;
       if (resuming) {
         trace.setLevel(Trace::levelFatal) << "cannot retrieve request to match termination procedure\n";
         logMessage(msg::ZEB0021);
@@ -121,6 +132,12 @@ int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray
         // On the disk before the command runs: after a power cut the file
         // still shows every request that may have run.
         requestFile.commit();
+        // A request whose "wait" is not in the file must not run: nothing
+        // would show that it may have.
+        if (requestFile.hasFailed()) {
+          delete command;
+          break;
+        }
         initializeEnvironment(requestDirectory, requestFileName);
         result = command->doExecute();
       } else {
@@ -188,6 +205,7 @@ int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray
     delete command;
     resuming = false;
   }
+  if (requestFile.hasFailed()) outcome = brokenRun(trace, requestFile);
 
   trace.setLevel(Trace::defaultLevel) << "== RETURN: " << outcome << Trace::endl;
   return outcome;

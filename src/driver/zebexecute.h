@@ -13,6 +13,12 @@ enum ExecuteOutcome {
   outcomeWaiting = 1,    // an asynchronous request was handed to an agent
   outcomeCompleted = 2,  // the end of the file was reached
   outcomeFailed = 3,     // the file failed
+  // Reading or writing the request file failed: the run stopped where it
+  // stood, for what the file holds is no longer known. Said in the message
+  // log (ZEB0021 for a read, ZEB0013 for a request's state not written
+  // back) and in a level-4 trace line with the reason. The file has not
+  // finished and keeps its name.
+  outcomeBroken = 4,
 };
 
 // Makes the command of a request; the caller deletes it. Null when the

@@ -256,6 +256,12 @@ int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firs
       logMessage(msg::ZEB0012);
       requestFileName.setPhase(String(u"failed"));
       break;
+    case outcomeBroken:
+      // Said already; the file keeps its name, the data file stays and the
+      // GUI is not told, as the file has not finished.
+      trace.setLevel(Trace::levelFatal)
+          << "request file execution stopped: the file could not be read or written\n";
+      return -1;
     default:
       trace.setLevel(Trace::levelFatal) << "unexpected state upon exit from main loop\n";
       logMessage(msg::ZEB0013);

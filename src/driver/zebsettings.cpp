@@ -181,9 +181,10 @@ void readSettings() {
   }
 
   TProfile profile(settingsFile);
-  // A settings file saved in another encoding, or with a line that cannot
-  // be read as written, would give every built-in default without a word.
-  if (profile.wasRefused()) {
+  // A settings file that cannot be opened (no rights, a folder in its
+  // place), saved in another encoding, or with a line that cannot be read
+  // as written, would give every built-in default without a word.
+  if (!profile.wasRead()) {
     const std::string why = profile.whyUnread("initialization file");
     trace.setLevel(Trace::levelFatal) << why.c_str() << "\n";
     logMessage(msg::ZEB0016, settingsFile.getName().toMultiByte());

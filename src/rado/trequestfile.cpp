@@ -33,13 +33,9 @@ TRequestFile::TRequestFile(const File& requestFile)
       atEnd_(0),
       current_(new CurrentLine) {
   // Taken before the trace line below can change it.
-  const std::string openFailure = file_->getFD().valid() ? std::string() : platform::lastErrorText();
+  const platform::Result opened = file_->getFD().valid() ? platform::Result() : platform::lastError();
   Trace trace("TRequestFile::TRequestFile");
-  atEnd_ = file_->getFD().valid() ? 0 : 1;
-  if (atEnd_) {
-    trace.setLevel(Trace::levelError) << "cannot open '" << requestFile.getPath()
-                                      << "' for reading and writing: " << openFailure.c_str() << "\n";
-  }
+  if (!opened) fail(opened, false, "open", " for reading and writing");
   advance(false);
   trace << "file name is " << requestFile.getPath() << "\n";
 }
@@ -50,24 +46,43 @@ TRequestFile::~TRequestFile() {
   delete current_;
 }
 
+void TRequestFile::fail(const platform::Result& failure, bool writing, const char* verb, const char* after) {
+  if (hasFailed()) return;
+  failure_ = failure;
+  failedWriting_ = writing;
+  current_->valid = false;
+  Trace trace("TRequestFile::fail");
+  trace.setLevel(Trace::levelFatal) << "cannot " << verb << " '" << path_ << "'" << after << ": "
+                                    << failure.text().c_str() << "\n";
+}
+
+bool TRequestFile::readLine(RandomAccessFile::Line& line) {
+  line = file_->readWholeLine();
+  if (line.problem != RandomAccessFile::LineProblem::readFailed) return true;
+  fail(line.failure, false, "read");
+  return false;
+}
+
 int TRequestFile::advance(bool skipCurrent) {
+  if (hasFailed()) return atEnd_;
+  RandomAccessFile::Line line;
   if (skipCurrent && current_->valid) {
     file_->seek(current_->end);
   } else {
     file_->seek(linePosition_);
-    if (skipCurrent) file_->readWholeLine();
+    if (skipCurrent && !readLine(line)) return atEnd_;
   }
   current_->valid = false;
   while (!atEnd_) {
     linePosition_ = file_->getFilePointer();
-    RandomAccessFile::Line line = file_->readWholeLine();
+    if (!readLine(line)) break;
     if (line.atEnd) {
       atEnd_ = 1;
       break;
     }
     // A line that cannot be read as written (a 0 byte, too long, a lone CR,
-    // a failed read, ...) is no end and no comment: it stays current, to be
-    // refused as a request.
+    // ...) is no end and no comment: it stays current, to be refused as a
+    // request.
     bool current = line.problem != RandomAccessFile::LineProblem::none;
     if (!current) {
       String trimmed = line.text;
@@ -87,7 +102,7 @@ int TRequestFile::advance(bool skipCurrent) {
 bool TRequestFile::readCurrentLine(Trace& trace, String& text) {
   if (!current_->valid) {
     file_->seek(linePosition_);
-    current_->line = file_->readWholeLine();
+    if (!readLine(current_->line)) return false;
     current_->end = file_->getFilePointer();
     current_->valid = true;
   }
@@ -103,7 +118,7 @@ int TRequestFile::nextRequest() { return advance(true); }
 
 int TRequestFile::readRequest(TRequest& request) {
   Trace trace("TRequestFile::readRequest");
-  if (atEnd_) return 0;
+  if (atEnd_ || hasFailed()) return 0;
   String line;
   if (!readCurrentLine(trace, line)) return 0;
   return request.assignLine(line);
@@ -111,7 +126,7 @@ int TRequestFile::readRequest(TRequest& request) {
 
 int TRequestFile::writeRequest(const TRequest& request) {
   Trace trace("TRequestFile::writeRequest");
-  if (atEnd_) return 0;
+  if (atEnd_ || hasFailed()) return 0;
   String stored;
   if (!readCurrentLine(trace, stored)) return 0;
   stored.trimRight();
@@ -135,11 +150,7 @@ int TRequestFile::writeRequest(const TRequest& request) {
   file_->seek(linePosition_ + current_->line.textOffset + stateColumn);
   const platform::Result written = file_->writeAll(reinterpret_cast<const uint8_t*>(bytes), fieldsWidth);
   if (!written) {
-    const std::string& reason = written.text();
-    // What the line holds now is not known: the next use reads it again.
-    current_->valid = false;
-    trace.setLevel(Trace::levelError) << "cannot write request line back to '" << path_ << "': " << reason.c_str()
-                                      << "\n";
+    fail(written, true, "write request line back to");
     return 0;
   }
   // The kept line now reads as the file does.

@@ -2,10 +2,11 @@
 #ifndef RADO_TREQUESTFILE_H
 #define RADO_TREQUESTFILE_H
 
+#include "rado/jrandomaccessfile.h"
 #include "rado/jstring.h"
+#include "rado/platform_error.h"
 
 class File;
-class RandomAccessFile;
 class Trace;
 class TRequest;
 
@@ -17,8 +18,8 @@ class TRequest;
 class TRequestFile {
  public:
   // Opens the file ("rw": a missing file is created empty) and moves to its
-  // first request line. A file that cannot be opened is at its end at once,
-  // after a level-3 trace line with its path and the reason.
+  // first request line. A file that cannot be opened has failed (failure ())
+  // at once.
   explicit TRequestFile(const File& requestFile);
   TRequestFile(const TRequestFile&) = delete;
   TRequestFile& operator=(const TRequestFile&) = delete;
@@ -34,8 +35,7 @@ class TRequestFile {
   // every other byte of the line stays as stored: 1, or 0 with the file
   // unchanged (the number needs more than five characters, the state has no
   // word, the line is no request or starts with blanks). A write that fails
-  // is traced at the error level with the path and the reason, and gives 0.
-  // Does not move.
+  // fails the file (failure ()) and gives 0. Does not move.
   int writeRequest(const TRequest& request);
   // Waits until the lines written so far are on the disk: 1, or 0 after a
   // level-3 trace line with the path and the reason.
@@ -54,10 +54,26 @@ class TRequestFile {
   int skipDone();
   int isAtEnd() const { return atEnd_; }
 
+  // Success until opening, reading or writing the file fails; then that
+  // first failure, with its reason, after a level-4 trace line with the path
+  // and the reason. What the file holds is then no longer known, so from
+  // there on it reads as no request, is not written, and is not at its end
+  // either: a run must stop, not take the failure for the end of its file.
+  const platform::Result& failure() const { return failure_; }
+  bool hasFailed() const { return !failure_.ok(); }
+  // True when the failure was a write of a request's state.
+  bool failedWriting() const { return failedWriting_; }
+
  private:
   // Reads the current line into text; false, after a level-3 trace line
   // saying why, when it holds a NUL byte or is too long to be a request.
   bool readCurrentLine(Trace& trace, String& text);
+  // Reads the next line; false after a read that failed, which fails the
+  // file.
+  bool readLine(RandomAccessFile::Line& line);
+  // Keeps the first failure and traces it at level 4:
+  // "cannot <verb> '<path>'<after>: <reason>".
+  void fail(const platform::Result& failure, bool writing, const char* verb, const char* after = "");
 
   // The current line as read, kept so that reading and rewriting it need
   // no second read.
@@ -68,6 +84,8 @@ class TRequestFile {
   int linePosition_;  // start of the current request line
   int atEnd_;
   CurrentLine* current_;  // owned
+  platform::Result failure_;
+  bool failedWriting_ = false;
 };
 
 #endif

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@
 #include "rado/jarray.h"
 #include "rado/trace.h"
 #include "rado/trequest.h"
+#include "support/portable.h"
 #include "support/printers.h"
+#include "support/readonlyfd.h"
 #include "support/tempdir.h"
 #include "support/tracefiles.h"
 
@@ -341,6 +344,98 @@ TEST_F(ExecuteTest, SynchronousCommandCannotBeResumed) {
 
   EXPECT_EQ(lines({step('N', 'N', "fail", 0), step('Q', 'N', "skip", 0)}), TempDir::read(path));
   EXPECT_EQ((std::vector<std::string>{"ZEB0022", "ZEB0023", "ZEB0025"}), ids());
+}
+
+#ifndef _WIN32
+// The request file's path for SwappingCommand.
+std::string& swappedFile() {
+  static std::string path;
+  return path;
+}
+
+// A synchronous command that succeeds after it has swapped the request
+// file's descriptors for read-only ("ro") or write-only ("wo") ones: the
+// next write or read of the file fails.
+class SwappingCommand : public ScriptedCommand {
+ public:
+  explicit SwappingCommand(int flags) : ScriptedCommand(String(u"2"), "ls", 0), flags_(flags) {}
+  TCommandResult doExecute() override {
+    EXPECT_EQ(replaceOpenDescriptors(swappedFile(), flags_), 1);
+    return ScriptedCommand::doExecute();
+  }
+
+ private:
+  int flags_;
+};
+
+TCommand* swappingFactory(const TRequest& request) {
+  const std::string parameters = request.getParameters().toMultiByte();
+  if (parameters == "ro" || parameters == "wo")
+    return new SwappingCommand(parameters == "ro" ? O_RDONLY : O_WRONLY);
+  return scriptedFactory(request);
+}
+#endif
+
+// A request file that cannot be read or written stops the run where the
+// failure happened: no failure is taken for the end of the file, nothing
+// runs after it, the file is not written any further, and the message log
+// says which it was while the trace says why.
+TEST_F(ExecuteTest, FailureOfTheRequestFileStopsTheRun) {
+  SKIP_ON_WINDOWS("the failing reads and writes come from /proc and swapped descriptors");
+#ifndef _WIN32
+  struct Case {
+    const char* name;
+    bool unreadable;  // the request file is one that no read of succeeds
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    std::vector<std::string> messages;
+    std::string traced;
+  };
+  const std::string ran = dir.file("ran.txt");
+  const std::string file = dir.file("job#none#0#parsing");
+  const Case cases[] = {
+      {"no read succeeds",
+       true,
+       {},
+       {},
+       {"ZEB0021"},
+       "[F] TRequestFile::fail()  cannot read '" + file + "': Input/output error\r\n"},
+      {"a read fails after a request ran",
+       false,
+       {request('Q', 'N', "null", "ls..", "wo"), step('Q', 'N', "null", 0, ran)},
+       {request('Q', 'N', "done", "ls..", "wo"), step('Q', 'N', "null", 0, ran)},
+       {"ZEB0022", "ZEB0028", "ZEB0024", "ZEB0021"},
+       "[F] TRequestFile::fail()  cannot read '" + file + "': Bad file descriptor\r\n"},
+      {"a request's new state cannot be written back",
+       false,
+       {request('Q', 'N', "null", "ls..", "ro"), step('Q', 'N', "null", 0, ran)},
+       {request('Q', 'N', "wait", "ls..", "ro"), step('Q', 'N', "null", 0, ran)},
+       {"ZEB0022", "ZEB0028", "ZEB0024", "ZEB0013"},
+       "[F] TRequestFile::fail()  cannot write request line back to '" + file + "': Bad file descriptor\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TraceFiles traces;
+    std::filesystem::remove(file);
+    if (c.unreadable) {
+      std::filesystem::create_symlink(unreadableFile(), file);
+    } else {
+      writeRequests(lines(c.before));
+    }
+    swappedFile() = file;
+    TRequestFileName name(String(u"job"));
+
+    EXPECT_EQ(outcomeBroken, doExecute(name, 1, StringArray(), &swappingFactory));
+
+    if (!c.unreadable) {
+      EXPECT_EQ(lines(c.after), TempDir::read(file));
+    }
+    EXPECT_FALSE(std::filesystem::exists(ran)) << "no request runs after the failure";
+    EXPECT_EQ(c.messages, requestfiles::messageIds(traces.log()));
+    EXPECT_NE(traces.trace().find(c.traced), std::string::npos) << traces.trace();
+    EXPECT_EQ(String(u"job#none#0#parsing"), name.getFileName());
+  }
+#endif
 }
 
 }  // namespace

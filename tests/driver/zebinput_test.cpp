@@ -16,6 +16,7 @@
 
 #include "driver/requestfiles.h"
 #include "sim/simtest.h"
+#include "support/readonlyfd.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -182,12 +183,12 @@ TEST_F(ZebInputTest, RuleFileThatCannotBeReadWholeFailsTheSubmission) {
   }
 }
 
-// A zeb.ini that cannot be read whole ends the run as a missing one does
-// (exit status 4), and says why, instead of giving every default.
+// A zeb.ini that cannot be opened or read whole ends the run as a missing
+// one does (exit status 4), and says why, instead of giving every default.
 TEST_F(ZebInputTest, SettingsFileThatCannotBeReadWholeEndsTheRun) {
   struct Case {
     const char* name;
-    std::string bytes;
+    std::string bytes;  // "<directory>" and "<EIO>": a folder, a file whose reads fail, in its place
     std::string why;
   };
   const std::string path = kov + "bin/zeb.ini";
@@ -201,12 +202,23 @@ TEST_F(ZebInputTest, SettingsFileThatCannotBeReadWholeEndsTheRun) {
       {"CR line ends", "[Options]\rTracePath=/x\r",
        "line 1 of the initialization file '" + path +
            "' holds a carriage return that no line feed follows: save it with Windows or Unix line ends"},
+      {"a folder in its place", "<directory>",
+       "the initialization file '" + path + "' cannot be opened: Is a directory"},
+      {"a read that fails", "<EIO>",
+       "line 1 of the initialization file '" + path + "' could not be read: Input/output error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string cwd = dir.file(std::string("cwd-") + c.name);
     std::filesystem::create_directories(cwd);
-    dir.write("kov/bin/zeb.ini", c.bytes);
+    std::filesystem::remove(path);
+    if (c.bytes == "<directory>") {
+      std::filesystem::create_directory(path);
+    } else if (c.bytes == "<EIO>") {
+      std::filesystem::create_symlink(unreadableFile(), path);
+    } else {
+      dir.write("kov/bin/zeb.ini", c.bytes);
+    }
 
     simtest::Run run = simtest::run({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" /REQUEST \"$3\"", "sh", cwd,
                                      zebProgram(), dir.write("kov/topology/t1/requests/Vjob", step(0) + "\r\n")},
@@ -219,6 +231,7 @@ TEST_F(ZebInputTest, SettingsFileThatCannotBeReadWholeEndsTheRun) {
               std::string::npos)
         << TempDir::read(cwd + "/jtrace.out");
     EXPECT_FALSE(std::filesystem::exists(record)) << "nothing ran";
+    std::filesystem::remove(path);
   }
 }
 

@@ -115,6 +115,35 @@ TEST(FullDisk, FileSizeLimitFailsTheExpansion) {
   expectFailedExpansion(d, simtest::run(argv, d.environment()), marks);
 }
 
+// A GUI file or rule file whose reads fail (EIO) is not taken for a short
+// one: the expansion fails with ZEB0006 and the trace gives the reason.
+TEST(UnreadableInput, FailsTheExpansion) {
+  E2E_LINUX_ONLY("the unreadable file is Linux's /proc/self/mem");
+  struct Case {
+    const char* what;
+    bool guiFile;  // else the rule file
+  };
+  const Case cases[] = {{"GUI file", true}, {"rule file", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Deployment d;
+    const std::string marks = d.scratch("marks");
+    std::filesystem::create_directories(marks);
+    const std::string gui = d.requests(varnu) + "/Vjob";
+    const std::string unreadable = c.guiFile ? gui : d.bin() + "/request.rul";
+    if (c.guiFile) {
+      d.writeRules(runRules);
+    } else {
+      d.write(gui, sixtyRequests(marks));
+    }
+    std::filesystem::create_symlink("/proc/self/mem", unreadable);
+    expectFailedExpansion(d, d.zeb({"/REQUEST", gui}), marks);
+    const std::string said = "line 1 of the " + std::string(c.guiFile ? "GUI request" : "rule") + " file '" +
+                             unreadable + "' could not be read: Input/output error";
+    EXPECT_NE(d.diagnostics().find(said), std::string::npos) << d.diagnostics();
+  }
+}
+
 // A request file whose final name is taken (a second submission of one
 // name, an old finished file) keeps its name: the run fails with the
 // system's reason, the GUI is not told and the data file stays.

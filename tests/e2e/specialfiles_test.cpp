@@ -44,8 +44,9 @@ TEST(SpecialFiles, AreRefusedAtOnce) {
       make(d.bin() + "/zebtrace2.txt");
     };
   };
-  // A zeb.ini that cannot be read is an empty one: the built-in defaults
-  // apply, and they suit this deployment.
+  // A zeb.ini that cannot be read ends the run as a missing one does
+  // (status 4, ZEB0016 in the current folder's jlog.out): the built-in
+  // defaults would run with settings that are not the operator's.
   const Case cases[] = {
       {"trace FIFOs", bothTraces(makeFifo), 0, "ZEB0011", "Vjob#none#0#ready"},
       {"trace directories", bothTraces(makeDirectory), 0, "ZEB0011", "Vjob#none#0#ready"},
@@ -54,9 +55,9 @@ TEST(SpecialFiles, AreRefusedAtOnce) {
       {"rule file FIFO", in("bin/request.rul", makeFifo), 255, "ZEB0006", nullptr},
       {"rule file device", in("bin/request.rul", makeDevice), 255, "ZEB0006", nullptr},
       {"rule file directory", in("bin/request.rul", makeDirectory), 255, "ZEB0006", nullptr},
-      {"zeb.ini FIFO", in("bin/zeb.ini", makeFifo), 0, "ZEB0011", "Vjob#none#0#ready"},
-      {"zeb.ini device", in("bin/zeb.ini", makeDevice), 0, "ZEB0011", "Vjob#none#0#ready"},
-      {"zeb.ini directory", in("bin/zeb.ini", makeDirectory), 0, "ZEB0011", "Vjob#none#0#ready"},
+      {"zeb.ini FIFO", in("bin/zeb.ini", makeFifo), 4, "ZEB0016", nullptr},
+      {"zeb.ini device", in("bin/zeb.ini", makeDevice), 4, "ZEB0016", nullptr},
+      {"zeb.ini directory", in("bin/zeb.ini", makeDirectory), 4, "ZEB0016", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,13 +71,18 @@ TEST(SpecialFiles, AreRefusedAtOnce) {
     d.writeRules("[run]\r\nV N N null       lrun %all\r\n");
     d.write(d.requests(varnu) + "/Vjob", "run " + holdProgram() + "\r\n");
     c.place(d);
-    Args argv{"/usr/bin/timeout", "30"};
+    // In a folder of its own: what zeb writes before its log is placed goes
+    // to jlog.out there.
+    const std::string cwd = d.scratch("cwd");
+    std::filesystem::create_directories(cwd);
+    Args argv{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", cwd, "/usr/bin/timeout", "30"};
     for (const std::string& a : zebCommand()) argv.push_back(a);
     argv.insert(argv.end(), {"/REQUEST", hostPath(d.requests(varnu) + "/Vjob")});
     simtest::Run run = simtest::run(argv, d.environment());
     EXPECT_EQ(run.status, c.status) << run.out << run.err;
     if (c.message != nullptr) {
-      EXPECT_NE(d.messageLog().find(c.message), std::string::npos) << d.messageLog();
+      const std::string logs = d.messageLog() + TempDir::read(cwd + "/jlog.out");
+      EXPECT_NE(logs.find(c.message), std::string::npos) << logs;
     }
     std::vector<std::string> files = d.requestFiles(varnu);
     if (c.requestFile != nullptr) {

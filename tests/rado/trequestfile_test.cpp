@@ -39,6 +39,22 @@ class RequestFileTest : public ::testing::Test {
   std::string trace() const { return TempDir::read(dir_.file("trace.txt")); }
   File file() const { return File(path().c_str()); }
 
+  // A file that has failed: not at its end, no request to read, nothing
+  // written, and the failure kept with its reason.
+  static void expectFailed(TRequestFile& f, bool writing, const std::string& reason) {
+    EXPECT_TRUE(f.hasFailed());
+    EXPECT_EQ(f.failedWriting(), writing);
+    EXPECT_EQ(f.failure().text(), reason);
+    EXPECT_EQ(f.isAtEnd(), 0);
+    TRequest r;
+    EXPECT_EQ(f.readRequest(r), 0);
+    EXPECT_EQ(f.writeRequest(r), 0);
+    EXPECT_EQ(f.nextRequest(), 0);
+    EXPECT_EQ(f.markSkipped(-1), 0);
+    EXPECT_EQ(f.skipDone(), 0);
+    EXPECT_EQ(f.failure().text(), reason) << "the first failure is kept";
+  }
+
   // The parameters of the current request, or "-" when it does not parse.
   static std::string current(TRequestFile& f) {
     TRequest r;
@@ -87,9 +103,9 @@ TEST_F(RequestFileTest, MissingFileIsCreatedEmptyAndAtEnd) {
   EXPECT_EQ(contents(), "");
 }
 
-// A waiting file that cannot be opened for writing says why, though it
-// still reads as a file without requests.
-TEST_F(RequestFileTest, FileThatCannotBeOpenedForWritingSaysWhy) {
+// A waiting file that cannot be opened for writing has failed, with the
+// reason: it is no file without requests.
+TEST_F(RequestFileTest, FileThatCannotBeOpenedForWritingHasFailed) {
   struct Case {
     const char* name;
     std::string path;
@@ -106,13 +122,48 @@ TEST_F(RequestFileTest, FileThatCannotBeOpenedForWritingSaysWhy) {
     SCOPED_TRACE(c.name);
     if (c.path == readOnly && portable::permissionsDoNotBind()) continue;  // permissions do not bind root
     TRequestFile f(File(c.path.c_str()));
-    EXPECT_EQ(f.isAtEnd(), 1);
-    EXPECT_NE(trace().find("[E] TRequestFile::TRequestFile()  cannot open '" + c.path +
+    expectFailed(f, false, c.reason);
+    EXPECT_NE(trace().find("[F] TRequestFile::fail()  cannot open '" + c.path +
                            "' for reading and writing: " + c.reason + "\r\n"),
               std::string::npos)
         << trace();
   }
   EXPECT_EQ(TempDir::read(readOnly), crlf(nullA));
+}
+
+// A read that fails, first or after requests were read, is not the end of
+// the file: the file has failed with the reason, and nothing more is read or
+// written.
+TEST_F(RequestFileTest, FailedReadIsNoEnd) {
+  SKIP_ON_WINDOWS("the failing reads come from /proc and a swapped descriptor");
+#ifndef _WIN32
+  struct Case {
+    const char* name;
+    bool unreadableFromTheStart;  // else reads fail after the first request
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"every read fails", true, "Input/output error"},
+      {"reads fail after the first request", false, "Bad file descriptor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = crlf(nullA) + crlf(nullB) + crlf(nullC);
+    write(before);
+    const std::string at = c.unreadableFromTheStart ? unreadableFile() : path();
+    TRequestFile f(File(at.c_str()));
+    if (!c.unreadableFromTheStart) {
+      ASSERT_EQ(current(f), "a");
+      ASSERT_EQ(makeOpenDescriptorsWriteOnly(path()), 1);
+      EXPECT_EQ(f.nextRequest(), 0);
+    }
+    expectFailed(f, false, c.reason);
+    EXPECT_NE(trace().find("[F] TRequestFile::fail()  cannot read '" + at + "': " + c.reason + "\r\n"),
+              std::string::npos)
+        << trace();
+    EXPECT_EQ(contents(), before);
+  }
+#endif
 }
 
 // A NUL byte is no end of the file, a long line is not two lines, a lone CR
@@ -243,7 +294,8 @@ TEST_F(RequestFileTest, RewriteChangesNoByteOutsideTheStateAndNumber) {
   }
 }
 
-TEST_F(RequestFileTest, FailedWriteBackIsTracedWithPathAndReason) {
+// A state that cannot be written back fails the file, with the reason.
+TEST_F(RequestFileTest, FailedWriteBackFailsTheFile) {
   SKIP_ON_WINDOWS("the program's descriptor is swapped for a read-only one through /proc");
 #ifndef _WIN32
   const std::string before = crlf(nullA) + crlf(nullB);
@@ -254,8 +306,9 @@ TEST_F(RequestFileTest, FailedWriteBackIsTracedWithPathAndReason) {
   ASSERT_EQ(makeOpenDescriptorsReadOnly(path()), 1);
   r.setState(stateDone);
   EXPECT_EQ(f.writeRequest(r), 0);
+  expectFailed(f, true, "Bad file descriptor");
   EXPECT_EQ(contents(), before);
-  EXPECT_NE(trace().find("[E] TRequestFile::writeRequest()  cannot write request line back to '" + path() +
+  EXPECT_NE(trace().find("[F] TRequestFile::fail()  cannot write request line back to '" + path() +
                          "': Bad file descriptor\r\n"),
             std::string::npos)
       << trace();
