@@ -32,9 +32,7 @@
 // It prints the faults injected, the runs checked and the violations, and
 // exits 0 when there were none.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,16 +41,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/zebruns.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using zebruns::checkLogLines;
+using zebruns::readFile;
+using zebruns::splitLines;
+using zebruns::Verdict;
+using zebruns::writeFile;
 
 const std::string binaryDir = ZEB_BINARY_DIR;
 const std::string zebProgram = binaryDir + "/zeb";
@@ -70,28 +73,6 @@ struct Service {
 const Service services[] = {{"open", "EACCES"}, {"read", "EIO"},     {"write", "ENOSPC"},
                             {"sync", "EIO"},    {"rename", "EBUSY"}, {"remove", "EBUSY"},
                             {"lock", "EBUSY"},  {"spawn", "ENOENT"}, {"send", "EACCES"}};
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size() - 1;
-    lines.push_back(text.substr(start, end - start + 1));
-    start = end + 1;
-  }
-  return lines;
-}
 
 // One run of zeb in a scenario: its arguments.
 struct Run {
@@ -164,10 +145,7 @@ class Deployment {
       gui.replace(at, 5, marks());
     }
     writeFile(guiPath(), gui);
-    for (const char* name : {"PATH", "HOME", "TMPDIR", "LANG", "ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
-      const char* value = std::getenv(name);
-      if (value != nullptr) environment_.push_back(std::string(name) + "=" + value);
-    }
+    environment_ = zebruns::basicEnvironment();
     environment_.push_back("KOVPATH=" + root_ + "/kov");
     environment_.push_back("KESP2_SIM_STATE=" + root_ + "/kesp2");
     environment_.push_back("VARNU_SIM_STATE=" + root_ + "/varnu");
@@ -192,36 +170,13 @@ class Deployment {
       env.push_back("ZEB_FAULT=" + fault);
       env.push_back("ZEB_FAULT_REPORT=" + report());
     }
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const std::string out = output();
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int failed = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) return -1;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    const pid_t pid = zebruns::start(argv, env, output());
+    if (pid < 0) return -1;
+    const int status = zebruns::waitFor(pid);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  std::vector<std::string> requestFiles() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(requests_)) {
-      const std::string name = entry.path().filename().string();
-      if (name.find('#') != std::string::npos) names.push_back(name);
-    }
-    return names;
-  }
+  std::vector<std::string> requestFiles() const { return zebruns::requestFiles(requests_); }
 
  private:
   std::string root_;
@@ -251,35 +206,6 @@ Snapshot snapshot(const Deployment& d) {
 std::string masked(std::string line) {
   if (line.size() > 16 && line[0] != ';') line.replace(6, 10, "          ");
   return line;
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// "MM/DD/YYYY HH:MM:SS " at the start of a line.
-bool hasTimeStamp(const std::string& line) {
-  static const char pattern[] = "dd/dd/dddd dd:dd:dd ";
-  if (line.size() < sizeof pattern - 1) return false;
-  for (size_t i = 0; i + 1 < sizeof pattern; ++i) {
-    if (pattern[i] == 'd' ? !isDigit(line[i]) : line[i] != pattern[i]) return false;
-  }
-  return true;
-}
-
-struct Verdict {
-  std::vector<std::string> faults;
-  void fault(const std::string& text) { faults.push_back(text); }
-};
-
-void checkLines(const std::string& path, Verdict& verdict) {
-  int number = 0;
-  for (const std::string& line : splitLines(readFile(path))) {
-    ++number;
-    const bool whole = line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0;
-    if (!whole || !hasTimeStamp(line)) {
-      verdict.fault(fs::path(path).filename().string() + " line " + std::to_string(number) + " is torn");
-      return;
-    }
-  }
 }
 
 // The request's id ("s1") in an "lrun" line of the step program, or "".
@@ -346,7 +272,7 @@ void check(const Deployment& d, const Scenario& s, int status, size_t logBefore,
   if (readFile(d.output()).find(password) != std::string::npos) verdict.fault("the password is in zeb's output");
 
   for (const char* name : {"zeblog.txt", "zebtrace1.txt", "zebtrace2.txt"})
-    checkLines(d.bin() + "/" + name, verdict);
+    checkLogLines(d.bin() + "/" + name, verdict);
   (void)s;
 }
 

@@ -28,10 +28,7 @@
 //   --keep     keep every case's folder, not only the failing ones
 // Exit status 0 when every case passed.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -40,16 +37,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/zebruns.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using zebruns::checkLogLines;
+using zebruns::readFile;
+using zebruns::Verdict;
+using zebruns::writeFile;
 
 const std::string binaryDir = ZEB_BINARY_DIR;
 const std::string zebProgram = binaryDir + "/zeb";
@@ -217,28 +216,6 @@ Case makeCase(uint64_t seed) {
   return c;
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size() - 1;
-    lines.push_back(text.substr(start, end - start + 1));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // One case's KOV tree and the runs of zeb in it.
 class Deployment {
  public:
@@ -248,10 +225,7 @@ class Deployment {
     writeFile(root_ + "/kov/bin/zeb.ini",
               "[Options]\r\nKesp2Rexec=" + rexecProgram + "\r\nLockWaitSeconds=5\r\nCallbackWaitSeconds=0\r\n");
     writeFile(root_ + "/agent/sequence", std::string(sequence) + "\n");
-    for (const char* name : {"PATH", "HOME", "TMPDIR", "LANG"}) {
-      const char* value = std::getenv(name);
-      if (value != nullptr) environment_.push_back(std::string(name) + "=" + value);
-    }
+    environment_ = zebruns::basicEnvironment();
     environment_.push_back("KOVPATH=" + root_ + "/kov");
     environment_.push_back("KESP2_SIM_STATE=" + root_ + "/agent");
   }
@@ -264,40 +238,16 @@ class Deployment {
   int run(const std::vector<std::string>& arguments, long killAfterMicros) const {
     std::vector<std::string> argv{zebProgram};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : environment_) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const std::string out = root_ + "/zeb.out";
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int failed = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) return -1;
+    const pid_t pid = zebruns::start(argv, environment_, root_ + "/zeb.out");
+    if (pid < 0) return -1;
     if (killAfterMicros >= 0) {
       ::usleep(static_cast<useconds_t>(killAfterMicros));
       ::kill(pid, SIGKILL);  // still our unreaped child: it cannot be another process
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
+    return zebruns::waitFor(pid);
   }
 
-  std::vector<std::string> requestFiles() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(requests_)) {
-      const std::string name = entry.path().filename().string();
-      if (name.find('#') != std::string::npos) names.push_back(name);
-    }
-    return names;
-  }
+  std::vector<std::string> requestFiles() const { return zebruns::requestFiles(requests_); }
 
   static std::string lower(std::string text) {
     for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -309,39 +259,6 @@ class Deployment {
   std::string requests_;
   std::vector<std::string> environment_;
 };
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// "MM/DD/YYYY HH:MM:SS " at the start of a line.
-bool hasTimeStamp(const std::string& line) {
-  static const char pattern[] = "dd/dd/dddd dd:dd:dd ";
-  if (line.size() < sizeof pattern - 1) return false;
-  for (size_t i = 0; i + 1 < sizeof pattern; ++i) {
-    if (pattern[i] == 'd' ? !isDigit(line[i]) : line[i] != pattern[i]) return false;
-  }
-  return true;
-}
-
-// Collects what went wrong in one case.
-struct Verdict {
-  std::vector<std::string> faults;
-  void fault(const std::string& text) { faults.push_back(text); }
-  bool ok() const { return faults.empty(); }
-};
-
-void checkLogLines(const std::string& path, Verdict& verdict) {
-  const std::string text = readFile(path);
-  int number = 0;
-  for (const std::string& line : splitLines(text)) {
-    ++number;
-    const bool whole = line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0;
-    if (!whole || !hasTimeStamp(line)) {
-      verdict.fault(fs::path(path).filename().string() + " line " + std::to_string(number) + " is torn: '" +
-                    line.substr(0, 120) + "'");
-      return;
-    }
-  }
-}
 
 // The request file's text against the expansion: every byte as written
 // but the state and number fields of request lines, which must hold the
