@@ -68,24 +68,33 @@ const NumberRange* rangeOf(const std::string& key) {
   return nullptr;
 }
 
-// A number key's value: its default when missing, 0 when it holds no
-// number, the default again (with a trace line) when out of range.
+// A number key's value: its default when missing or empty, and (with a
+// level-3 trace line naming the key) when it is no number or out of range.
 int readNumber(TProfile& profile, const char* key) {
   const NumberRange* range = rangeOf(key);
-  if (!profile.hasKey(kOptions, key)) return range->fallback;
   const std::string value = profile.getString(kOptions, key, "").toMultiByte();
+  if (value.empty()) return range->fallback;
   std::string why;
-  if (judgeSetting(key, value, &why) == SettingVerdict::outOfRange) {
+  if (judgeSetting(key, value, &why) != SettingVerdict::fine) {
     pendingTrace().emplace_back(Trace::levelError, std::string("setting ") + key + "=" + value + ": " + why);
     return range->fallback;
   }
   return profile.getInt(kOptions, key, range->fallback);
 }
 
+// A text key's value, or its default when the key is missing or empty.
+String readText(TProfile& profile, const char* key, const String& fallback) {
+  const String value = profile.getString(kOptions, key, "");
+  return value.length() > 0 ? value : fallback;
+}
+
 }  // namespace
 
 const char* separatorProblem(char16_t c) {
-  if (c == u'*' || c == u'?') return "a wildcard cannot separate the fields of a request file's name";
+  // Windows takes "<", ">" and a double quote for wildcards too, and "|"
+  // for no file name's character.
+  if (c == u'*' || c == u'?' || c == u'<' || c == u'>' || c == u'"' || c == u'|')
+    return "a wildcard cannot separate the fields of a request file's name";
   if (c == u'/' || c == u'\\' || c == u':')
     return "a path separator cannot separate the fields of a request file's name";
   if (c <= u' ' || (c >= 0x7f && c <= 0x9f))
@@ -109,7 +118,7 @@ SettingVerdict judgeSetting(const std::string& key, const std::string& value, st
     const bool number =
         value.size() > digits && value.find_first_not_of("0123456789", digits) == std::string::npos;
     if (!number) {
-      *why = "not a number: read as 0";
+      *why = "not a number: the default " + std::to_string(range->fallback) + " is used";
       return SettingVerdict::notANumber;
     }
     // Compared as text beyond 18 digits, so that no number wraps.
@@ -137,15 +146,7 @@ SettingVerdict judgeSetting(const std::string& key, const std::string& value, st
   return SettingVerdict::fine;
 }
 
-const char* emptySettingMeaning(const std::string& key) {
-  if (sameKey(key, settingkey::TracePath))
-    return "empty value: the trace and the message log go to each run's current folder";
-  if (sameKey(key, settingkey::RuleFile)) return "empty value: no rule file, every GUI submission fails (ZEB0006)";
-  if (sameKey(key, settingkey::GuiInetName)) return "empty value: the GUI is never notified (ZEB0003)";
-  if (sameKey(key, settingkey::GuiInetPort)) return "empty value: read as 0, the GUI is never notified (ZEB0003)";
-  if (rangeOf(key) != nullptr) return "empty value: read as 0, no wait";
-  return "empty value: the built-in default is used";
-}
+const char* emptySettingMeaning(const std::string&) { return "empty value: the default is used"; }
 
 void traceSettingProblems() {
   // Nothing to say, no scope lines: a run with good settings traces as before.
@@ -192,10 +193,10 @@ void readSettings() {
     standardOutput->println(("Initialization file cannot be read: " + why).c_str(), -1);
     std::exit(4);
   }
-  // These four take the key's value whenever the key exists, even empty.
-  RunState::tracePath = profile.getString(kOptions, settingkey::TracePath, binDirectory.toMultiByte());
-  RunState::ruleFile = profile.getString(kOptions, settingkey::RuleFile, defaultRuleFile.getPath().toMultiByte());
-  RunState::guiInetName = profile.getString(kOptions, settingkey::GuiInetName, "");
+  // An empty value means the default, for these as for every other key.
+  RunState::tracePath = readText(profile, settingkey::TracePath, binDirectory);
+  RunState::ruleFile = readText(profile, settingkey::RuleFile, defaultRuleFile.getPath());
+  RunState::guiInetName = readText(profile, settingkey::GuiInetName, String());
   RunState::guiInetPort = readNumber(profile, settingkey::GuiInetPort);
 
   applyIfSet(profile, settingkey::VarnuName, [](const String& v) { TAgentVarnu::setToolName(v); });

@@ -57,7 +57,7 @@ bool isSettingKey(const std::string& key);
 // How a run takes a value of a key.
 enum class SettingVerdict {
   fine,
-  notANumber,          // read as 0, as a number without digits always was
+  notANumber,          // refused: the key's default is used
   outOfRange,          // refused: the key's default is used
   unusable,            // refused: the built-in value is used
   firstCharacterOnly,  // the rest is ignored

@@ -10,6 +10,7 @@
 #include "driver/trequestfilename.h"
 #include "driver/zebrunstate.h"
 #include "driver/zebsettings.h"
+#include "rado/jfile.h"
 #include "support/portable.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
@@ -99,8 +100,9 @@ TEST_F(SettingsTest, WaitsForLocksAndCallbacks) {
   } cases[] = {
       {"LockWaitSeconds=5\r\nCallbackWaitSeconds=2\r\n", 5, 2},
       {"lockwaitseconds = 0\r\ncallbackwaitseconds = 0\r\n", 0, 0},
-      // A negative wait is none; no number is 0.
-      {"LockWaitSeconds=-3\r\nCallbackWaitSeconds=soon\r\n", 0, 0},
+      // A negative wait is none; no number, or none at all, is the default.
+      {"LockWaitSeconds=-3\r\nCallbackWaitSeconds=soon\r\n", 0, 30},
+      {"LockWaitSeconds=\r\nCallbackWaitSeconds=\r\n", 60, 30},
   };
   for (const auto& c : cases) {
     writeIni(std::string("[Options]\r\n") + c.lines);
@@ -131,13 +133,23 @@ TEST_F(SettingsTest, KeysInAnyCaseAndEmptyValues) {
       "Kesp2RexecParm =   -x host  \r\n"
       "VarnuName =\r\n");
   readSettings();
-  EXPECT_EQ(RunState::tracePath, String(""));
+  // Empty is the default, for every key.
+  String bin(RunState::kovDirectory);
+  bin.append("bin").append(File::separator);
+  EXPECT_EQ(RunState::tracePath, bin);
   EXPECT_EQ(RunState::ruleFile, String("/r/request.rul"));
   EXPECT_EQ(RunState::guiInetName, String("127.0.0.1"));
   EXPECT_EQ(RunState::guiInetPort, 0);
   EXPECT_EQ(TRequestFileName::getSeparator(), u'%');
   EXPECT_EQ(TAgentKesp2::getRexecParameters(), String("-x host "));
   EXPECT_EQ(TAgentVarnu::getToolName(), String("kesp"));  // empty keeps the built-in
+
+  writeIni("[Options]\r\nTracePath=\r\nRuleFile=\r\nGuiInetName=\r\nGuiInetPort=\r\n");
+  readSettings();
+  EXPECT_EQ(RunState::tracePath, bin);
+  EXPECT_EQ(RunState::ruleFile, File(bin, u"request.rul").getPath());
+  EXPECT_EQ(RunState::guiInetName, String(""));
+  EXPECT_EQ(RunState::guiInetPort, 0);
 }
 
 // A value a run cannot use keeps the default, and the trace says so once it
@@ -159,6 +171,15 @@ TEST_F(SettingsTest, RefusedValuesKeepTheDefaultAndAreTraced) {
       {"CallbackWaitSeconds=99999999999999999999",
        "[E] ::readSettings()  setting CallbackWaitSeconds=99999999999999999999: out of range up to 86400: the "
        "default 30 is used"},
+      {"CallbackWaitSeconds=soon",
+       "[E] ::readSettings()  setting CallbackWaitSeconds=soon: not a number: the default 30 is used"},
+      {"GuiInetPort=udp", "[E] ::readSettings()  setting GuiInetPort=udp: not a number: the default 0 is used"},
+      {"ZebSeparator=<",
+       "[F] ::readSettings()  setting ZebSeparator=<: a wildcard cannot separate the fields of a request file's "
+       "name: \"#\" is used"},
+      {"ZebSeparator=|",
+       "[F] ::readSettings()  setting ZebSeparator=|: a wildcard cannot separate the fields of a request file's "
+       "name: \"#\" is used"},
       {"ZebSeparator=*",
        "[F] ::readSettings()  setting ZebSeparator=*: a wildcard cannot separate the fields of a request file's "
        "name: \"#\" is used"},
