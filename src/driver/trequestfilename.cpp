@@ -37,6 +37,9 @@ String TRequestFileName::getFileName() const {
 
 bool TRequestFileName::isServerName(const String& name) {
   if (name.length() == 0 || name == String(u".") || name == String(u"..")) return false;
+  // A leading "-" would reach the agent's tool as an option; a longer name
+  // makes request file names that some file systems refuse.
+  if (name.length() > maximumServerNameLength || name.charAt(0) == u'-') return false;
   for (int i = 0; i < name.length(); ++i) {
     const char16_t c = name.charAt(i);
     if (c == separatorChar || c < 33 || (c >= 127 && c <= 159)) return false;

@@ -28,8 +28,10 @@ class TRequestFileName {
   // become a field of a file name, part of a search mask and one word of a
   // tool's command line: not empty, not "." or "..", and free of the
   // separator, path and stream separators, wildcards, characters Windows
-  // forbids in names, blanks and control characters.
+  // forbids in names, blanks and control characters; at most
+  // maximumServerNameLength characters, and not starting with "-".
   static bool isServerName(const String& name);
+  static const int maximumServerNameLength = 64;
 
   const String& getBase() const { return base_; }
   const String& getServerName() const { return serverName_; }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "driver/trequestfilename.h"
 #include "support/printers.h"
 
@@ -52,19 +54,35 @@ TEST(TRequestFileNameTest, ServerNameIsOneHarmlessWord) {
     bool accepted;
   };
   const Case cases[] = {
-      {u"SRV01", true},     {u"srv-01.example_1", true},
-      {u"", false},         {u".", false},
-      {u"..", false},       {u"../srv01", false},
-      {u"a\\b", false},     {u"C:srv", false},
-      {u"srv#42", false},   {u"SRV0*", false},
-      {u"SRV0?", false},    {u"a\"b", false},
-      {u"a<b", false},      {u"a|b", false},
-      {u"SRV01 -u", false}, {u"a\tb", false},
-      {u"a\x7f", false},    {u"\u00e9t\u00e9", true},
+      {u"SRV01", true},
+      {u"srv-01.example_1", true},
+      {u"", false},
+      {u".", false},
+      {u"..", false},
+      {u"../srv01", false},
+      {u"a\\b", false},
+      {u"C:srv", false},
+      {u"srv#42", false},
+      {u"SRV0*", false},
+      {u"SRV0?", false},
+      {u"a\"b", false},
+      {u"a<b", false},
+      {u"a|b", false},
+      {u"SRV01 -u", false},
+      {u"a\tb", false},
+      {u"a\x7f", false},
+      {u"\u00e9t\u00e9", true},
+      // Not taken for an option by the agent's tool.
+      {u"-uevil", false},
+      {u"srv-", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.accepted, TRequestFileName::isServerName(String(c.name))) << String(c.name).toMultiByte();
   }
+  // Longer names than 64 characters make names no folder can hold.
+  EXPECT_TRUE(TRequestFileName::isServerName(String(std::u16string(64, u'a').c_str())));
+  EXPECT_FALSE(TRequestFileName::isServerName(String(std::u16string(65, u'a').c_str())));
+  EXPECT_FALSE(TRequestFileName::isServerName(String(std::u16string(300, u'a').c_str())));
   // The separator in force is what a name must not hold.
   TRequestFileName::setSeparator(u'!');
   const bool bang = TRequestFileName::isServerName(String(u"a!b"));
