@@ -4,6 +4,10 @@
 // lines in place as a run does ("wait" before the command, "done" after),
 // in three ways: no sync, fdatasync after each "wait", fdatasync after both
 // writes. Prints the median time per request of each over the repetitions.
+// Then what a hand-over costs: the last write of a file (the agent's number
+// or the final state), its rename to the file's new name, with and without
+// an fdatasync of the file before the rename and an fsync of the folder
+// after it, per file.
 //
 // Usage: zeb_bench_sync [--requests N] [--repetitions R] [--dir DIR]
 // DIR is where the scratch file goes (default: the current folder); give a
@@ -38,6 +42,28 @@ double pass(int fd, int requests, Sync sync) {
     if (sync == afterBoth && ::fdatasync(fd) != 0) std::exit(1);
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Seconds for one hand-over each of files request files: the number is
+// written into the line, the file renamed back and forth.
+double handOvers(const std::string& dir, int dirFd, int files, bool synced) {
+  const std::string a = dir + "/zeb-bench-sync#SRV#0#parsing";
+  const std::string b = dir + "/zeb-bench-sync#SRV#42#install";
+  const int fd = ::open(a.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || ::write(fd, line, lineLength) != lineLength) std::exit(1);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < files; ++i) {
+    if (::pwrite(fd, "42   ", 5, 11) != 5) std::exit(1);
+    if (synced && ::fdatasync(fd) != 0) std::exit(1);
+    const bool forth = i % 2 == 0;
+    if (::rename(forth ? a.c_str() : b.c_str(), forth ? b.c_str() : a.c_str()) != 0) std::exit(1);
+    if (synced && ::fsync(dirFd) != 0) std::exit(1);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ::close(fd);
+  ::unlink(a.c_str());
+  ::unlink(b.c_str());
+  return seconds;
 }
 
 }  // namespace
@@ -81,5 +107,21 @@ int main(int argc, char** argv) {
   }
   ::close(fd);
   ::unlink(path.c_str());
+
+  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) {
+    std::perror(dir.c_str());
+    return 1;
+  }
+  std::printf("%d hand-overs (last write and rename), median of %d passes\n", requests, repetitions);
+  for (bool synced : {false, true}) {
+    std::vector<double> times;
+    for (int r = 0; r < repetitions; ++r) times.push_back(handOvers(dir, dirFd, requests, synced));
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    std::printf("  %-36s %9.1f us per file\n", synced ? "file and folder synced" : "no sync",
+                median * 1e6 / requests);
+  }
+  ::close(dirFd);
   return 0;
 }

@@ -61,6 +61,13 @@ const FactoryEntry factoryTable[] = {
 
 }  // namespace
 
+bool isCommandName(const String& word) {
+  for (const FactoryEntry& entry : factoryTable) {
+    if (word == String(entry.name)) return true;
+  }
+  return false;
+}
+
 TCommand* getCommandFromRequest(const TRequest& request) {
   Trace trace("::getCommandFromRequest");
   const bool kesp2 = request.getAgent() == u'K';

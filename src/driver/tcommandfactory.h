@@ -11,4 +11,9 @@ class TRequest;
 // the command cannot be allocated. The caller owns and deletes the command.
 TCommand* getCommandFromRequest(const TRequest& request);
 
+class String;
+// Whether word is the name of a command of either family ("send",
+// "install", ...): the last field of a waiting request file's name.
+bool isCommandName(const String& word);
+
 #endif

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "driver/zebexecute.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "commands/tcommand.h"
 #include "driver/tcommandfactory.h"
 #include "driver/trequestfilename.h"
@@ -64,6 +67,19 @@ int brokenRun(Trace& trace, const TRequestFile& requestFile) {
   return outcomeBroken;
 }
 
+// Whether the waiting request is the one the callback was made for. An
+// agent may call again for a request that a killed run completed just before
+// it handed the next one over: the next line then waits, its number not yet
+// written (0), and must not be completed with the earlier request's result.
+// A number that did not fit the line's field was written as 0 too, so 0 is
+// accepted unless an earlier line shows the number was used already.
+bool belongsToCallback(const TRequest& waiting, int callbackNumber, const std::vector<int>& earlierNumbers) {
+  const int written = waiting.getSequenceNumber();
+  if (written == callbackNumber) return true;
+  return written == 0 &&
+         std::find(earlierNumbers.begin(), earlierNumbers.end(), callbackNumber) == earlierNumbers.end();
+}
+
 }  // namespace
 
 int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray& arguments) {
@@ -78,9 +94,10 @@ int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray
   TRequest request;
   int outcome = outcomeRunning;
 
+  std::vector<int> earlierNumbers;
   if (firstRun == 0) {
     trace << "skipping already processed commands\n";
-    requestFile.skipDone();
+    requestFile.skipDone(&earlierNumbers);
   }
   bool resuming = firstRun == 0;
 
@@ -110,6 +127,13 @@ int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray
         actionDue = true;
         action = u'Q';
       }
+    } else if (resuming && !belongsToCallback(request, requestFileName.getSequenceNumber(), earlierNumbers)) {
+      trace.setLevel(Trace::levelFatal)
+          << "the waiting request's number " << request.getSequenceNumber() << " is not the callback's "
+          << requestFileName.getSequenceNumber() << ", nothing is changed\n";
+      logMessage(msg::ZEB0042, requestFileName.getSequenceNumber(), request.getSequenceNumber());
+      outcome = outcomeRefused;
+      break;
     } else {
       requestRead = true;
       const String line = request.toLine();
@@ -205,8 +229,10 @@ int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray
     delete command;
     resuming = false;
   }
+  // On the disk before the caller renames the file: after a power cut the
+  // agent's number and the final states come back with the new name.
+  if (outcome != outcomeRefused && !requestFile.hasFailed()) requestFile.commit();
   if (requestFile.hasFailed()) outcome = brokenRun(trace, requestFile);
-
   trace.setLevel(Trace::defaultLevel) << "== RETURN: " << outcome << Trace::endl;
   return outcome;
 }

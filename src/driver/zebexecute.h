@@ -19,6 +19,9 @@ enum ExecuteOutcome {
   // back) and in a level-4 trace line with the reason. The file has not
   // finished and keeps its name.
   outcomeBroken = 4,
+  // The callback's number is not that of the waiting request: nothing of
+  // the file was changed.
+  outcomeRefused = 5,
 };
 
 // Makes the command of a request; the caller deletes it. Null when the
@@ -28,7 +31,8 @@ typedef TCommand* (*CommandFactory)(const TRequest& request);
 // Runs the request file RunState::requestDirectory/requestFileName. With
 // firstRun 0 the file waits for an asynchronous request: the requests already
 // processed are passed over and the waiting one is completed through its
-// command's onTerminate(arguments) before the loop goes on. When the run ends
+// command's onTerminate(arguments) before the loop goes on, provided it is
+// the request of requestFileName's sequence number (see the .cpp). When the run ends
 // waiting again, requestFileName takes the server, the sequence number and
 // the command's name. Returns an ExecuteOutcome other than outcomeRunning.
 int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray& arguments);

@@ -23,7 +23,11 @@
 #include "rado/jprintwriter.h"
 #include "rado/platform_error.h"
 #include "rado/platform_fd.h"
+#include "rado/platform_fs.h"
+#include "rado/platform_sync.h"
 #include "rado/trace.h"
+#include "rado/trequest.h"
+#include "rado/trequestfile.h"
 #include "rado/trequestfilelock.h"
 #include "rado/zebmessages.h"
 #include "zebversion.h"
@@ -47,8 +51,79 @@ void echoArguments(Trace& trace, const StringArray& arguments) {
 
 void removeDataFile(Trace& trace, const File& dataFile);
 
+// A request file of the base that waits for its agent: its path, or an
+// empty String. Files of one base share the data file (credentials
+// included), so a second submission under that name would hand its own
+// credentials to the waiting one's callbacks, and the first file to finish
+// would remove the data file the other still needs.
+String unfinishedFileOf(const String& directory, const String& base) {
+  const StringArray names = File(directory).list();
+  for (int i = 0; i < names.length(); ++i) {
+    const TRequestFileName name(names[i]);
+    if (name.getBase() != base || name.getFileName() != names[i] || !isCommandName(name.getPhase())) continue;
+    const File file(File(directory), names[i]);
+    if (file.isFile()) return file.getPath();
+  }
+  return String();
+}
+
+bool refuseUnfinished(Trace& trace, const String& directory, const String& base) {
+  const String unfinished = unfinishedFileOf(directory, base);
+  if (unfinished.length() == 0) return false;
+  trace.setLevel(Trace::levelFatal) << "the request file '" << unfinished
+                                    << "' of the same name has not finished\n";
+  logMessage(msg::ZEB0041, unfinished.toMultiByte());
+  return true;
+}
+
+// Whether a request file records that any of its requests started: a state
+// other than "null" on any request line.
+bool recordsARun(const File& file) {
+  TRequestFile requests(file);
+  TRequest request;
+  while (!requests.isAtEnd() && !requests.hasFailed()) {
+    if (requests.readRequest(request) && request.getState() != stateNull) return true;
+    requests.nextRequest();
+  }
+  return false;
+}
+
+// The locked file under the expanded name existed already: a run was killed
+// while it ran it. When that run got as far as running a request, the file
+// is the only record of what ran, and is kept under the name of a failed
+// file for the operator; a file whose requests are all "null" was killed
+// during its expansion and is simply written again. Returns false when the
+// submission must stop.
+bool keepLeftover(Trace& trace, const TRequestFileName& requestFileName, TRequestFileLock& lock) {
+  const File leftover(File(RunState::requestDirectory), requestFileName.getFileName());
+  if (!recordsARun(leftover)) return true;
+  TRequestFileName keptName(requestFileName);
+  keptName.setPhase(String(u"failed"));
+  const File kept(File(RunState::requestDirectory), keptName.getFileName());
+  // renameTo moves the File it is called on to the new name.
+  File moving(leftover);
+  const platform::Result moved = moving.renameTo(kept);
+  if (!moved) {
+    trace.setLevel(Trace::levelFatal) << "cannot keep the unfinished request file '" << leftover.getPath()
+                                      << "' as '" << keptName.getFileName() << "': " << moved.text().c_str()
+                                      << "\n";
+    logMessage(msg::ZEB0041, leftover.getPath().toMultiByte());
+    return false;
+  }
+  trace.setLevel(Trace::levelWarning) << "the unfinished request file '" << leftover.getPath() << "' was kept as '"
+                                      << keptName.getFileName() << "'\n";
+  logMessage(msg::ZEB0045, leftover.getPath().toMultiByte(), keptName.getFileName().toMultiByte());
+  const TRequestFileLock::Result locked = lock.acquire(leftover, true, RunState::lockWaitSeconds);
+  if (locked != TRequestFileLock::locked) {
+    reportLocked(trace, lock, locked);
+    return false;
+  }
+  return true;
+}
+
 // Expands the file that the GUI submitted into the request file and removes
-// the submitted one. Returns 0, or -1 when the expansion failed.
+// the submitted one. Returns 0, or -1 when the submission is refused or the
+// expansion failed.
 int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TRequestFileLock& lock) {
   const String& submitted = RunState::submittedRequestFile;
   trace << "called by GUI to process a new request file\n";
@@ -60,19 +135,39 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TReque
 
   requestFileName.parse(submittedFile.getName());
   requestFileName.setPhase(String(u"parsing"));
+  // Without a base the data file would be the folder "temp" itself.
+  if (requestFileName.getBase().length() == 0) {
+    trace.setLevel(Trace::levelFatal) << "the request file name '" << submittedFile.getName()
+                                      << "' has no base name\n";
+    logMessage(msg::ZEB0006);
+    return -1;
+  }
 
   const String expandedName = requestFileName.getFileName();
+  const File expanded(File(RunState::requestDirectory), expandedName);
+  if (platform::isSymbolicLink(expanded.getPath().toMultiByte())) {
+    trace.setLevel(Trace::levelError) << "'" << expanded.getPath()
+                                      << "' is a symbolic link: a request file is never written through one\n";
+    logMessage(msg::ZEB0006);
+    return -1;
+  }
+  if (refuseUnfinished(trace, RunState::requestDirectory, requestFileName.getBase())) return -1;
   // The expanded file is locked before the expansion writes it, and before
   // the request's data file is touched: a termination run whose mask matches
   // its name, or a run still busy with an older file of that name, must not
-  // see either half-written. A file that cannot even be created is left to
-  // the expansion to report.
-  const TRequestFileLock::Result locked =
-      lock.acquire(File(File(RunState::requestDirectory), expandedName), true, RunState::lockWaitSeconds);
-  if (locked == TRequestFileLock::busy) {
-    reportLocked(trace, locked);
+  // see either half-written.
+  const TRequestFileLock::Result locked = lock.acquire(expanded, true, RunState::lockWaitSeconds);
+  if (locked != TRequestFileLock::locked) {
+    reportLocked(trace, lock, locked);
     return -1;
   }
+  // Asked again under the lock: the run that held it may have handed its
+  // file to an agent meanwhile.
+  if (refuseUnfinished(trace, RunState::requestDirectory, requestFileName.getBase())) {
+    lock.deleteIfCreatedEmpty();
+    return -1;
+  }
+  if (!lock.createdIt() && !keepLeftover(trace, requestFileName, lock)) return -1;
 
   const File dataFile(File(File(RunState::requestDirectory), u"temp"), requestFileName.getBase());
   const bool dataFileExisted = dataFile.exists();
@@ -262,6 +357,9 @@ int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firs
       trace.setLevel(Trace::levelFatal)
           << "request file execution stopped: the file could not be read or written\n";
       return -1;
+    case outcomeRefused:
+      // Reported by the loop; the file waits on under its name.
+      return -1;
     default:
       trace.setLevel(Trace::levelFatal) << "unexpected state upon exit from main loop\n";
       logMessage(msg::ZEB0013);
@@ -284,6 +382,12 @@ int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firs
     return -1;
   }
   logMessage(msg::ZEB0014, oldPath.toMultiByte(), newName.toMultiByte());
+  // The new name on the disk before the GUI or the agent can act on it.
+  const platform::Result synced = platform::syncDirectory(RunState::requestDirectory.toMultiByte());
+  if (!synced) {
+    trace.setLevel(Trace::levelError) << "cannot make the new name reach the disk: " << synced.text().c_str()
+                                      << "\n";
+  }
 
   if (outcome == outcomeCompleted || outcome == outcomeFailed) {
     // The data file holds the agent password and goes with the finished

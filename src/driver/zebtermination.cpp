@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "driver/zebtermination.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "agents/varnu/tagentvarnu.h"
+#include "driver/tcommandfactory.h"
 #include "driver/trequestfilename.h"
 #include "driver/zebrunstate.h"
 #include "rado/jarray.h"
 #include "rado/jinteger.h"
 #include "rado/platform_env.h"
+#include "rado/platform_fs.h"
 #include "rado/platform_time.h"
+#include "rado/platform_watch.h"
 #include "rado/trace.h"
 #include "rado/trequestfilelock.h"
 #include "rado/zebmessages.h"
@@ -49,8 +55,10 @@ namespace {
 
 const char16_t kesp2Originator[] = u"$kesp2$";
 
-// How often a termination run looks again for a file that is not there yet.
-const int callbackPollMilliseconds = 50;
+// How long a termination run waits before it looks again for a file that is
+// not there yet: the pause doubles from the first to the last.
+const int firstPauseMilliseconds = 50;
+const int lastPauseMilliseconds = 1000;
 
 // A name that becomes one folder below "topology" must stay one folder:
 // arguments from outside must not lead the search anywhere else.
@@ -60,25 +68,48 @@ bool isSingleFolderName(const String& name) {
   return name.indexOf(u'/') < 0 && name.indexOf(u'\\') < 0;
 }
 
-// Entries of the directory that match the mask and still wait: a name
-// whose phase is "ready" or "failed" belongs to a file that has finished
-// (agents' sequence numbers start again, so such a file may carry the same
-// server and number as a waiting one).
-bool hasFinished(const String& fileName) {
-  const TRequestFileName name(fileName);
-  return name.getPhase() == String(u"ready") || name.getPhase() == String(u"failed");
+// Whether an entry that matches the mask may be the file the callback is
+// for; a trace line says why another is passed over. A finished file
+// ("ready", "failed") is passed over silently: agents' numbers start again,
+// so many finished files may carry the callback's server and number.
+bool isCandidate(Trace& trace, const File& directory, const String& name, std::vector<String>* traced) {
+  const TRequestFileName parsed(name);
+  const String& phase = parsed.getPhase();
+  if (phase == String(u"ready") || phase == String(u"failed")) return false;
+  const char* why = nullptr;
+  if (parsed.getFileName() != name) {
+    // A hand-renamed file ("…#install#", doubled separators): the run must
+    // open the name it found, and this one cannot be rebuilt from its fields.
+    why = "does not read back as the same name";
+  } else if (phase != String(u"parsing") && !isCommandName(phase)) {
+    // A copy beside a waiting file ("… - Copy", "….bak").
+    why = "does not end with a command's name";
+  } else {
+    // A link, a folder, or a name that can be listed but not examined.
+    platform::FileStatus status{};
+    const String path = File(directory, name).getPath();
+    const char* narrow = path.toMultiByte();
+    if (platform::isSymbolicLink(narrow) || !platform::statPath(narrow, &status) || !status.isRegular) {
+      why = "is no regular file";
+    }
+  }
+  if (why == nullptr) return true;
+  if (std::find(traced->begin(), traced->end(), name) == traced->end()) {
+    trace.setLevel(Trace::levelWarning) << "'" << name << "' " << why << ", passed over\n";
+    traced->push_back(name);
+  }
+  return false;
 }
 
-StringArray waitingFiles(const File& directory, const String& mask) {
+// The entries of the directory that match the mask and may wait for the
+// callback.
+std::vector<String> waitingFiles(Trace& trace, const File& directory, const String& mask,
+                                 std::vector<String>* traced) {
   WildcardFilter filter(mask);
   const StringArray matching = directory.list(&filter);
-  int waiting = 0;
+  std::vector<String> names;
   for (int i = 0; i < matching.length(); ++i) {
-    if (!hasFinished(matching[i])) ++waiting;
-  }
-  StringArray names(waiting);
-  for (int i = 0, n = 0; i < matching.length(); ++i) {
-    if (!hasFinished(matching[i])) names[n++] = matching[i];
+    if (isCandidate(trace, directory, matching[i], traced)) names.push_back(matching[i]);
   }
   return names;
 }
@@ -145,51 +176,61 @@ int findWaitingRequestFile(Trace& trace, const StringArray& arguments, TRequestF
   const long long deadline =
       platform::monotonicMilliseconds() + static_cast<long long>(RunState::callbackWaitSeconds) * 1000;
   bool waitTraced = false;
+  int pause = firstPauseMilliseconds;
+  std::vector<String> traced;
+  // Made before the first look, so that no file that appears after it is
+  // missed: a wait then ends as soon as the folder changes.
+  platform::FolderWatch watch(searchable ? directory.toMultiByte() : nullptr);
   for (;;) {
-    StringArray names;
-    if (searchable) names = waitingFiles(File(directory), mask);
+    std::vector<String> names;
+    if (searchable) names = waitingFiles(trace, File(directory), mask, &traced);
 
-    if (names.length() == 0) {
-      // The agent may call back before the submitting run has renamed the
-      // file; a folder name that cannot exist is not worth waiting for.
-      if (searchable && platform::monotonicMilliseconds() < deadline) {
-        if (!waitTraced) {
-          trace << "no waiting request file yet, looking again for up to " << RunState::callbackWaitSeconds
-                << " seconds\n";
-          waitTraced = true;
-        }
-        platform::sleepMilliseconds(callbackPollMilliseconds);
-        continue;
-      }
-      trace.setLevel(Trace::levelFatal) << "cannot find request file\n";
-      logMessage(msg::ZEB0007, directory.toMultiByte());
-      return -1;
-    }
-    if (names.length() > 1) {
+    if (names.size() > 1) {
       trace.setLevel(Trace::levelFatal) << "multiple files satisfy the search condition\n";
       logMessage(msg::ZEB0008, directory.toMultiByte());
       return -1;
     }
-    if (lock != nullptr) {
+    if (names.size() == 1) {
       const TRequestFileLock::Result result =
-          lock->acquire(File(File(directory), names[0]), false, RunState::lockWaitSeconds);
-      if (result == TRequestFileLock::gone) {
-        trace << "request file '" << names[0] << "' was renamed by another run, searching again\n";
-        continue;
+          lock != nullptr ? lock->acquire(File(File(directory), names[0]), false, RunState::lockWaitSeconds)
+                          : TRequestFileLock::locked;
+      if (result == TRequestFileLock::locked) {
+        requestFileName.parse(names[0]);
+        return 0;
       }
-      if (result != TRequestFileLock::locked) {
-        reportLocked(trace, result);
+      if (result != TRequestFileLock::gone) {
+        reportLocked(trace, *lock, result);
         return -1;
       }
+      trace << "request file '" << names[0] << "' was renamed by another run, searching again\n";
     }
-    requestFileName.parse(names[0]);
-    return 0;
+
+    // The agent may call back before the submitting run has renamed the
+    // file, or another run has just renamed it; a folder name that cannot
+    // exist is not worth waiting for. Every new look waits a little longer,
+    // so that a long wait costs next to nothing.
+    const long long left = deadline - platform::monotonicMilliseconds();
+    if (!searchable || left <= 0) {
+      trace.setLevel(Trace::levelFatal) << "cannot find request file\n";
+      logMessage(msg::ZEB0007, directory.toMultiByte());
+      return -1;
+    }
+    if (!waitTraced) {
+      trace << "no waiting request file yet, looking again for up to " << RunState::callbackWaitSeconds
+            << " seconds\n";
+      waitTraced = true;
+    }
+    watch.wait(static_cast<int>(left < pause ? left : pause));
+    pause = pause * 2 > lastPauseMilliseconds ? lastPauseMilliseconds : pause * 2;
   }
 }
 
-void reportLocked(Trace& trace, int lockResult) {
-  trace.setLevel(Trace::levelFatal) << (lockResult == TRequestFileLock::busy
-                                            ? "request file is locked by another run\n"
-                                            : "cannot lock request file\n");
-  logMessage(msg::ZEB0036);
+void reportLocked(Trace& trace, const TRequestFileLock& lock, int lockResult) {
+  if (lockResult == TRequestFileLock::busy) {
+    trace.setLevel(Trace::levelFatal) << "request file is locked by another run\n";
+    logMessage(msg::ZEB0036);
+    return;
+  }
+  trace.setLevel(Trace::levelFatal) << "cannot lock request file: " << lock.failure().c_str() << "\n";
+  logMessage(msg::ZEB0043, lock.failure().c_str());
 }

@@ -29,19 +29,22 @@ class WildcardFilter : public FilenameFilter {
 // The run started by an agent as its termination procedure: finds the one
 // request file in the server's topology folder whose name carries the
 // server and sequence number of the finished request, and loads its
-// directory into RunState and its name into requestFileName. Files whose
-// phase is "ready" or "failed" have finished and are passed over. When none
-// is waiting yet (the agent called back before the submitting run renamed
-// the file) it looks again for up to RunState::callbackWaitSeconds.
-// With a lock, the file found is locked (waiting up to
-// RunState::lockWaitSeconds) and searched for again when another run renamed
-// it meanwhile. Returns 0 on success, -1 after a fatal trace line and message
-// (too few arguments, no such file, more than one, locked by another run).
+// directory into RunState and its name into requestFileName. Only regular
+// files whose name reads back as itself and ends with a command's name (or
+// "parsing") are candidates: finished files, copies, links and hand-renamed
+// names are passed over. When none is waiting yet (the agent called back
+// before the submitting run renamed the file) it looks again, with growing
+// pauses, for up to RunState::callbackWaitSeconds. With a lock, the file
+// found is locked (waiting up to RunState::lockWaitSeconds) and searched for
+// again, within the same deadline, when another run renamed it meanwhile.
+// Returns 0 on success, -1 after a fatal trace line and message (too few
+// arguments, no such file, more than one, locked by another run).
 int findWaitingRequestFile(Trace& trace, const StringArray& arguments, TRequestFileName& requestFileName,
                            TRequestFileLock* lock = nullptr);
 
 // The end of a run that cannot have its request file: the fatal trace line
-// and ZEB0036, for a TRequestFileLock result of "busy" or "failed".
-void reportLocked(Trace& trace, int lockResult);
+// and ZEB0036 for a TRequestFileLock result of "busy", ZEB0043 with the
+// lock's reason for "failed".
+void reportLocked(Trace& trace, const TRequestFileLock& lock, int lockResult);
 
 #endif

@@ -15,9 +15,14 @@ namespace {
 int openFlagsFor(const char16_t* mode) {
   bool reading = false;
   bool writing = false;
+  bool existing = false;
   for (const char16_t* m = mode; m != nullptr && *m != 0; ++m) {
     if (*m == u'r') reading = true;
     if (*m == u'w') writing = true;
+    if (*m == u'e') existing = true;
+  }
+  if (existing) {
+    return platform::openNoFollow | (reading ? platform::openRead : 0) | (writing ? platform::openWrite : 0);
   }
   if (reading && writing) return platform::openRead | platform::openWrite | platform::openCreate;
   if (writing) return platform::openWrite | platform::openCreate | platform::openTruncate;

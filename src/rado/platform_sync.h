@@ -12,6 +12,11 @@ namespace platform {
 // the disk. A failure when fd is not valid or the system reports an error.
 Result syncFd(int fd);
 
+// Waits until the entries of the directory (a rename in it) are on the disk.
+// On Windows a rename of this program is written through already, and this
+// succeeds at once.
+Result syncDirectory(const char* path);
+
 }  // namespace platform
 
 #endif

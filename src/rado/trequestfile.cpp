@@ -27,7 +27,7 @@ struct TRequestFile::CurrentLine {
 };
 
 TRequestFile::TRequestFile(const File& requestFile)
-    : file_(new RandomAccessFile(requestFile, u"rw")),
+    : file_(new RandomAccessFile(requestFile, u"rwe")),
       path_(requestFile.getPath()),
       linePosition_(0),
       atEnd_(0),
@@ -191,7 +191,7 @@ int TRequestFile::markSkipped(int count) {
   return marked;
 }
 
-int TRequestFile::skipDone() {
+int TRequestFile::skipDone(std::vector<int>* numbers) {
   Trace trace("TRequestFile::skipDone");
   int skipped = 0;
   TRequest request;
@@ -202,6 +202,7 @@ int TRequestFile::skipDone() {
   } else {
     while (request.isProcessed()) {
       ++skipped;
+      if (numbers != nullptr) numbers->push_back(request.getSequenceNumber());
       nextRequest();
       if (!readRequest(request)) {
         trace.setLevel(Trace::levelWarning) << "unable to read further lines\n";

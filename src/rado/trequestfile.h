@@ -2,6 +2,8 @@
 #ifndef RADO_TREQUESTFILE_H
 #define RADO_TREQUESTFILE_H
 
+#include <vector>
+
 #include "rado/jrandomaccessfile.h"
 #include "rado/jstring.h"
 #include "rado/platform_error.h"
@@ -17,9 +19,11 @@ class TRequest;
 // or shrinks.
 class TRequestFile {
  public:
-  // Opens the file ("rw": a missing file is created empty) and moves to its
-  // first request line. A file that cannot be opened has failed (failure ())
-  // at once.
+  // Opens the file for reading and writing and moves to its first request
+  // line. The file must exist: a missing one is never created, and a
+  // symbolic link is not followed (the run works on the file it found and
+  // locked, never on another through a name). A file that cannot be opened
+  // has failed (failure ()) at once.
   explicit TRequestFile(const File& requestFile);
   TRequestFile(const TRequestFile&) = delete;
   TRequestFile& operator=(const TRequestFile&) = delete;
@@ -50,8 +54,9 @@ class TRequestFile {
   // parse. Returns the number marked.
   int markSkipped(int count);
   // Moves past the processed requests ("done", "fail", "skip") from the
-  // current one on. Returns the number passed over.
-  int skipDone();
+  // current one on. Returns the number passed over; their sequence numbers
+  // are added to numbers when it is not null.
+  int skipDone(std::vector<int>* numbers = nullptr);
   int isAtEnd() const { return atEnd_; }
 
   // Success until opening, reading or writing the file fails; then that

@@ -2,6 +2,8 @@
 #include "rado/trequestfilelock.h"
 
 #include "rado/jfile.h"
+#include "rado/platform_error.h"
+#include "rado/platform_fs.h"
 #include "rado/platform_lock.h"
 #include "rado/platform_time.h"
 #include "rado/trace.h"
@@ -12,6 +14,7 @@ TRequestFileLock::~TRequestFileLock() { release(); }
 
 TRequestFileLock::Result TRequestFileLock::acquire(const File& file, bool create, int waitSeconds) {
   release();
+  failure_.clear();
   path_ = file.getPath();
   const char* path = path_.toMultiByte();
   const long long waitMilliseconds = waitSeconds > 0 ? static_cast<long long>(waitSeconds) * 1000 : 0;
@@ -19,12 +22,17 @@ TRequestFileLock::Result TRequestFileLock::acquire(const File& file, bool create
   for (;;) {
     bool created = false;
     int handle = platform::openLockHandle(path, create, &created);
-    if (handle < 0) return create || File(path_).exists() ? failed : gone;
+    if (handle < 0) {
+      failure_ = platform::lastErrorText();
+      // A dangling link is no file that another run renamed away.
+      return create || File(path_).exists() || platform::isSymbolicLink(path) ? failed : gone;
+    }
     long long left = deadline - platform::monotonicMilliseconds();
     if (left < 0) left = 0;
     const platform::LockResult taken =
         platform::lockExclusive(handle, left > 0x7fffffff ? 0x7fffffff : static_cast<int>(left));
     if (taken != platform::lockTaken) {
+      if (taken != platform::lockBusy) failure_ = platform::lastErrorText();
       platform::closeLockHandle(handle);
       return taken == platform::lockBusy ? busy : failed;
     }

@@ -2,6 +2,8 @@
 #ifndef RADO_TREQUESTFILELOCK_H
 #define RADO_TREQUESTFILELOCK_H
 
+#include <string>
+
 #include "rado/jstring.h"
 
 class File;
@@ -38,11 +40,16 @@ class TRequestFileLock {
 
   void release();
   bool isHeld() const { return handle_ >= 0; }
+  // Whether the last acquire created the file it holds.
+  bool createdIt() const { return handle_ >= 0 && created_; }
+  // Why the last acquire gave "failed": the system's reason.
+  const std::string& failure() const { return failure_; }
 
  private:
   int handle_;
   bool created_;
   String path_;
+  std::string failure_;
 };
 
 #endif

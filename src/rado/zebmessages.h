@@ -69,8 +69,15 @@ inline constexpr char ZEB0037[] = "ZEB0037 [F] The request file '%s' could not b
 inline constexpr char ZEB0038[] = "ZEB0038 [E] The request data file '%s' could not be removed: %s";
 inline constexpr char ZEB0039[] = "ZEB0039 [E] The external program '%s' could not be started: %s";
 inline constexpr char ZEB0040[] = "ZEB0040 [E] The notification packet could not be sent to the GUI: %s";
+inline constexpr char ZEB0041[] =
+    "ZEB0041 [F] The request file '%s' has not finished: a request of the same name cannot be submitted";
+inline constexpr char ZEB0042[] =
+    "ZEB0042 [F] The termination call for sequence number %d does not match the waiting request's number %d";
+inline constexpr char ZEB0043[] = "ZEB0043 [F] The request file could not be locked: %s";
 inline constexpr char ZEB0044[] =
     "ZEB0044 [W] The GUI request keyword '%s' has no section in the rule file; the request is kept as a comment";
+inline constexpr char ZEB0045[] =
+    "ZEB0045 [W] The unfinished request file '%s' of an earlier run was kept as '%s'";
 
 }  // namespace msg
 
@@ -80,7 +87,8 @@ inline constexpr const char* const allMessages[] = {
     msg::ZEB0009, msg::ZEB0010, msg::ZEB0011, msg::ZEB0012, msg::ZEB0013, msg::ZEB0014, msg::ZEB0015, msg::ZEB0016,
     msg::ZEB0017, msg::ZEB0018, msg::ZEB0019, msg::ZEB0020, msg::ZEB0021, msg::ZEB0022, msg::ZEB0023, msg::ZEB0024,
     msg::ZEB0025, msg::ZEB0026, msg::ZEB0027, msg::ZEB0028, msg::ZEB0030, msg::ZEB0031, msg::ZEB0032, msg::ZEB0033,
-    msg::ZEB0034, msg::ZEB0035, msg::ZEB0036, msg::ZEB0037, msg::ZEB0038, msg::ZEB0039, msg::ZEB0040, msg::ZEB0044,
+    msg::ZEB0034, msg::ZEB0035, msg::ZEB0036, msg::ZEB0037, msg::ZEB0038, msg::ZEB0039, msg::ZEB0040, msg::ZEB0041,
+    msg::ZEB0042, msg::ZEB0043, msg::ZEB0044, msg::ZEB0045,
 };
 
 #endif

@@ -306,6 +306,53 @@ TEST_F(ExecuteTest, ResumedRunCompletesTheWaitingRequestAndGoesOn) {
   EXPECT_EQ(String(u"job#srv01#42#send"), name.getFileName());
 }
 
+// A callback completes only the request it was made for: the waiting line's
+// number is the callback's, or the line holds 0 (the number was never
+// written, or did not fit) and no earlier line records the callback's number.
+TEST_F(ExecuteTest, ResumedRunCompletesOnlyTheRequestOfItsNumber) {
+  const struct {
+    const char* name;
+    std::vector<std::string> requests;
+    int outcome;
+  } cases[] = {
+      {"the line holds the callback's number",
+       {request('Q', 'N', "done", "send", "2", "40"), request('Q', 'N', "wait", "send", "2", "41")},
+       outcomeCompleted},
+      {"the line holds 0 and no earlier line has the number",
+       {request('Q', 'N', "done", "send", "2", "40"), request('Q', 'N', "wait", "send", "2", "0")},
+       outcomeCompleted},
+      // Killed after the agent took request 42: a repeated call for 41.
+      {"the line holds 0 and an earlier request was completed under the number",
+       {request('Q', 'N', "done", "send", "2", "41"), request('Q', 'N', "wait", "send", "2", "0")},
+       outcomeRefused},
+      {"the line holds another number",
+       {request('Q', 'N', "done", "send", "2", "40"), request('Q', 'N', "wait", "send", "2", "42")},
+       outcomeRefused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = lines(c.requests);
+    const std::string path = writeRequests(before, "job#srv01#41#install");
+    TRequestFileName name(String(u"job#srv01#41#install"));
+    const size_t logged = ids().size();
+
+    EXPECT_EQ(c.outcome, run(name, 0));
+
+    std::vector<std::string> now = ids();
+    now.erase(now.begin(), now.begin() + static_cast<long>(logged));
+    if (c.outcome == outcomeRefused) {
+      EXPECT_EQ(before, TempDir::read(path));
+      EXPECT_EQ(std::vector<std::string>{"ZEB0042"}, now);
+      EXPECT_EQ(String(u"job#srv01#41#install"), name.getFileName());
+    } else {
+      EXPECT_NE(before, TempDir::read(path));
+    }
+  }
+  EXPECT_NE(std::string::npos,
+            traceFiles.log().find("ZEB0042 [F] The termination call for sequence number 41 does not match the "
+                                  "waiting request's number 42"));
+}
+
 TEST_F(ExecuteTest, ResumedRunMayWaitAgainOnALaterRequest) {
   const std::string path = writeRequests(lines({
                                              request('Q', 'N', "wait", "send", "2", "42"),

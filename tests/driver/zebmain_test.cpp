@@ -367,6 +367,169 @@ TEST_F(ZebProgramTest, TerminationProcedureWithoutAgentSuccessFailsTheFile) {
   EXPECT_FALSE(exists(record));
 }
 
+// A run killed after the agent took the next request (its number not yet
+// written): a repeated call for the completed request changes nothing.
+TEST_F(ZebProgramTest, RepeatedCallbackDoesNotCompleteTheNextRequest) {
+  const std::string waiting =
+      lines({request('Q', 'N', "done", "inst", "obj", "41", 'K'),
+             request('Q', 'N', "wait", "exec", "cmd", "0", 'K'), step('Q', 'N', "null", 0, record)});
+  dir.write("kov/topology/ksp2_srv01/requests/Kroll#SRV01#41#install", waiting);
+  const std::string dataFile = dir.write("kov/topology/ksp2_srv01/requests/temp/Kroll", "[env]\r\n");
+
+  EXPECT_EQ(255, zeb({"SRV01", "$kesp2$", "41", "4", "5", "513", "7"}));
+
+  EXPECT_EQ((std::vector<std::string>{"Kroll#SRV01#41#install", "temp"}), entries(requests));
+  EXPECT_EQ(waiting, TempDir::read(requests + "/Kroll#SRV01#41#install"));
+  EXPECT_TRUE(exists(dataFile));
+  EXPECT_FALSE(exists(record));
+  EXPECT_EQ((std::vector<std::string>{"ZEB0005", "ZEB0019", "ZEB0018", "ZEB0042"}), ids());
+}
+
+// A hand-renamed waiting file is neither run nor made again under the name
+// its fields rebuild to.
+TEST_F(ZebProgramTest, HandRenamedFileIsNotRunUnderAnotherName) {
+  const std::string waiting =
+      lines({request('Q', 'N', "wait", "inst", "obj", "7", 'K'), step('Q', 'N', "null", 0, record)});
+  dir.write("kov/topology/ksp2_srv01/requests/Kjob#SRV01#7#install#", waiting);
+  dir.write("kov/bin/zeb.ini", "[Options]\r\nCallbackWaitSeconds=0\r\n");
+  const std::string dataFile = dir.write("kov/topology/ksp2_srv01/requests/temp/Kjob", "[env]\r\n");
+
+  EXPECT_EQ(255, zeb({"SRV01", "$kesp2$", "7", "4", "5", "513", "7"}));
+
+  EXPECT_EQ((std::vector<std::string>{"Kjob#SRV01#7#install#", "temp"}), entries(requests));
+  EXPECT_EQ(waiting, TempDir::read(requests + "/Kjob#SRV01#7#install#"));
+  EXPECT_TRUE(exists(dataFile));
+  EXPECT_EQ((std::vector<std::string>{"ZEB0005", "ZEB0019", "ZEB0007"}), ids());
+}
+
+// Files of one base share the data file: a second submission of a base
+// whose file waits for its agent would hand its credentials to that file.
+TEST_F(ZebProgramTest, SubmissionOfABaseThatWaitsIsRefused) {
+  const std::string waiting = lines({request('Q', 'N', "wait", "inst", "obj", "41", 'K')});
+  dir.write("kov/topology/ksp2_srv01/requests/Vroll#VSRV01#41#install", waiting);
+  const std::string dataFile =
+      dir.write("kov/topology/ksp2_srv01/requests/temp/Vroll", "[env]\r\nWYVUSER=alice\r\n");
+  const std::string submitted = dir.write("kov/topology/ksp2_srv01/requests/Vroll", lines({guiRequest(0)}));
+
+  EXPECT_EQ(255, zeb({"/U", "bob", "/P", "pb", "/REQUEST", submitted}));
+
+  EXPECT_EQ((std::vector<std::string>{"Vroll", "Vroll#VSRV01#41#install", "temp"}), entries(requests));
+  EXPECT_EQ(waiting, TempDir::read(requests + "/Vroll#VSRV01#41#install"));
+  EXPECT_EQ("[env]\r\nWYVUSER=alice\r\n", TempDir::read(dataFile));
+  EXPECT_EQ(lines({guiRequest(0)}), TempDir::read(submitted));
+  EXPECT_FALSE(exists(record));
+  EXPECT_EQ("ZEB0041 [F] The request file '" + requests +
+                "/Vroll#VSRV01#41#install' has not finished: a request of the same name cannot be submitted",
+            messages().back());
+  EXPECT_EQ((std::vector<std::string>{"ZEB0005", "ZEB0020", "ZEB0041"}), ids());
+}
+
+// What a run killed while it ran its file left under the expanded name.
+TEST_F(ZebProgramTest, LeftoverOfAKilledRunIsKeptWhenItRecordsARun) {
+  const std::string ranSome = lines({expandedRequest('V', "done", 0), expandedRequest('V', "wait", 0)});
+  const std::string ranNothing = lines({expandedRequest('V', "null", 0), expandedRequest('V', "null", 0)});
+  const struct {
+    const char* name;
+    std::string leftover;
+    bool failedTaken;
+    int status;
+    std::vector<std::string> after;
+    const char* kept;  // the message about the leftover, or null
+  } cases[] = {
+      {"a run that got as far as a request",
+       ranSome,
+       false,
+       0,
+       {"Vjob#none#0#failed", "Vjob#none#0#ready"},
+       "ZEB0045"},
+      {"killed during its expansion", ranNothing, false, 0, {"Vjob#none#0#ready"}, nullptr},
+      {"an empty file", "", false, 0, {"Vjob#none#0#ready"}, nullptr},
+      {"the failed name is taken",
+       ranSome,
+       true,
+       255,
+       {"Vjob", "Vjob#none#0#failed", "Vjob#none#0#parsing"},
+       "ZEB0041"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(requests);
+    std::filesystem::remove(kov + "/bin/zeblog.txt");
+    std::filesystem::remove(record);
+    const std::string leftover = dir.write("kov/topology/ksp2_srv01/requests/Vjob#none#0#parsing", c.leftover);
+    if (c.failedTaken) dir.write("kov/topology/ksp2_srv01/requests/Vjob#none#0#failed", "older");
+    const std::string submitted = dir.write("kov/topology/ksp2_srv01/requests/Vjob", lines({guiRequest(0)}));
+
+    EXPECT_EQ(c.status, zeb({"/REQUEST", submitted}));
+
+    EXPECT_EQ(c.after, entries(requests));
+    const std::vector<std::string> found = ids();
+    if (c.kept == nullptr) {
+      EXPECT_EQ(found.end(), std::find(found.begin(), found.end(), "ZEB0045"));
+      continue;
+    }
+    EXPECT_NE(found.end(), std::find(found.begin(), found.end(), c.kept));
+    if (c.failedTaken) {
+      EXPECT_EQ(c.leftover, TempDir::read(leftover));
+      EXPECT_EQ("older", TempDir::read(requests + "/Vjob#none#0#failed"));
+    } else {
+      EXPECT_EQ(c.leftover, TempDir::read(requests + "/Vjob#none#0#failed"));
+      const std::vector<std::string> log = messages();
+      EXPECT_NE(log.end(), std::find(log.begin(), log.end(),
+                                     "ZEB0045 [W] The unfinished request file '" + leftover +
+                                         "' of an earlier run was kept as 'Vjob#none#0#failed'"));
+    }
+  }
+}
+
+// Names a submission refuses before it writes anything.
+TEST_F(ZebProgramTest, SubmissionRefusesNamesItCannotOwn) {
+  const std::string outside = dir.write("outside.txt", "keep me");
+  const struct {
+    const char* name;
+    const char* submittedName;
+    std::string linkTo;  // the expanded name is a link to this, or nothing
+    const char* failure;
+  } cases[] = {
+      // Without a base the data file would be the folder "temp" itself.
+      {"a name of separators only", "#", "", "ZEB0006"},
+      {"a name of separators only", "##", "", "ZEB0006"},
+      {"a link under the expanded name", "Vjob", outside, "ZEB0006"},
+      {"a dangling link under the expanded name", "Vjob", dir.file("nowhere.txt"), "ZEB0006"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.submittedName);
+    std::filesystem::remove_all(requests);
+    std::filesystem::remove(kov + "/bin/zeblog.txt");
+    dir.write("kov/topology/ksp2_srv01/requests/temp/x", "[env]\r\n");
+    const std::string submitted =
+        dir.write(std::string("kov/topology/ksp2_srv01/requests/") + c.submittedName, lines({guiRequest(0)}));
+    if (!c.linkTo.empty()) std::filesystem::create_symlink(c.linkTo, requests + "/Vjob#none#0#parsing");
+
+    EXPECT_EQ(255, zeb({"/REQUEST", submitted}));
+
+    EXPECT_EQ(c.failure, ids().back());
+    EXPECT_TRUE(exists(requests + "/temp/x"));
+    EXPECT_EQ(lines({guiRequest(0)}), TempDir::read(submitted));
+    EXPECT_EQ("keep me", TempDir::read(outside));
+    EXPECT_FALSE(exists(dir.file("nowhere.txt")));
+    EXPECT_FALSE(exists(record));
+  }
+}
+
+// A lock error other than a busy lock stops a submission as it stops a
+// termination run.
+TEST_F(ZebProgramTest, SubmissionThatCannotLockStops) {
+  std::filesystem::create_directories(requests + "/Vjob#none#0#parsing");
+  const std::string submitted = dir.write("kov/topology/ksp2_srv01/requests/Vjob", lines({guiRequest(0)}));
+
+  EXPECT_EQ(255, zeb({"/REQUEST", submitted}));
+
+  EXPECT_EQ("ZEB0043 [F] The request file could not be locked: Is a directory", messages().back());
+  EXPECT_EQ(lines({guiRequest(0)}), TempDir::read(submitted));
+  EXPECT_FALSE(exists(record));
+}
+
 TEST_F(ZebProgramTest, ASequenceNumberTooLongForNumreqRemovesIt) {
   dir.write("kov/topology/ksp2_srv01/requests/job1#SRV01#42#install",
             lines({request('Q', 'N', "wait", "inst", "obj", "42", 'K'), step('Q', 'N', "null", 0, record)}));

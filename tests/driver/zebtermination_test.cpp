@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -181,6 +182,73 @@ TEST_F(TerminationTest, FindsTheOneWaitingFile) {
     }
   }
 }
+
+// Beside or instead of the waiting file: names that match the mask but are
+// no waiting request file of the callback.
+TEST_F(TerminationTest, PassesOverWhatIsNoWaitingFile) {
+  const struct {
+    std::vector<std::string> names;
+    const char* found;  // or null: ZEB0007
+    const char* passedOver;
+  } cases[] = {
+      {{"Kjob#SRV04#7#install#"}, nullptr, "Kjob#SRV04#7#install#"},
+      {{"Kjob#SRV04#7##install"}, nullptr, "Kjob#SRV04#7##install"},
+      {{"Kjob#SRV04#7#install", "Kjob#SRV04#7#install - Copy", "Kjob#SRV04#7#install.bak"},
+       "Kjob#SRV04#7#install",
+       "Kjob#SRV04#7#install - Copy"},
+      {{"Kjob#SRV04#7#parsing"}, "Kjob#SRV04#7#parsing", nullptr},
+      {{"Kjob#SRV04#7#install/"}, nullptr, "Kjob#SRV04#7#install"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names.front());
+    std::filesystem::remove_all(requestsOf("ksp2_srv04"));
+    for (const std::string& n : c.names) {
+      if (n.back() == '/') {
+        std::filesystem::create_directories(portable::join(requestsOf("ksp2_srv04"), n));
+      } else {
+        requests("ksp2_srv04", n);
+      }
+    }
+    TRequestFileName name(String(u"_"));
+
+    const int result = find({u"SRV04", u"$kesp2$", u"7", u"4", u"5", u"513", u"7"}, name);
+
+    if (c.found != nullptr) {
+      EXPECT_EQ(0, result);
+      EXPECT_EQ(String(c.found), name.getFileName());
+    } else {
+      EXPECT_EQ(-1, result);
+      EXPECT_EQ(std::string("ZEB0007"), messages().back().substr(0, 7));
+    }
+    if (c.passedOver != nullptr) {
+      EXPECT_NE(std::string::npos, traceFiles.trace().find(std::string("[W] ::main()  '") + c.passedOver + "'"))
+          << traceFiles.trace();
+    }
+  }
+}
+
+#ifndef _WIN32
+// A link is never a candidate, dangling or not; neither keeps the search
+// going past its deadline.
+TEST_F(TerminationTest, PassesOverLinks) {
+  RunState::callbackWaitSeconds = 1;
+  const std::string folder = requestsOf("ksp2_srv04");
+  std::filesystem::create_directories(folder);
+  const std::string target = dir.write("elsewhere#SRV04#7#install", "");
+  for (const std::string& to : {portable::join(folder, "missing"), target}) {
+    SCOPED_TRACE(to);
+    std::filesystem::remove(portable::join(folder, "L#SRV04#7#install"));
+    std::filesystem::create_symlink(to, portable::join(folder, "L#SRV04#7#install"));
+    TRequestFileLock lock;
+    TRequestFileName name(String(u"_"));
+
+    EXPECT_EQ(-1, find({u"SRV04", u"$kesp2$", u"7", u"4", u"5", u"513", u"7"}, name, &lock));
+
+    EXPECT_EQ(std::string("ZEB0007"), messages().back().substr(0, 7));
+    EXPECT_NE(std::string::npos, traceFiles.trace().find("'L#SRV04#7#install' is no regular file, passed over"));
+  }
+}
+#endif
 
 TEST_F(TerminationTest, ReportsTheCallAndTheSearchedFolder) {
   TRequestFileName name(String(u"_"));

@@ -93,8 +93,9 @@ TEST(SpecialFiles, AreRefusedAtOnce) {
   }
 }
 
-// The GUI's file that is a FIFO fails the submission (ZEB0006); a waiting
-// request file that is one cannot be locked, which fails the run.
+// The GUI's file that is a FIFO fails the submission (ZEB0006); a FIFO
+// under a waiting file's name is no regular file, and the termination
+// search passes it over (ZEB0007) without opening it.
 TEST(SpecialFiles, AsTheRequestFileFailTheRun) {
   E2E_LINUX_ONLY("Windows has no FIFOs");
   Deployment d;
@@ -108,11 +109,12 @@ TEST(SpecialFiles, AsTheRequestFileFailTheRun) {
 
   std::string waiting = d.requests(kesp2) + "/Kjob#KSRV01#42#send";
   makeFifo(waiting);
+  d.writeSettings("CallbackWaitSeconds=1\r\n");
   simtest::Run completed = simtest::run(
       {"/usr/bin/timeout", "30", zebProgram(), "KSRV01", "$kesp2$", "42", "x", "0", "513", "0"}, d.environment());
-  // Refused at once where the run first opens it, to lock it (ZEB0036).
   EXPECT_EQ(completed.status, 255) << completed.out << completed.err;
-  EXPECT_NE(d.messageLog().find("ZEB0036"), std::string::npos) << d.messageLog();
+  EXPECT_NE(d.messageLog().find("ZEB0007"), std::string::npos) << d.messageLog();
+  EXPECT_NE(d.diagnostics().find("'Kjob#KSRV01#42#send' is no regular file, passed over"), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include <string>
 
@@ -96,12 +97,30 @@ TEST_F(RequestFileTest, FileWithoutRequestsIsAtEnd) {
   }
 }
 
-TEST_F(RequestFileTest, MissingFileIsCreatedEmptyAndAtEnd) {
+// A run works on the file it found: a missing one is never made, so that a
+// name that leads nowhere cannot become an empty file that is run.
+TEST_F(RequestFileTest, MissingFileIsNotCreatedAndHasFailed) {
   TRequestFile f(file());
-  EXPECT_EQ(f.isAtEnd(), 1);
-  EXPECT_TRUE(file().isFile());
-  EXPECT_EQ(contents(), "");
+  EXPECT_TRUE(f.hasFailed());
+  EXPECT_EQ(f.isAtEnd(), 0);
+  EXPECT_FALSE(file().exists());
 }
+
+#ifndef _WIN32
+// Nor is a file written through a link under its name, dangling or not.
+TEST_F(RequestFileTest, LinkIsNotFollowed) {
+  const std::string target = dir_.write("target", crlf(nullA));
+  for (const std::string& to : {target, dir_.file("nowhere")}) {
+    SCOPED_TRACE(to);
+    std::filesystem::remove(path());
+    std::filesystem::create_symlink(to, path());
+    TRequestFile f(file());
+    expectFailed(f, false, portable::reason(ELOOP, 0));
+  }
+  EXPECT_EQ(crlf(nullA), TempDir::read(target));
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("nowhere")));
+}
+#endif
 
 // A waiting file that cannot be opened for writing has failed, with the
 // reason: it is no file without requests.

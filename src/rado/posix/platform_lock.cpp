@@ -32,8 +32,11 @@ int openLockHandle(const char* path, bool createMissing, bool* created) {
   if (created != nullptr) *created = false;
   if (path == nullptr || path[0] == 0) return -1;
   if (faultInjected("open")) return -1;
-  // Read-only is enough for flock, and leaves the file's bytes alone.
-  const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  // Open for writing: on NFS an exclusive flock is a write lock, which needs
+  // a descriptor open for writing. Never through a symbolic link: the lock
+  // belongs to the request file itself, and a dangling link must not create
+  // a file elsewhere.
+  const int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
   int fd = openRetrying(path, flags);
   if (fd < 0 && errno == ENOENT && createMissing) {
     fd = openRetrying(path, flags | O_CREAT | O_EXCL);
@@ -46,7 +49,9 @@ int openLockHandle(const char* path, bool createMissing, bool* created) {
   if (fd < 0) return -1;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
+    errno = error;
     return -1;
   }
   return fd;

@@ -3,6 +3,7 @@
 
 #include "rado/platform_fault.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,27 @@ Result syncFd(int fd) {
     if (errno != EINTR) return lastError();
   }
   return Result();
+}
+
+Result syncDirectory(const char* path) {
+  if (path == nullptr || path[0] == 0) return Result::fromErrno(ENOENT);
+  if (faultInjected("sync")) return lastError();
+  int fd;
+  do {
+    fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return lastError();
+  Result synced;
+  while (::fsync(fd) != 0) {
+    // Some file systems cannot sync a directory: nothing more can be done.
+    if (errno == EINVAL) break;
+    if (errno != EINTR) {
+      synced = lastError();
+      break;
+    }
+  }
+  ::close(fd);
+  return synced;
 }
 
 }  // namespace platform

@@ -91,7 +91,9 @@ Result removeFile(const char* path) {
 Result renameNoReplace(const char* from, const char* to) {
   if (!usable(from) || !usable(to)) return Result::fromErrno(ENOENT);
   if (faultInjected("rename")) return lastError();
-  if (MoveFileExA(from, to, 0) != 0) return Result();
+  // Written through, as below: the new name is on the disk when the call
+  // returns.
+  if (MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH) != 0) return Result();
   return lastWin32Error();
 }
 

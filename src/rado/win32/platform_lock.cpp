@@ -43,18 +43,23 @@ int openLockHandle(const char* path, bool createMissing, bool* created) {
   if (created != nullptr) *created = false;
   if (path == nullptr || path[0] == 0) return -1;
   if (faultInjected("open")) return -1;
-  HANDLE handle =
-      openShared(path, GENERIC_READ, createMissing ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  // Read and write access, as the POSIX twin asks for; a reparse point (a
+  // symbolic link, a junction) is opened itself and refused, never followed.
+  HANDLE handle = openShared(path, GENERIC_READ | GENERIC_WRITE, createMissing ? OPEN_ALWAYS : OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle == INVALID_HANDLE_VALUE) {
     (void)lastWin32Error();
     return -1;
   }
   const bool existed = createMissing && GetLastError() == ERROR_ALREADY_EXISTS;
-  if (GetFileType(handle) != FILE_TYPE_DISK) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !identityOf(handle, info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
     CloseHandle(handle);
+    recordWin32Error(ERROR_CANT_ACCESS_FILE);
     return -1;
   }
-  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
   if (fd < 0) {
     CloseHandle(handle);
     return -1;

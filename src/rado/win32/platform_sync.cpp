@@ -18,4 +18,11 @@ Result syncFd(int fd) {
   return lastWin32Error();
 }
 
+// Every rename of the program is a MoveFileEx with MOVEFILE_WRITE_THROUGH:
+// the folder has no cache of its own to flush.
+Result syncDirectory(const char* path) {
+  if (path == nullptr || path[0] == 0) return Result::fromErrno(ENOENT);
+  return Result();
+}
+
 }  // namespace platform
