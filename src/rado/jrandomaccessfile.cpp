@@ -22,7 +22,7 @@ int openFlagsFor(const char16_t* mode) {
     if (*m == u'e') existing = true;
   }
   if (existing) {
-    return platform::openNoFollow | (reading ? platform::openRead : 0) | (writing ? platform::openWrite : 0);
+    return (reading ? platform::openRead : 0) | (writing ? platform::openWrite : 0);
   }
   if (reading && writing) return platform::openRead | platform::openWrite | platform::openCreate;
   if (writing) return platform::openWrite | platform::openCreate | platform::openTruncate;

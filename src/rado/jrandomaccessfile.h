@@ -21,8 +21,7 @@ class RandomAccessFile : public Object {
  public:
   // mode: 'r' and 'w' read and write (created when missing, contents kept);
   // 'r' alone reads; 'w' alone writes and empties the file; neither reads.
-  // With 'e' as well the file must exist already and is never opened through
-  // a symbolic link (on Windows: a reparse point).
+  // With 'e' as well the file must exist already: it is never created.
   RandomAccessFile(const File& file, const char16_t* mode);
   RandomAccessFile(const RandomAccessFile&) = delete;
   RandomAccessFile& operator=(const RandomAccessFile&) = delete;

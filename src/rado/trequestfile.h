@@ -20,10 +20,9 @@ class TRequest;
 class TRequestFile {
  public:
   // Opens the file for reading and writing and moves to its first request
-  // line. The file must exist: a missing one is never created, and a
-  // symbolic link is not followed (the run works on the file it found and
-  // locked, never on another through a name). A file that cannot be opened
-  // has failed (failure ()) at once.
+  // line. The file must exist: a missing one is never created (the run
+  // works on the file it found and locked, never on an empty one made under
+  // a name). A file that cannot be opened has failed (failure ()) at once.
   explicit TRequestFile(const File& requestFile);
   TRequestFile(const TRequestFile&) = delete;
   TRequestFile& operator=(const TRequestFile&) = delete;

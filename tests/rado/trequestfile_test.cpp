@@ -106,22 +106,6 @@ TEST_F(RequestFileTest, MissingFileIsNotCreatedAndHasFailed) {
   EXPECT_FALSE(file().exists());
 }
 
-#ifndef _WIN32
-// Nor is a file written through a link under its name, dangling or not.
-TEST_F(RequestFileTest, LinkIsNotFollowed) {
-  const std::string target = dir_.write("target", crlf(nullA));
-  for (const std::string& to : {target, dir_.file("nowhere")}) {
-    SCOPED_TRACE(to);
-    std::filesystem::remove(path());
-    std::filesystem::create_symlink(to, path());
-    TRequestFile f(file());
-    expectFailed(f, false, portable::reason(ELOOP, 0));
-  }
-  EXPECT_EQ(crlf(nullA), TempDir::read(target));
-  EXPECT_FALSE(std::filesystem::exists(dir_.file("nowhere")));
-}
-#endif
-
 // A waiting file that cannot be opened for writing has failed, with the
 // reason: it is no file without requests.
 TEST_F(RequestFileTest, FileThatCannotBeOpenedForWritingHasFailed) {
