@@ -14,6 +14,30 @@
 const char16_t File::separator[] = {static_cast<char16_t>(platform::pathSeparator), 0};
 const char16_t File::separatorChar = static_cast<char16_t>(platform::pathSeparator);
 
+bool File::isSeparator(char16_t c) {
+  return c == separatorChar || c == static_cast<char16_t>(platform::otherPathSeparator);
+}
+
+namespace {
+
+// Where the last separator of the path stands, or -1.
+int lastSeparator(const String& path) {
+  for (int i = path.length() - 1; i >= 0; --i) {
+    if (File::isSeparator(path.charAt(i))) return i;
+  }
+  return -1;
+}
+
+// Where the first one stands, or -1.
+int firstSeparator(const String& path) {
+  for (int i = 0; i < path.length(); ++i) {
+    if (File::isSeparator(path.charAt(i))) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
 File::File(const char* dir, const char* name) {
   String n(name);
   setUp(String(dir), name != nullptr ? &n : nullptr);
@@ -50,7 +74,7 @@ File::~File() {}
 void File::setUp(const String& dir, const String* name) {
   path = dir;
   int end = path.length();
-  while (end > 0 && path.charAt(end - 1) == separatorChar) --end;
+  while (end > 0 && isSeparator(path.charAt(end - 1))) --end;
   if (end < path.length()) path.removeFrom(end);
   if (name != nullptr) {
     if (path.length() > 0) path.append(separatorChar);
@@ -71,7 +95,7 @@ String File::toString() const { return path; }
 const Class* File::getClass() const { RADO_CLASS_RECORD("File"); }
 
 String File::getName() const {
-  int last = path.lastIndexOf(separatorChar);
+  int last = lastSeparator(path);
   return last < 0 ? path : path.substring(last + 1);
 }
 
@@ -93,10 +117,10 @@ String File::getCanonicalPath() const {
 }
 
 String File::getParent() const {
-  int last = path.lastIndexOf(separatorChar);
+  int last = lastSeparator(path);
   if (last < 0) return String();
   // A bare root has no parent.
-  if (isAbsolute() && last == path.length() - 1 && path.indexOf(separatorChar) == last) return String();
+  if (isAbsolute() && last == path.length() - 1 && firstSeparator(path) == last) return String();
   return path.substring(0, last);
 }
 
@@ -121,7 +145,10 @@ bool File::isAbsolute() const {
   if (path.length() == 0) return false;
   char16_t first = path.charAt(0);
   if (first == u'/' || first == u'\\') return true;
-  return path.length() >= 3 && path.charAt(1) == u':' && path.charAt(2) == u'\\';
+  // "C:/" only where "/" separates as "\\" does.
+  const char16_t third = path.length() >= 3 ? path.charAt(2) : 0;
+  return path.length() >= 3 && path.charAt(1) == u':' &&
+         (third == u'\\' || (separatorChar == u'\\' && third == u'/'));
 }
 
 int File::lastAccessTime() const {
@@ -199,7 +226,7 @@ StringArray File::list(FilenameFilter* filter) const {
 StringArray File::list() const {
   // The directory of an empty path is the root, as "<path>/*" would search.
   String directory(path);
-  if (directory.length() == 0 || directory.charAt(directory.length() - 1) != separatorChar) {
+  if (directory.length() == 0 || !isSeparator(directory.charAt(directory.length() - 1))) {
     directory.append(separatorChar);
   }
   std::vector<platform::DirectoryEntry> entries;

@@ -21,9 +21,12 @@ class FilenameFilter {
 // a File ends with a separator only when its name part does.
 class File : public Object {
  public:
-  // The platform's path separator, "/" here.
+  // The platform's path separator, "/" here, "\\" on Windows.
   static const char16_t separator[];
   static const char16_t separatorChar;
+  // Whether c separates the components of a path: on Windows "/" does as
+  // well as "\\". Every split of a path goes by it.
+  static bool isSeparator(char16_t c);
 
   // Each form joins a directory and an optional name with one separator,
   // after dropping the directory's trailing separators.

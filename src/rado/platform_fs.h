@@ -14,6 +14,9 @@ namespace platform {
 
 // Separator of the components of a local path.
 extern const char pathSeparator;
+// The other character that separates them: "/" on Windows, which takes both
+// (Z:/kov/... as well as Z:\kov\...); "/" again on POSIX.
+extern const char otherPathSeparator;
 
 // Access checks for accessPath, in the C library's numbering.
 enum AccessMode { accessExists = 0, accessWrite = 2, accessRead = 4 };

@@ -86,5 +86,23 @@ TEST(WindowsPaths, ToolsInAFolderWithBlanks) {
   EXPECT_NE(diagnostics.find("Agent Tools\\kesp.exe\" bld"), std::string::npos);
 }
 
+// The GUI names its file with "/" (Z:/kov/.../Kroll): the agent letter is
+// still the file name's first letter, so the roll-out goes to the Kesp2
+// tools, not to the Varnu tool by the drive letter.
+TEST(WindowsPaths, GuiFileNamedWithForwardSlashes) {
+  if (!onWindows()) GTEST_SKIP() << "Windows paths: run with ZEB_E2E_WINDOWS set";
+  Deployment d;
+  prepareRollout(d);
+  const Flow flow = kesp2Rollout();
+  const std::string path = d.requests(*flow.family) + "/" + flow.guiName;
+  d.write(path, flow.guiText);
+
+  simtest::Run submitted = d.zeb({"/REQUEST", "Z:" + path});
+
+  ASSERT_EQ(submitted.status, 0) << submitted.out << submitted.err << d.messageLog();
+  EXPECT_EQ(d.requestFiles(*flow.family), std::vector<std::string>{flow.names.front()}) << d.messageLog();
+  EXPECT_EQ(d.read(*flow.family, flow.names.front()), withStates(flow.expanded, flow.states.front()));
+}
+
 }  // namespace
 }  // namespace e2e

@@ -528,6 +528,28 @@ TEST_F(ExpandRequestTest, RuleFileThatCannotBeReadWholeFailsTheExpansion) {
   }
 }
 
+// The agent letter is the first letter of the GUI file's own name, also when
+// its path is written with "/" on Windows (Z:/kov/.../requests/Kjob): the
+// drive letter never becomes the agent letter.
+TEST_F(ExpandRequestTest, AgentLetterComesFromTheNameWhateverTheSeparators) {
+  Expansion e;
+  e.setGuiName("Kjob");
+  e.rules("[run]\n" + kPrefix + "%all\n");
+  e.gui("run a\n");
+  std::string slashed = e.dir().file("Kjob");
+  for (char& c : slashed) {
+    if (c == '\\') c = '/';
+  }
+  String guiPath(slashed.c_str());
+  String rulePath(e.dir().file("request.rul").c_str());
+  String directory(e.dir().path().c_str());
+  String name("out.req");
+
+  ASSERT_EQ(expandGuiRequest(guiPath.chars(), rulePath.chars(), directory.chars(), name.chars()), 0);
+
+  EXPECT_EQ(e.output(), "; run a\r\nK Q N null 0     lrun a\r\n");
+}
+
 TEST_F(ExpandRequestTest, ExpandRequestDirectly) {
   TempDir dir;
   std::string rulesPath = dir.write("rules", "[k]\n" + kPrefix + "%0 end\n");

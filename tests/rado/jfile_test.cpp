@@ -100,13 +100,18 @@ TEST(FileTest, NameParentAndAbsoluteness) {
       {"\\\\server\\share\\f", "f", "\\\\server\\share\\", true},
       {"a\\b", "b", "a\\", false},
       {"b.txt", "b.txt", "", false},
-      {"/x", "/x", "", true},
       {"C:x", "C:x", "", false},
-      {"C:/x", "C:/x", "", false},
+      // "/" separates as "\\" does: a GUI file named so keeps its own name.
+      {"/x", "x", "/", true},
+      {"C:/x", "x", "C:/", true},
+      {"Z:/kov/topology/ksp2_ksrv01/requests/Kjob", "Kjob", "Z:/kov/topology/ksp2_ksrv01/requests/", true},
+      {"C:\\a/b\\c", "c", "C:\\a/b\\", true},
+      {"a/b", "b", "a/", false},
 #else
       {"/a/b.txt", "b.txt", "/a/", true}, {"/a/b", "b", "/a/", true},    {"/a", "a", "/", true},
       {"a/b", "b", "a/", false},          {"b.txt", "b.txt", "", false}, {"\\x", "\\x", "", true},
       {"C:\\x", "C:\\x", "", true},       {"C:x", "C:x", "", false},     {"x\\y", "x\\y", "", false},
+      {"C:/x", "x", "C:/", false},
 #endif
   };
   for (const Case& c : cases) {

@@ -224,6 +224,7 @@ TEST(RandomAccessFileTest, ReadWholeLine) {
 TEST(RandomAccessFileTest, ReadWholeLineTellsAFailedReadFromTheEnd) {
   // Linux's view of the process's own memory is a regular file whose byte 0,
   // never mapped, cannot be read: EIO.
+  SKIP_ON_WINDOWS("Wine reads /proc/self/mem as a file of its own");
   const std::string path = "/proc/self/mem";
   RandomAccessFile raf(fileAt(path), u"r");
   if (!raf.getFD().valid()) GTEST_SKIP() << "no " << path << " here";

@@ -15,6 +15,7 @@
 namespace platform {
 
 const char pathSeparator = '/';
+const char otherPathSeparator = '/';
 
 namespace {
 

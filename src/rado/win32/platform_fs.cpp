@@ -16,6 +16,7 @@
 namespace platform {
 
 const char pathSeparator = '\\';
+const char otherPathSeparator = '/';
 
 namespace {
 
