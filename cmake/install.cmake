@@ -13,11 +13,11 @@
 
 include(GNUInstallDirs)
 
-set(zeb_examples ${CMAKE_SOURCE_DIR}/docs/examples/zeb.ini ${CMAKE_SOURCE_DIR}/docs/examples/request.rul)
+set(zeb_examples ${PROJECT_SOURCE_DIR}/docs/examples/zeb.ini ${PROJECT_SOURCE_DIR}/docs/examples/request.rul)
 if(WIN32)
   install(TARGETS zeb zebstat RUNTIME DESTINATION .)
-  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
-  install(FILES ${CMAKE_SOURCE_DIR}/CHANGELOG.md DESTINATION . RENAME CHANGELOG.txt)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION . RENAME CHANGELOG.txt)
   install(FILES ${ZEB_GENERATED}/man/zeb.txt ${ZEB_GENERATED}/man/zebstat.txt DESTINATION doc)
   install(FILES ${zeb_examples} DESTINATION examples)
   return()
@@ -33,12 +33,12 @@ if(CMAKE_OBJCOPY)
   endforeach()")
 endif()
 install(FILES ${ZEB_GENERATED}/man/zeb.1.gz ${ZEB_GENERATED}/man/zebstat.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${zeb_examples} ${CMAKE_SOURCE_DIR}/docs/examples/zebstat.json
-              ${CMAKE_SOURCE_DIR}/docs/examples/zebstat-file.json
+install(FILES ${zeb_examples} ${PROJECT_SOURCE_DIR}/docs/examples/zebstat.json
+              ${PROJECT_SOURCE_DIR}/docs/examples/zebstat-file.json
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zeb/examples)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/copyright ${ZEB_GENERATED}/changelog.Debian.gz
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${ZEB_GENERATED}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zeb)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/lintian-overrides
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zeb)
 
 # The Debian package. Its version is the build's (cmake/ZebVersion.cmake),
@@ -64,7 +64,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-configure_file(${CMAKE_SOURCE_DIR}/packaging/debian/cpack-project.cmake.in
-               ${CMAKE_BINARY_DIR}/cpack-project.cmake @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack-project.cmake)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/cpack-project.cmake.in
+               ${PROJECT_BINARY_DIR}/cpack-project.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack-project.cmake)
 include(CPack)

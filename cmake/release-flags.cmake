@@ -48,8 +48,8 @@ if(ZEB_RELEASE_FLAGS)
       list(APPEND CXXFLAGS ${flag})
     endif()
   endforeach()
-  add_compile_options(${CPPFLAGS} ${CXXFLAGS} -ffile-prefix-map=${CMAKE_SOURCE_DIR}=.
-                      -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+  add_compile_options(${CPPFLAGS} ${CXXFLAGS} -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+                      -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
   add_link_options(${LDFLAGS})
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
   include(CheckPIESupported)

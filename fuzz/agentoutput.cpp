@@ -14,7 +14,7 @@
 #include "driver/tcommandfactory.h"
 #include "fakeprocess.h"
 #include "fuzzsupport.h"
-#include "rado/trequest.h"
+#include "requests/trequest.h"
 
 namespace fuzz {
 

@@ -10,8 +10,8 @@
 
 #include "fuzzsupport.h"
 #include "rado/jfile.h"
-#include "rado/trequest.h"
-#include "rado/trequestfile.h"
+#include "requests/trequest.h"
+#include "requests/trequestfile.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // as that blank, which the final trim drops). The request file writes only
 // the state and number columns, so neither matters there.
 #include "fuzzsupport.h"
-#include "rado/trequest.h"
+#include "requests/trequest.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::quietDiagnostics();

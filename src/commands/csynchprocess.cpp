@@ -8,7 +8,7 @@
 #include "commands/jruntime.h"
 #include "rado/joutputstream.h"
 #include "rado/trace.h"
-#include "rado/zebmessages.h"
+#include "requests/zebmessages.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "commands/tcommandlocaldelete.h"
 #include "commands/tcommandlocalrun.h"
 #include "rado/trace.h"
-#include "rado/trequest.h"
+#include "requests/trequest.h"
 
 namespace {
 

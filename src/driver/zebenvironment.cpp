@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "driver/zebenvironment.h"
 
-#include "driver/trequestfilename.h"
 #include "driver/zebrunstate.h"
 #include "prep/tprofile.h"
 #include "rado/jarray.h"
@@ -10,6 +9,7 @@
 #include "rado/platform_error.h"
 #include "rado/platform_fs.h"
 #include "rado/trace.h"
+#include "requests/trequestfilename.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 
 #include "commands/tcommand.h"
 #include "driver/tcommandfactory.h"
-#include "driver/trequestfilename.h"
 #include "driver/zebenvironment.h"
 #include "driver/zebrunstate.h"
 #include "rado/jarray.h"
 #include "rado/jcharacter.h"
 #include "rado/jfile.h"
 #include "rado/trace.h"
-#include "rado/trequest.h"
-#include "rado/trequestfile.h"
-#include "rado/zebmessages.h"
+#include "requests/trequest.h"
+#include "requests/trequestfile.h"
+#include "requests/trequestfilename.h"
+#include "requests/zebmessages.h"
 
 namespace {
 

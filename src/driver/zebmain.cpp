@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "driver/tcommandfactory.h"
-#include "driver/trequestfilename.h"
 #include "driver/zebcheck.h"
 #include "driver/zebenvironment.h"
 #include "driver/zebexecute.h"
@@ -26,10 +25,12 @@
 #include "rado/platform_fs.h"
 #include "rado/platform_sync.h"
 #include "rado/trace.h"
-#include "rado/trequest.h"
-#include "rado/trequestfile.h"
-#include "rado/trequestfilelock.h"
-#include "rado/zebmessages.h"
+#include "requests/trequest.h"
+#include "requests/trequestfile.h"
+#include "requests/trequestfilelock.h"
+#include "requests/zebmessages.h"
+#include "rado/tracefiles.h"
+#include "requests/trequestfilename.h"
 #include "zebversion.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "rado/jexception.h"
 #include "rado/jinetaddress.h"
 #include "rado/trace.h"
-#include "rado/zebmessages.h"
+#include "requests/zebmessages.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "rado/jrandomaccessfile.h"
 #include "rado/platform_env.h"
 #include "rado/trace.h"
-#include "rado/zebmessages.h"
+#include "requests/zebmessages.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 
 #include "agents/kesp2/tagentkesp2.h"
 #include "agents/varnu/tagentvarnu.h"
-#include "driver/trequestfilename.h"
 #include "driver/zebenvironment.h"
 #include "driver/zebrunstate.h"
 #include "prep/tprofile.h"
 #include "rado/jfile.h"
 #include "rado/jprintwriter.h"
 #include "rado/trace.h"
-#include "rado/zebmessages.h"
+#include "requests/trequestfilename.h"
+#include "requests/zebmessages.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 
 #include "agents/varnu/tagentvarnu.h"
 #include "driver/tcommandfactory.h"
-#include "driver/trequestfilename.h"
+#include "requests/trequestfilename.h"
+
 #include "driver/zebrunstate.h"
 #include "rado/jarray.h"
 #include "rado/jinteger.h"
@@ -15,8 +16,9 @@
 #include "rado/platform_time.h"
 #include "rado/platform_watch.h"
 #include "rado/trace.h"
-#include "rado/trequestfilelock.h"
-#include "rado/zebmessages.h"
+#include "requests/trequestfilelock.h"
+#include "requests/trequestfilename.h"
+#include "requests/zebmessages.h"
 
 WildcardFilter::WildcardFilter(const String& mask) : mask_(mask) {}
 

@@ -12,7 +12,7 @@
 #include "rado/jstring.h"
 #include "rado/platform_env.h"
 #include "rado/trace.h"
-#include "rado/zebmessages.h"
+#include "requests/zebmessages.h"
 
 namespace {
 

@@ -8,8 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "rado/jfile.h"
-#include "rado/jprintwriter.h"
 #include "rado/platform_fd.h"
 #include "rado/platform_time.h"
 
@@ -18,9 +16,6 @@ int Trace::threshold = 1;
 bool Trace::logEcho = false;
 
 namespace {
-
-// Trace files alternate once the current one has reached this size.
-const int traceFileLimit = 131072;
 
 const char* tagOf(int level) {
   static const char* const tags[] = {"[V] ", "[I] ", "[W] ", "[E] ", "[F] ", "[L] "};
@@ -170,7 +165,7 @@ void Trace::writeLine(int level) {
     at = put(at, tag, tagSize);
     at = put(at, scope_.data(), static_cast<size_t>(scopeSize));
     at = put(at, line_.data(), textSize);
-    put(at, lineSeparator, 2);
+    put(at, "\r\n", 2);  // every line zeb writes ends so, as PrintWriter's do
     appendBytes(path, bytes, static_cast<int>(total));
     if (level == levelLog && logEcho) {
       bytes[total - 2] = '\n';
@@ -288,26 +283,6 @@ const String& Trace::logPath() { return logPathName; }
 int Trace::traceThreshold() { return threshold; }
 
 void Trace::setLogEcho(bool echo) { logEcho = echo; }
-
-void selectLogFiles(const String& traceDirectory) {
-  File first(traceDirectory, u"zebtrace1.txt");
-  File second(traceDirectory, u"zebtrace2.txt");
-  // The file written last is taken again; a missing file counts as time 0
-  // and a tie goes to the first. Written, not read: an operator reading the
-  // older file must not make the next run delete the newer one.
-  bool secondIsNewer =
-      static_cast<unsigned>(first.lastWriteTime()) < static_cast<unsigned>(second.lastWriteTime());
-  File current(secondIsNewer ? second : first);
-  File other(secondIsNewer ? first : second);
-  if (current.length() >= traceFileLimit) {
-    // An old file that cannot be removed is appended to: better than no trace.
-    (void)other.deleteFile();
-    current = other;
-  }
-  Trace::setTracePath(current.getPath());
-  Trace::setTraceThreshold(Trace::levelVerbose);
-  Trace::setLogPath(File(traceDirectory, u"zeblog.txt").getPath());
-}
 
 void logMessage(const char* format, ...) {
   Trace trace(nullptr);

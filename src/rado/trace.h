@@ -114,11 +114,6 @@ class Trace {
   Bytes<80> scope_;  // the name as written in front of every line, or empty
 };
 
-// Chooses the trace file (zebtrace1.txt or zebtrace2.txt) in the directory
-// named by the TracePath setting and the message log beside it, then traces
-// every level.
-void selectLogFiles(const String& traceDirectory);
-
 // Writes one numbered message ("ZEB0011 [I] ...") to the message log,
 // formatted printf-style into at most 1023 bytes.
 void logMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));

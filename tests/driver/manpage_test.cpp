@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "driver/zebsettings.h"
-#include "rado/zebmessages.h"
+#include "requests/zebmessages.h"
 #include "support/tempdir.h"
 
 namespace {

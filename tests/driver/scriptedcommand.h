@@ -9,7 +9,7 @@
 #include "driver/requestfiles.h"
 #include "driver/tcommandfactory.h"
 #include "rado/jarray.h"
-#include "rado/trequest.h"
+#include "requests/trequest.h"
 
 // A command of the tests whose result is written in its parameters:
 // "status [sequence [server]]", e.g. "2 42 srv01". The same result comes from

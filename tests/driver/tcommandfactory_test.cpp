@@ -9,7 +9,7 @@
 #include "commands/tcommandlocaldelete.h"
 #include "commands/tcommandlocalrun.h"
 #include "driver/tcommandfactory.h"
-#include "rado/trequest.h"
+#include "requests/trequest.h"
 #include "support/printers.h"
 #include "support/requestline.h"
 #include "support/tracefiles.h"

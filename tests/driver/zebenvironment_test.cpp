@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/trequestfilename.h"
 #include "driver/zebenvironment.h"
 #include "driver/zebrunstate.h"
 #include "rado/jfile.h"
 #include "rado/trace.h"
+#include "requests/trequestfilename.h"
 #include "support/portable.h"
 #include "support/tempdir.h"
 

@@ -11,11 +11,11 @@
 
 #include "driver/requestfiles.h"
 #include "driver/scriptedcommand.h"
-#include "driver/trequestfilename.h"
 #include "driver/zebenvironment.h"
 #include "driver/zebrunstate.h"
 #include "rado/jarray.h"
 #include "rado/trace.h"
+#include "requests/trequestfilename.h"
 #include "sim/simtest.h"
 #include "support/printers.h"
 #include "support/tempdir.h"

@@ -7,10 +7,10 @@
 
 #include "agents/kesp2/tagentkesp2.h"
 #include "agents/varnu/tagentvarnu.h"
-#include "driver/trequestfilename.h"
 #include "driver/zebrunstate.h"
 #include "driver/zebsettings.h"
 #include "rado/jfile.h"
+#include "requests/trequestfilename.h"
 #include "support/portable.h"
 #include "support/printers.h"
 #include "support/tempdir.h"

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "driver/requestfiles.h"
-#include "driver/trequestfilename.h"
 #include "driver/zebrunstate.h"
 #include "driver/zebsettings.h"
 #include "rado/jarray.h"
 #include "rado/platform_lock.h"
 #include "rado/trace.h"
-#include "rado/trequestfilelock.h"
+#include "requests/trequestfilelock.h"
+#include "requests/trequestfilename.h"
 #include "support/portable.h"
 #include "support/printers.h"
 #include "support/tempdir.h"

@@ -11,6 +11,7 @@
 
 #include "rado/jstring.h"
 #include "rado/trace.h"
+#include "rado/tracefiles.h"
 #include "support/fifo.h"
 #include "support/portable.h"
 #include "support/printers.h"

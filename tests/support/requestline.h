@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "rado/trequest.h"
+#include "requests/trequest.h"
 
 // An open request of the agent letter and command word with parameters, as
 // the factory receives it.

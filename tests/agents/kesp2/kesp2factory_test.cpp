@@ -12,7 +12,7 @@
 #include "agents/kesp2/tcommandkesp2rrun.h"
 #include "agents/kesp2/tcommandkesp2unimplemented.h"
 #include "driver/tcommandfactory.h"
-#include "rado/trequest.h"
+#include "requests/trequest.h"
 #include "support/printers.h"
 #include "support/requestline.h"
 

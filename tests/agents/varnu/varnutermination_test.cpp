@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "agents/varnu/varnusim.h"
-#include "driver/trequestfilename.h"
 #include "driver/zebrunstate.h"
 #include "driver/zebsettings.h"
 #include "driver/zebtermination.h"
+#include "requests/trequestfilename.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "rado/trequest.h"
+#include "requests/trequest.h"
 
 #include <initializer_list>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
-#include "rado/trequest.h"
+#include "requests/trequest.h"
 #include "support/printers.h"
 
 namespace {

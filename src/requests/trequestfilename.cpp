@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "driver/trequestfilename.h"
+#include "requests/trequestfilename.h"
 
 #include "rado/jinteger.h"
 #include "rado/jstringtokenizer.h"

@@ -8,8 +8,8 @@
 
 #include "rado/jfile.h"
 #include "rado/trace.h"
-#include "rado/trequest.h"
-#include "rado/trequestfile.h"
+#include "requests/trequest.h"
+#include "requests/trequestfile.h"
 #include "support/portable.h"
 #include "support/printers.h"
 #include "support/readonlyfd.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "rado/trequestfilelock.h"
+#include "requests/trequestfilelock.h"
 
 #include <gtest/gtest.h>
 

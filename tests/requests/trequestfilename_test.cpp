@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver/trequestfilename.h"
+#include "requests/trequestfilename.h"
 #include "support/printers.h"
 
 namespace {

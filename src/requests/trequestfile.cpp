@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "rado/trequestfile.h"
+#include "requests/trequestfile.h"
 
 #include <string>
 
@@ -7,7 +7,7 @@
 #include "rado/jrandomaccessfile.h"
 #include "rado/platform_error.h"
 #include "rado/trace.h"
-#include "rado/trequest.h"
+#include "requests/trequest.h"
 
 namespace {
 
