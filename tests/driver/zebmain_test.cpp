@@ -18,6 +18,7 @@
 #include "requests/trequestfilename.h"
 #include "sim/simtest.h"
 #include "support/printers.h"
+#include "support/scopedstate.h"
 #include "support/tempdir.h"
 #include "support/tracefiles.h"
 #include "zebversion.h"
@@ -34,6 +35,10 @@ bool exists(const std::string& path) { return std::filesystem::exists(path); }
 // The end of a run once its request file is known, with scripted commands.
 class ExecuteRequestFileTest : public ::testing::Test {
  protected:
+  // First made, last gone: whatever the program under test sets in the
+  // process's environment goes with the test.
+  ScopedEnvironment environment_;
+
   void SetUp() override {
     RunState::requestDirectory = String(dir.file("requests").c_str());
     RunState::guiInetName = String();
@@ -156,6 +161,10 @@ TEST_F(ExecuteRequestFileTest, FinishedFileWithoutDataFileStillNotifies) {
 // The built program, run in a KOV directory of its own.
 class ZebProgramTest : public ::testing::Test {
  protected:
+  // First made, last gone: whatever the program under test sets in the
+  // process's environment goes with the test.
+  ScopedEnvironment environment_;
+
   void SetUp() override {
     kov = dir.path() + "/kov";
     dir.write("kov/bin/zeb.ini", "[Options]\r\n");

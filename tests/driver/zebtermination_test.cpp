@@ -19,6 +19,7 @@
 #include "requests/trequestfilename.h"
 #include "support/portable.h"
 #include "support/printers.h"
+#include "support/scopedstate.h"
 #include "support/tempdir.h"
 #include "support/tracefiles.h"
 
@@ -72,6 +73,10 @@ TEST(WildcardFilterTest, MatchesTheWholeName) {
 // A KOV directory with waiting request files below topology/.
 class TerminationTest : public ::testing::Test {
  protected:
+  // First made, last gone: whatever the program under test sets in the
+  // process's environment goes with the test.
+  ScopedEnvironment environment_;
+
   void SetUp() override {
     RunState::kovDirectory = String(dir.file("kov/").c_str());
     RunState::requestDirectory = String();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/deployment.h"
+#include "support/skippedcases.h"
 
 namespace e2e {
 namespace {
@@ -243,9 +244,13 @@ TEST(ProgramStart, ReasonFollowsTheCommandLine) {
       {"missing", "no-such-program", false, "No such file or directory"},
       {"not executable", "plain", true, "Permission denied"},
   };
+  SkippedCases skipped;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (onWindows() && c.made) continue;  // no execute permission there
+    if (onWindows() && c.made) {
+      skipped.add(c.what, "Windows has no execute permission");
+      continue;
+    }
     Deployment d;
     d.writeRules(runRules);
     if (c.made) d.write(d.scratch(c.name), "not a program\n");
@@ -263,6 +268,7 @@ TEST(ProgramStart, ReasonFollowsTheCommandLine) {
     EXPECT_LT(started, failed) << log;
     EXPECT_LT(failed, ended) << log;
   }
+  REPORT_SKIPPED_CASES(skipped);
 }
 
 // The same for an agent's tool.

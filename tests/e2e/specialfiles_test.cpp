@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/deployment.h"
+#include "support/skippedcases.h"
 
 namespace e2e {
 namespace {
@@ -59,12 +60,14 @@ TEST(SpecialFiles, AreRefusedAtOnce) {
       {"zeb.ini device", in("bin/zeb.ini", makeDevice), 4, "ZEB0016", nullptr},
       {"zeb.ini directory", in("bin/zeb.ini", makeDirectory), 4, "ZEB0016", nullptr},
   };
+  SkippedCases skipped;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Windows has directories, but no FIFOs or device files among its files.
     const std::string name = c.name;
     if (onWindows() && name.find("directory") == std::string::npos &&
         name.find("directories") == std::string::npos) {
+      skipped.add(name, "Windows has no FIFOs or device files");
       continue;
     }
     Deployment d;
@@ -91,6 +94,7 @@ TEST(SpecialFiles, AreRefusedAtOnce) {
       EXPECT_TRUE(files.empty());
     }
   }
+  REPORT_SKIPPED_CASES(skipped);
 }
 
 // The GUI's file that is a FIFO fails the submission (ZEB0006); a FIFO

@@ -21,6 +21,7 @@
 #include "rado/trace.h"
 #include "support/portable.h"
 #include "support/printers.h"
+#include "support/skippedcases.h"
 #include "support/tempdir.h"
 #include "support/tracefiles.h"
 
@@ -433,11 +434,18 @@ TEST_F(ExpandRequestTest, RuleFileThatCannotBeReadFailsLikeAMissingOne) {
     const char* name;
     bool directory;  // a directory stands where the rule file should; else mode 000
   };
+  SkippedCases skipped;
   for (const Case& c : {Case{"directory", true}, Case{"no read permission", false}}) {
     SCOPED_TRACE(c.name);
-    if (!c.directory && portable::permissionsDoNotBind()) continue;
+    if (!c.directory && portable::permissionsDoNotBind()) {
+      skipped.add(c.name, "permissions do not bind this process");
+      continue;
+    }
 #ifdef _WIN32
-    if (!c.directory) continue;  // Windows has no mode that denies its owner reading
+    if (!c.directory) {
+      skipped.add(c.name, "Windows has no mode that denies its owner reading");
+      continue;
+    }
 #endif
     TraceFiles traceFiles;
     Expansion e;
@@ -459,6 +467,7 @@ TEST_F(ExpandRequestTest, RuleFileThatCannotBeReadFailsLikeAMissingOne) {
               std::string::npos)
         << traceFiles.trace();
   }
+  REPORT_SKIPPED_CASES(skipped);
 }
 
 // Still no error, but the operator learns why nothing was generated.

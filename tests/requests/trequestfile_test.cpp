@@ -13,6 +13,7 @@
 #include "support/portable.h"
 #include "support/printers.h"
 #include "support/readonlyfd.h"
+#include "support/skippedcases.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -121,9 +122,13 @@ TEST_F(RequestFileTest, FileThatCannotBeOpenedForWritingHasFailed) {
       {"directory", dir_.path(), portable::reason(EISDIR, 5)},
       {"read-only file", readOnly, portable::reason(EACCES, 5)},
   };
+  SkippedCases skipped;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.path == readOnly && portable::permissionsDoNotBind()) continue;  // permissions do not bind root
+    if (c.path == readOnly && portable::permissionsDoNotBind()) {
+      skipped.add(c.name, "permissions do not bind this process");
+      continue;
+    }
     TRequestFile f(File(c.path.c_str()));
     expectFailed(f, false, c.reason);
     EXPECT_NE(trace().find("[F] TRequestFile::fail()  cannot open '" + c.path +
@@ -132,6 +137,7 @@ TEST_F(RequestFileTest, FileThatCannotBeOpenedForWritingHasFailed) {
         << trace();
   }
   EXPECT_EQ(TempDir::read(readOnly), crlf(nullA));
+  REPORT_SKIPPED_CASES(skipped);
 }
 
 // A read that fails, first or after requests were read, is not the end of

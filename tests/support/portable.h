@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #ifdef _WIN32
@@ -63,6 +64,23 @@ inline void unsetEnv(const char* name) {
 #else
   ::unsetenv(name);
 #endif
+}
+
+// The process's environment, name to value. Windows' hidden entries of one
+// current folder a drive ("=C:") are left out.
+inline std::map<std::string, std::string> environment() {
+#ifdef _WIN32
+  char** entries = _environ;
+#else
+  char** entries = environ;
+#endif
+  std::map<std::string, std::string> result;
+  for (char** entry = entries; entry != nullptr && *entry != nullptr; ++entry) {
+    const char* equals = std::strchr(*entry, '=');
+    if (equals == nullptr || equals == *entry) continue;
+    result.emplace(std::string(*entry, static_cast<size_t>(equals - *entry)), std::string(equals + 1));
+  }
+  return result;
 }
 
 inline int changeDirectory(const char* path) {

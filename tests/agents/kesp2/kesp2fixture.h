@@ -16,10 +16,15 @@
 #include "rado/trace.h"
 #include "sim/simtest.h"
 #include "support/printers.h"
+#include "support/scopedstate.h"
 #include "support/tempdir.h"
 
 class Kesp2CommandTest : public ::testing::Test {
  protected:
+  // First made, last gone: whatever the program under test sets in the
+  // process's environment goes with the test.
+  ScopedEnvironment environment_;
+
   using Args = std::vector<std::string>;
 
   void SetUp() override {

@@ -18,11 +18,17 @@
 #include "rado/trace.h"
 #include "sim/simtest.h"
 #include "support/printers.h"
+#include "support/scopedstate.h"
 #include "support/tempdir.h"
 
 using Argv = std::vector<std::string>;
 
 class VarnuSimTest : public ::testing::Test {
+ private:
+  // First made, last gone: whatever the program under test sets in the
+  // process's environment goes with the test.
+  ScopedEnvironment environment_;
+
  public:
   void SetUp() override {
     state_ = dir_.file("state");
