@@ -25,12 +25,12 @@
 #include "rado/platform_fs.h"
 #include "rado/platform_sync.h"
 #include "rado/trace.h"
+#include "rado/tracefiles.h"
 #include "requests/trequest.h"
 #include "requests/trequestfile.h"
 #include "requests/trequestfilelock.h"
-#include "requests/zebmessages.h"
-#include "rado/tracefiles.h"
 #include "requests/trequestfilename.h"
+#include "requests/zebmessages.h"
 #include "zebversion.h"
 
 namespace {
