@@ -75,6 +75,11 @@ bool isSingleFolderName(const String& name) {
 // ("ready", "failed") is passed over silently: agents' numbers start again,
 // so many finished files may carry the callback's server and number.
 bool isCandidate(Trace& trace, const File& directory, const String& name, std::vector<String>* traced) {
+  // Told by the end of the name before anything else: a folder may hold
+  // thousands of finished files, and each look goes through all of them.
+  const char16_t separator[2] = {TRequestFileName::getSeparator(), 0};
+  if (name.endsWith(String(separator).append(u"ready")) || name.endsWith(String(separator).append(u"failed")))
+    return false;
   const TRequestFileName parsed(name);
   const String& phase = parsed.getPhase();
   if (phase == String(u"ready") || phase == String(u"failed")) return false;
