@@ -23,5 +23,6 @@ printf '[Options]\r\nCallbackWaitSeconds=%s\r\n' "$seconds" >"$scratch/kov/bin/z
 )
 TIMEFORMAT="wall %R s, processor %U s user + %S s system"
 echo "$files finished files, CallbackWaitSeconds=$seconds, $zeb"
-time (KOVPATH="$scratch/kov" "$zeb" SRV01 '$kesp2$' 42 x 0 513 0 || true)
-grep -c "ZEB0007" "$scratch/kov/bin/zeblog.txt" >/dev/null && echo "ended with ZEB0007"
+originator="\$kesp2\$"
+{ time (KOVPATH="$scratch/kov" "$zeb" SRV01 "$originator" 42 x 0 513 0 || true); } 2>&1
+if grep -q "ZEB0007" "$scratch/kov/bin/zeblog.txt"; then echo "ended with ZEB0007"; fi
