@@ -21,7 +21,8 @@
 //   - the GUI's file is gone only when a request file holds all its lines;
 //   - the password is nowhere but in the request data file (and a killed
 //     save of it);
-//   - every line of the message log and the trace is whole.
+//   - every line of the message log and the trace is whole;
+//   - in a sanitizer build, no run's output holds a sanitizer's report.
 //
 // Usage: zeb_faulttest [--scenario NAME] [--service NAME] [--stride K] [--keep]
 //   --scenario NAME  run only this scenario (local, kesp2, varnu)
@@ -269,7 +270,14 @@ void check(const Deployment& d, const Scenario& s, int status, size_t logBefore,
     if (path == data || path.compare(0, data.size() + 1, data + ".") == 0) continue;
     if (readFile(path).find(password) != std::string::npos) verdict.fault("the password is in '" + path + "'");
   }
-  if (readFile(d.output()).find(password) != std::string::npos) verdict.fault("the password is in zeb's output");
+  const std::string output = readFile(d.output());
+  if (output.find(password) != std::string::npos) verdict.fault("the password is in zeb's output");
+  // In a sanitizer build a failure path that misuses memory is a finding
+  // too, whatever the run's exit status.
+  for (const char* report : {"Sanitizer", "runtime error:"}) {
+    const size_t at = output.find(report);
+    if (at != std::string::npos) verdict.fault("the sanitizers report: " + output.substr(at, 200));
+  }
 
   for (const char* name : {"zeblog.txt", "zebtrace1.txt", "zebtrace2.txt"})
     checkLogLines(d.bin() + "/" + name, verdict);
