@@ -77,7 +77,10 @@ enum ProcessState {
 
 // Collects the end of the process: with wait, waits for it without a time
 // limit. The exit code is the exit status 0-255, or -N when signal N ended
-// the process. A process is collected once; its handle is spent afterwards.
+// the process. On Windows it is the program's exit code, a negative one
+// (exit(-1)) as its low byte, as on POSIX (255); a system exception code
+// (0xC0000005 and the like) reads negative, as a signal does. A process is collected once; its handle is spent
+// afterwards.
 [[nodiscard]] ProcessState collectProcess(ProcessHandle process, bool wait, int* exitCode);
 
 // Ends the process at once.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "commands/tcmdline.h"
 
+#include "commands/windowscommandline.h"
 #include "rado/trace.h"
 
 namespace {
@@ -69,4 +70,14 @@ String TCmdLine::getQuotedArg(int index) const {
     arg.append(u'"');
   }
   return arg;
+}
+
+String TCmdLine::getCommandLineArg(int index) const {
+  const String& arg = getArg(index);
+  if (index > 0) return String(windowscommandline::quoteArgument(arg.toMultiByte()).c_str());
+  if (arg.length() > 0 && arg.indexOf(u' ') < 0 && arg.indexOf(u'\t') < 0) return arg;
+  String quoted(arg);
+  quoted.insert(0, u"\"");
+  quoted.append(u'"');
+  return quoted;
 }

@@ -26,6 +26,12 @@ class TCmdLine {
   // The argument in double quotes when it contains a blank, else unchanged;
   // an empty text when index is out of range.
   String getQuotedArg(int index) const;
+  // The argument written for a program's command line, so that the split
+  // every started program gets (the C run time's, windowscommandline.h)
+  // gives it back whole: an empty argument, a tab, a trailing backslash and
+  // a double quote included. Index 0 is the program name, which that split
+  // takes without escapes: it is quoted when it holds a blank or a tab.
+  String getCommandLineArg(int index) const;
 
  private:
   // Appends the arguments of the (trimmed) text to args as new Strings.

@@ -8,11 +8,12 @@ TCommandResult TCommandLocalRun::doExecute() {
   Trace trace("TCommandLocalRun::doExecute");
   TCommandResult result;
   const TCmdLine& args = getCmdLine();
-  String program = args.getQuotedArg(0);
+  // The program gets back the arguments as split here, whatever they hold.
+  String program = args.getCommandLineArg(0);
   String arguments;
   for (int i = 1; i < args.getArgCount(); ++i) {
     if (i > 1) arguments.append(u' ');
-    arguments.append(args.getQuotedArg(i));
+    arguments.append(args.getCommandLineArg(i));
   }
   trace << "executing local file: " << program << " " << arguments << "\n";
 

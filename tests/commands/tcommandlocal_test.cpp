@@ -45,7 +45,11 @@ TEST(TCommandLocalRunTest, ExitCodeDecidesTheStatus) {
   } cases[] = {
       {testProgram("exitwith") + " 0", statusSuccess, 0},
       {testProgram("exitwith") + " 4 \"some output\"", statusFailure, 4},
-      {testProgram("exitwith") + " -9", statusError, -9},
+      // POSIX: signal 9 ends the program, a command error. Windows has no
+      // such signal: the program exits with -9, and a negative exit code is
+      // a failure code like any other, its low byte as on POSIX.
+      {testProgram("exitwith") + " -9", portable::windows ? statusFailure : statusError,
+       portable::windows ? 247 : -9},
       {testProgram("no-such-program") + " x", statusError, -1},
       {"", statusError, -1},
   };
@@ -67,12 +71,41 @@ TEST(TCommandLocalRunTest, ProgramAndArgumentsWithBlanksAreQuoted) {
   TCommandLocalRun command(text("\"" + program + "\" plain 'two words' \"\""), "lrun", 0);
   expectResult(command.doExecute(), statusSuccess, 0);
   std::string trace = files.trace();
-  EXPECT_NE(trace.find("executing local file: \"" + program + "\" plain \"two words\" \r\n"), std::string::npos)
+  EXPECT_NE(trace.find("executing local file: \"" + program + "\" plain \"two words\" \"\"\r\n"),
+            std::string::npos)
       << trace;
   EXPECT_NE(trace.find("exit code: 0\r\n"), std::string::npos);
-  // The program saw three arguments: the empty one was lost on the way.
-  EXPECT_NE(files.log().find("Executing external program '\"" + program + "\" plain \"two words\"'"),
+  EXPECT_NE(files.log().find("Executing external program '\"" + program + "\" plain \"two words\" \"\"'"),
             std::string::npos);
+}
+
+// The program receives each argument as the request's split made it: the
+// command line is written so that the C run time's split gives them back.
+TEST(TCommandLocalRunTest, TheProgramGetsEveryArgumentWhole) {
+  struct Case {
+    const char* name;
+    std::string parameters;  // after the program
+    std::string recorded;    // record_args' line: fields joined by tabs, \\ and \t escaped
+  };
+  const Case cases[] = {
+      {"a folder with a blank and a trailing backslash", "'C:\\dir with blank\\' next",
+       "C:\\\\dir with blank\\\\\tnext"},
+      {"an empty argument", "first '' last", "first\t\tlast"},
+      {"a tab inside an argument", "'a\tb' c", "a\\tb\tc"},
+      {"backslashes before a blank", "'x\\\\ y' z", "x\\\\\\\\ y\tz"},
+      {"plain words", "one two", "one\ttwo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string record = dir.file("record");
+    portable::setEnv("RECORD_ARGS_FILE", record.c_str());
+    TraceFiles files;
+    expectResult(run<TCommandLocalRun>("\"" + testProgram("record_args") + "\" " + c.parameters, "lrun"),
+                 statusSuccess, 0);
+    portable::unsetEnv("RECORD_ARGS_FILE");
+    EXPECT_EQ(TempDir::read(record), c.recorded + "\n");
+  }
 }
 
 // ---------------------------------------------------------------- ldel

@@ -324,9 +324,7 @@ TEST(TProfileTest, OwnerOnlyProfileCreatesAPrivateFile) {
     auto profile = load(path, TProfile::accessOwnerOnly);
     profile->setString("env", "WYVPASS", "secret");
   }
-#ifndef _WIN32
-  EXPECT_EQ(modeOf(path), 0600);  // Windows has no mode for others to lose
-#endif
+  EXPECT_TRUE(portable::onlyTheOwnerMayOpen(path));
   EXPECT_EQ(TempDir::read(path), "[env]\r\nWYVPASS = secret\r\n\r\n");
 }
 

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 // Sockets first: windows.h would bring in the older sockets header.
 #include <winsock2.h>
 
+#include <aclapi.h>
 #include <direct.h>
 #include <fcntl.h>
 #include <io.h>
@@ -29,6 +31,14 @@
 #endif
 
 namespace portable {
+
+// Whether this is the Windows build: for expectations that differ, where a
+// value rather than the code to run tells the builds apart.
+#ifdef _WIN32
+constexpr bool windows = true;
+#else
+constexpr bool windows = false;
+#endif
 
 // The local path separator, as the program uses it.
 #ifdef _WIN32
@@ -181,6 +191,45 @@ inline bool permissionsDoNotBind() {
   return fd >= 0;
 #else
   return ::geteuid() == 0;
+#endif
+}
+
+// Whether only the current user may open the file: POSIX mode 0600; on
+// Windows a protected access list (nothing inherited) of one entry, full
+// access for the user the process runs as.
+inline bool onlyTheOwnerMayOpen(const std::string& path) {
+#ifdef _WIN32
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                            nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  bool only = GetSecurityDescriptorControl(descriptor, &control, &revision) &&
+              (control & SE_DACL_PROTECTED) != 0 && dacl != nullptr && dacl->AceCount == 1;
+  void* ace = nullptr;
+  only = only && GetAce(dacl, 0, &ace) && static_cast<ACE_HEADER*>(ace)->AceType == ACCESS_ALLOWED_ACE_TYPE &&
+         (static_cast<ACCESS_ALLOWED_ACE*>(ace)->Mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS;
+  HANDLE token = nullptr;
+  std::vector<char> user;
+  DWORD size = 0;
+  if (only && OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    (void)GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    user.resize(size);
+    only = size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size) &&
+           EqualSid(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart,
+                    reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid);
+    CloseHandle(token);
+  } else {
+    only = false;
+  }
+  LocalFree(descriptor);
+  return only;
+#else
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & 07777) == 0600;
 #endif
 }
 

@@ -223,7 +223,18 @@ ProcessState collectProcess(ProcessHandle process, bool wait, int* exitCode) {
   if (!known) return processUnknown;
   // 259 is the system's "still active": a child that exits with it cannot be
   // told from one that runs, so its code is unknown.
-  *exitCode = code == STILL_ACTIVE ? -1 : static_cast<int>(code);
+  if (code == STILL_ACTIVE) {
+    *exitCode = -1;
+    return processEnded;
+  }
+  // A program's negative exit code (exit(-1) ends it with 0xFFFFFFFF) is a
+  // failure code like any other: its low byte, as POSIX gives it (255). The
+  // system's exception codes (0xC0000005, an access violation, and the like)
+  // stay negative: the program did not end by itself, as a POSIX child ended
+  // by a signal.
+  int value = static_cast<int>(code);
+  if (value < 0 && value >= -255) value &= 0xff;
+  *exitCode = value;
   return processEnded;
 }
 

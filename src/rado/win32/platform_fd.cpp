@@ -7,7 +7,11 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <windows.h>
+
+#include <sddl.h>
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "rado/platform_fault.h"
 #include "rado/win32/win32_error.h"
@@ -65,6 +69,58 @@ bool openedWithoutLink(int fd, const char* path) {
   BY_HANDLE_FILE_INFORMATION named;
   return describe(handleOf(fd), &open) && describePath(path, true, &named) && !isLink(named.dwFileAttributes) &&
          sameIdentity(open, named);
+}
+
+// The current user's security identifier in its text form ("S-1-5-21-..."),
+// from the process's token; empty when it cannot be had.
+std::string currentUserSid() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return std::string();
+  DWORD size = 0;
+  (void)GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<char> user(size);
+  const bool known = size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size);
+  CloseHandle(token);
+  char* text = nullptr;
+  if (!known || !ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &text)) {
+    return std::string();
+  }
+  std::string sid(text);
+  LocalFree(text);
+  return sid;
+}
+
+// Creates a file that only the current user may open: a protected access
+// list (nothing inherited from the folder) with one entry, full access for
+// that user, in place from the file's first byte. The folder's inherited
+// rights would otherwise let every local user read it ("Authenticated Users:
+// Modify" in a folder of the system drive's root). A rename within the
+// volume keeps it.
+int createPrivateFile(const char* path, bool reading) {
+  const std::string sid = currentUserSid();
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (sid.empty() || !ConvertStringSecurityDescriptorToSecurityDescriptorA(
+                         ("D:P(A;;FA;;;" + sid + ")").c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+    (void)lastWin32Error();
+    return -1;
+  }
+  SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+  HANDLE h = CreateFileA(path, GENERIC_WRITE | (reading ? GENERIC_READ : 0),
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &attributes, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD failure = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  LocalFree(descriptor);
+  if (h == INVALID_HANDLE_VALUE) {
+    recordWin32Error(failure);
+    return -1;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), (reading ? _O_RDWR : _O_WRONLY) | _O_BINARY);
+  if (fd < 0) {
+    Result cause = lastError();
+    CloseHandle(h);
+    errno = cause.code();
+  }
+  return fd;
 }
 
 }  // namespace
@@ -126,8 +182,9 @@ int openFile(const char* path, int flags) {
     errno = EEXIST;
     return -1;
   }
-  // Windows has no mode bits for others: the folder's access rights apply to
-  // a private file as to any other.
+  // A new file for a secret gets an access list of its own. (An existing one
+  // keeps its own: the data file is only ever made new and renamed in place.)
+  if (secret && (flags & openExclusive)) return createPrivateFile(path, reading);
   int fd = -1;
   clearRunTimeError();
   if (_sopen_s(&fd, path, oflags, _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0) {
