@@ -161,8 +161,9 @@ TEST(PlatformProcessTest, ExitCodesAndSignals) {
     const char* code;
     int expected;
 #ifdef _WIN32
-    // 259 is the system's "still active": such a code is not known.
-  } cases[] = {{"0", 0}, {"3", 3}, {"255", 255}, {"256", 256}, {"259", -1}, {"-1", -1}};
+    // 259 is the system's "still active": such a code is not known. A
+    // program's exit(-1) reads as on POSIX: 255, a failure code.
+  } cases[] = {{"0", 0}, {"3", 3}, {"255", 255}, {"256", 256}, {"259", -1}, {"-1", 255}, {"-255", 1}};
 #else
   } cases[] = {{"0", 0}, {"3", 3}, {"255", 255}, {"-9", -SIGKILL}, {"-15", -SIGTERM}};
 #endif

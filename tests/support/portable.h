@@ -195,38 +195,43 @@ inline bool permissionsDoNotBind() {
 }
 
 // Whether only the current user may open the file: POSIX mode 0600; on
-// Windows a protected access list (nothing inherited) of one entry, full
-// access for the user the process runs as.
+// Windows no entry of its access list allows anyone but that user (with full
+// access) and the system account, which Wine's view of a file's rights lists
+// for every file.
 inline bool onlyTheOwnerMayOpen(const std::string& path) {
 #ifdef _WIN32
+  HANDLE token = nullptr;
+  std::vector<char> user;
+  DWORD size = 0;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  (void)GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  user.resize(size);
+  const bool known = size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size);
+  CloseHandle(token);
+  if (!known) return false;
+  PSID self = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
                             nullptr, &descriptor) != ERROR_SUCCESS) {
     return false;
   }
-  SECURITY_DESCRIPTOR_CONTROL control = 0;
-  DWORD revision = 0;
-  bool only = GetSecurityDescriptorControl(descriptor, &control, &revision) &&
-              (control & SE_DACL_PROTECTED) != 0 && dacl != nullptr && dacl->AceCount == 1;
-  void* ace = nullptr;
-  only = only && GetAce(dacl, 0, &ace) && static_cast<ACE_HEADER*>(ace)->AceType == ACCESS_ALLOWED_ACE_TYPE &&
-         (static_cast<ACCESS_ALLOWED_ACE*>(ace)->Mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS;
-  HANDLE token = nullptr;
-  std::vector<char> user;
-  DWORD size = 0;
-  if (only && OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-    (void)GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    user.resize(size);
-    only = size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size) &&
-           EqualSid(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart,
-                    reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid);
-    CloseHandle(token);
-  } else {
-    only = false;
+  bool only = dacl != nullptr;  // no list at all lets everyone in
+  bool selfHasAll = false;
+  for (DWORD i = 0; only && i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(dacl, i, &ace)) only = false;
+    if (!only || static_cast<ACE_HEADER*>(ace)->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+    const ACCESS_ALLOWED_ACE* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+    if (EqualSid(sid, self)) {
+      selfHasAll = selfHasAll || (allowed->Mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS;
+    } else if (!IsWellKnownSid(sid, WinLocalSystemSid)) {
+      only = false;
+    }
   }
   LocalFree(descriptor);
-  return only;
+  return only && selfHasAll;
 #else
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && (st.st_mode & 07777) == 0600;
