@@ -79,8 +79,8 @@ enum ProcessState {
 // limit. The exit code is the exit status 0-255, or -N when signal N ended
 // the process. On Windows it is the program's exit code, a negative one
 // (exit(-1)) as its low byte, as on POSIX (255); a system exception code
-// (0xC0000005 and the like) reads negative, as a signal does. A process is collected once; its handle is spent
-// afterwards.
+// (0xC0000005 and the like) reads negative, as a signal does. A process is
+// collected once; its handle is spent afterwards.
 [[nodiscard]] ProcessState collectProcess(ProcessHandle process, bool wait, int* exitCode);
 
 // Ends the process at once.
