@@ -42,7 +42,9 @@ bool trimmable(unsigned char byte) { return byte <= 32 || (byte >= 127 && byte <
 // counted from its first character that trimming keeps.
 std::vector<bool> writableBytes(const std::string& content) {
   std::vector<bool> writable(content.size(), false);
-  size_t start = 0;
+  // A UTF-8 byte-order mark at the start of the file is no part of its first
+  // line: the columns count from after it.
+  size_t start = content.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   while (start < content.size()) {
     size_t end = content.find('\n', start);
     end = end == std::string::npos ? content.size() : end + 1;
