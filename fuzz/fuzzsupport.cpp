@@ -34,8 +34,11 @@ bool textLines(const std::string& bytes, std::vector<std::string>* lines) {
     if (line.size() > 1023) return false;
     if (first && (line.compare(0, 2, "\xFF\xFE") == 0 || line.compare(0, 2, "\xFE\xFF") == 0)) return false;
     if (line.find('\0') != std::string::npos) return false;
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // CR LF ends a line; a CR that no LF follows, even at the end of the
+    // file, is refused below.
+    const bool fed = !line.empty() && line.back() == '\n';
+    if (fed) line.pop_back();
+    if (fed && !line.empty() && line.back() == '\r') line.pop_back();
     if (first && line.compare(0, 3, mark) == 0) line.erase(0, 3);
     if (line.compare(0, 3, mark) == 0) return false;
     if (line.find('\r') != std::string::npos) return false;
