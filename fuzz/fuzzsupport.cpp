@@ -40,7 +40,10 @@ bool textLines(const std::string& bytes, std::vector<std::string>* lines) {
     if (fed) line.pop_back();
     if (fed && !line.empty() && line.back() == '\r') line.pop_back();
     if (first && line.compare(0, 3, mark) == 0) line.erase(0, 3);
-    if (line.compare(0, 3, mark) == 0) return false;
+    // A mark behind leading blanks (bytes String::trim takes) is refused too.
+    size_t kept = 0;
+    while (kept < line.size() && String::isTrimmable(static_cast<unsigned char>(line[kept]))) ++kept;
+    if (line.compare(kept, 3, mark) == 0) return false;
     if (line.find('\r') != std::string::npos) return false;
     lines->push_back(line);
   }

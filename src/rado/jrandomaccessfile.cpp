@@ -102,6 +102,13 @@ bool looksLikeUtf16(const std::string& bytes) {
   return false;
 }
 
+// Where a line's text starts once String::trim has taken the leading blanks:
+// a mark there would lead a keyword or value as surely as one at byte 0.
+size_t firstKeptByte(const std::string& bytes, size_t from) {
+  while (from < bytes.size() && String::isTrimmable(static_cast<unsigned char>(bytes[from]))) ++from;
+  return from;
+}
+
 // A CR that is not the last byte before the line's LF.
 bool holdsLoneCarriageReturn(const std::string& bytes) {
   for (size_t i = 0; i < bytes.size(); ++i) {
@@ -176,7 +183,8 @@ RandomAccessFile::Line RandomAccessFile::readWholeLine() {
     line.problem = LineProblem::tooLong;
   } else if (content.find('\0') != std::string::npos) {
     line.problem = LineProblem::nulByte;
-  } else if (startsWith(content, static_cast<size_t>(line.textOffset), utf8Mark, utf8MarkBytes)) {
+  } else if (startsWith(content, firstKeptByte(content, static_cast<size_t>(line.textOffset)), utf8Mark,
+                        utf8MarkBytes)) {
     line.problem = LineProblem::byteOrderMark;
   } else if (holdsLoneCarriageReturn(content)) {
     line.problem = LineProblem::loneCarriageReturn;

@@ -183,6 +183,13 @@ TEST(RandomAccessFileTest, ReadWholeLine) {
       {"byte-order mark on a later line",
        "[x]\n" + mark + "y\n",
        {{u"[x]", P::none, 4, 0}, {narrow(mark + "y"), P::byteOrderMark, 9, 0}}},
+      // Blanks are trimmed from a value, so a mark behind them would lead it.
+      {"byte-order mark behind blanks",
+       "[x]\n \t" + mark + "y\n",
+       {{u"[x]", P::none, 4, 0}, {narrow(" \t" + mark + "y"), P::byteOrderMark, 11, 0}}},
+      {"second byte-order mark behind a blank",
+       mark + " " + mark + "\n",
+       {{narrow(" " + mark), P::byteOrderMark, 8, 3}}},
       {"UTF-16 LE without a mark", le, {{u"r", P::utf16, 9, 0}}},
       {"UTF-16 BE without a mark", be, {{u"", P::utf16, 10, 0}}},
       {"UTF-16 LE with its mark", "\xFF\xFE" + le, {{u"\u00FF\u00FEr", P::utf16, 11, 0}}},
