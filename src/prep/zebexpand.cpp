@@ -151,7 +151,9 @@ bool writeRequestLine(Trace& trace, OutputStream& out, const File& output, const
 }
 
 // Opens the request file to append to it; false after a level-4 trace line
-// with the reason.
+// with the reason. Every open of the output refuses a symbolic link: one
+// swapped in under the name after the submission looked must not make the
+// expansion write the file it points to.
 bool openForAppending(Trace& trace, FileOutputStream& out, const File& output) {
   if (out.getFD().valid()) return true;
   trace.setLevel(Trace::levelFatal) << "cannot open request file '" << output.getPath()
@@ -181,7 +183,7 @@ int expandRequest(char16_t agent, const TProfile& rules, const String& request, 
   trace << "params: " << parameters << "\n";
   parameters.trim();
 
-  FileOutputStream out(output, true);
+  FileOutputStream out(output, true, FileOutputStream::Links::refuse);
   if (!openForAppending(trace, out, output)) return traceReturn(trace, -1);
   String comment(u"; ");
   comment.append(request);
@@ -243,7 +245,7 @@ int expandLines(Trace& trace, RandomAccessFile& in, const File& guiFile, char16_
                                           << " bytes long with its line end in the request file\n";
         return -1;
       }
-      FileOutputStream out(output, true);
+      FileOutputStream out(output, true, FileOutputStream::Links::refuse);
       if (!openForAppending(trace, out, output) || !writeRequestLine(trace, out, output, line)) return -1;
       continue;
     }
@@ -259,7 +261,7 @@ int expandLines(Trace& trace, RandomAccessFile& in, const File& guiFile, char16_
 // Empties the output of a failed expansion (on a full disk that also gives
 // its space back); false after a level-4 trace line when it cannot be.
 bool empty(Trace& trace, const File& output) {
-  FileOutputStream emptied(output, false);
+  FileOutputStream emptied(output, false, FileOutputStream::Links::refuse);
   if (emptied.getFD().valid()) return true;
   trace.setLevel(Trace::levelFatal) << "cannot empty request file '" << output.getPath()
                                     << "': " << platform::lastErrorText().c_str() << "\n";

@@ -15,9 +15,11 @@ bool inside(int off, int len, int size) {
   return off >= 0 && len >= 0 && static_cast<long long>(off) + len <= size;
 }
 
-int openForWriting(const String& path, bool append) {
+int openForWriting(const String& path, bool append,
+                   FileOutputStream::Links links = FileOutputStream::Links::follow) {
   int flags = platform::openWrite | platform::openCreate;
   flags |= append ? platform::openAppend : platform::openTruncate;
+  if (links == FileOutputStream::Links::refuse) flags |= platform::openNoFollow;
   return platform::openFile(path.toMultiByte(), flags);
 }
 
@@ -46,7 +48,8 @@ void OutputStream::close() {}
 
 // ---------------------------------------------------------------- FileOutputStream
 
-FileOutputStream::FileOutputStream(const File& file, bool append) : fd(openForWriting(file.getPath(), append)) {}
+FileOutputStream::FileOutputStream(const File& file, bool append, Links links)
+    : fd(openForWriting(file.getPath(), append, links)) {}
 
 FileOutputStream::FileOutputStream(const String& path, bool append) : fd(openForWriting(path, append)) {}
 

@@ -33,10 +33,12 @@ class OutputStream : public Object {
 // Writes a file in binary mode, straight to its descriptor.
 class FileOutputStream : public OutputStream {
  public:
+  // Whether a name that is a symbolic link is opened through.
+  enum class Links { follow, refuse };
   // Opens for writing, creating a missing file; append keeps the contents
   // and writes at the end, otherwise the file is emptied. A file that cannot
   // be opened leaves getFD () invalid.
-  FileOutputStream(const File& file, bool append);
+  FileOutputStream(const File& file, bool append, Links links = Links::follow);
   FileOutputStream(const String& path, bool append);
   // Writes to a duplicate of fdesc's descriptor.
   explicit FileOutputStream(const FileDescriptor& fdesc);

@@ -16,17 +16,19 @@ int openFlagsFor(const char16_t* mode) {
   bool reading = false;
   bool writing = false;
   bool existing = false;
+  int links = 0;
   for (const char16_t* m = mode; m != nullptr && *m != 0; ++m) {
     if (*m == u'r') reading = true;
     if (*m == u'w') writing = true;
     if (*m == u'e') existing = true;
+    if (*m == u'n') links = platform::openNoFollow;
   }
   if (existing) {
-    return (reading ? platform::openRead : 0) | (writing ? platform::openWrite : 0);
+    return (reading ? platform::openRead : 0) | (writing ? platform::openWrite : 0) | links;
   }
-  if (reading && writing) return platform::openRead | platform::openWrite | platform::openCreate;
-  if (writing) return platform::openWrite | platform::openCreate | platform::openTruncate;
-  return platform::openRead;
+  if (reading && writing) return platform::openRead | platform::openWrite | platform::openCreate | links;
+  if (writing) return platform::openWrite | platform::openCreate | platform::openTruncate | links;
+  return platform::openRead | links;
 }
 
 int openFile(const File& file, const char16_t* mode) {

@@ -22,6 +22,7 @@ class RandomAccessFile : public Object {
   // mode: 'r' and 'w' read and write (created when missing, contents kept);
   // 'r' alone reads; 'w' alone writes and empties the file; neither reads.
   // With 'e' as well the file must exist already: it is never created.
+  // With 'n' a name that is a symbolic link is not opened (not followed).
   RandomAccessFile(const File& file, const char16_t* mode);
   RandomAccessFile(const RandomAccessFile&) = delete;
   RandomAccessFile& operator=(const RandomAccessFile&) = delete;

@@ -26,8 +26,10 @@ struct TRequestFile::CurrentLine {
   int end = 0;  // where the line after it starts
 };
 
+// Opened without following a link, so that the file the run locked by this
+// name is the one written, whatever was swapped in under it since.
 TRequestFile::TRequestFile(const File& requestFile)
-    : file_(new RandomAccessFile(requestFile, u"rwe")),
+    : file_(new RandomAccessFile(requestFile, u"rwen")),
       path_(requestFile.getPath()),
       linePosition_(0),
       atEnd_(0),

@@ -432,7 +432,7 @@ TEST_F(ExecuteTest, FailureOfTheRequestFileStopsTheRun) {
 #ifndef _WIN32
   struct Case {
     const char* name;
-    bool unreadable;  // the request file is one that no read of succeeds
+    bool unreadable;  // the request file is a link to one that no read of succeeds
     std::vector<std::string> before;
     std::vector<std::string> after;
     std::vector<std::string> messages;
@@ -441,12 +441,16 @@ TEST_F(ExecuteTest, FailureOfTheRequestFileStopsTheRun) {
   const std::string ran = dir.file("ran.txt");
   const std::string file = dir.file("job#none#0#parsing");
   const Case cases[] = {
-      {"no read succeeds",
+      // A link to a file that no read succeeds on: the link is not opened
+      // through, so the run stops at the open. (A file whose every read
+      // fails is the line reader's and TRequestFile's own test.)
+      {"the request file is a link",
        true,
        {},
        {},
        {"ZEB0021"},
-       "[F] TRequestFile::fail()  cannot read '" + file + "': Input/output error\r\n"},
+       "[F] TRequestFile::fail()  cannot open '" + file +
+           "' for reading and writing: Too many levels of symbolic links\r\n"},
       {"a read fails after a request ran",
        false,
        {request('Q', 'N', "null", "ls..", "wo"), step('Q', 'N', "null", 0, ran)},

@@ -308,6 +308,32 @@ TEST_F(ExpandRequestTest, UnwritableOutputFails) {
   EXPECT_EQ(expandGuiRequest(gui.chars(), rules.chars(), directory.chars(), name.chars()), -1);
 }
 
+// An output name that is a symbolic link (swapped in after the submission
+// looked) is not written through: the file it points to keeps its bytes, a
+// dangling one creates nothing.
+TEST_F(ExpandRequestTest, OutputThatIsALinkIsNotWrittenThrough) {
+  struct Case {
+    const char* name;
+    bool targetExists;
+  };
+  const Case cases[] = {{"link to a file elsewhere", true}, {"dangling link", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Expansion e;
+    e.rules("[job]\n" + kPrefix + "%0\n");
+    e.gui("job a\n");
+    const std::string target = e.dir().file("elsewhere");
+    if (c.targetExists) e.dir().write("elsewhere", "someone else's\n");
+    MAKE_LINK_OR_SKIP(target, e.outputPath());
+    EXPECT_EQ(e.run(), -1);
+    if (c.targetExists) {
+      EXPECT_EQ(TempDir::read(target), "someone else's\n");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(target));
+    }
+  }
+}
+
 // The GUI file "run /bin/echo one", "run /bin/echo two" saved as UTF-16.
 std::string utf16(const std::string& text) {
   std::string wide;

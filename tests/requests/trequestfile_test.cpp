@@ -175,6 +175,19 @@ TEST_F(RequestFileTest, FailedReadIsNoEnd) {
 #endif
 }
 
+// A request file's name that is a symbolic link is not opened through: the
+// file fails at once and the file the link points to keeps its bytes.
+TEST_F(RequestFileTest, LinkIsNotOpenedThrough) {
+  const std::string target = write(crlf(nullA));
+  const std::string link = path() + "-linked";
+  MAKE_LINK_OR_SKIP(target, link);
+  TRequestFile f(File(link.c_str()));
+  EXPECT_TRUE(f.hasFailed());
+  TRequest r;
+  EXPECT_EQ(f.readRequest(r), 0);
+  EXPECT_EQ(contents(), crlf(nullA));
+}
+
 // A NUL byte is no end of the file, a long line is not two lines, a lone CR
 // does not join two lines: each such line stays in place as one that is not
 // a request, and the requests after it are still there.
