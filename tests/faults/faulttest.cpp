@@ -25,11 +25,17 @@
 //   - in a sanitizer build, no run's output holds a sanitizer's report.
 //
 // Usage: zeb_faulttest [--scenario NAME] [--service NAME] [--stride K] [--keep]
+//                      [--windows FOLDER]
 //   --scenario NAME  run only this scenario (local, kesp2, varnu)
 //   --service NAME   fail only this service (open, read, write, sync, rename,
 //                    remove, lock, spawn, send)
 //   --stride K       take every Kth call only (N = 1, 1+K, 1+2K, ...)
 //   --keep           keep the folder of every run, not only the failing ones
+//   --windows FOLDER drive the zeb.exe, simulators and step program of the
+//                    Windows build in FOLDER (built with ZEB_FAULTS) under
+//                    Wine; they are given every path in its drive form
+//                    ("Z:\tmp\..."), the test reads the files through the
+//                    Linux path
 // It prints the faults injected, the runs checked and the violations, and
 // exits 0 when there were none.
 
@@ -58,11 +64,49 @@ using zebruns::splitLines;
 using zebruns::Verdict;
 using zebruns::writeFile;
 
-const std::string binaryDir = ZEB_BINARY_DIR;
-const std::string zebProgram = binaryDir + "/zeb";
-const std::string stepProgram = binaryDir + "/testbin/faulttest_step";
-const std::string rexecProgram = binaryDir + "/sim/bin/qdxrexec.exe";
-const std::string kespProgram = binaryDir + "/sim/bin/kesp";
+// The build whose programs run: this one, or a Windows build under Wine.
+struct Build {
+  std::string folder = ZEB_BINARY_DIR;
+  bool windows = false;
+
+  std::string program(const std::string& relative) const {
+    const bool hasExe = relative.size() > 4 && relative.compare(relative.size() - 4, 4, ".exe") == 0;
+    return folder + "/" + relative + (windows && !hasExe ? ".exe" : "");
+  }
+  std::string zeb() const { return program("zeb"); }
+  std::string step() const { return program("testbin/faulttest_step"); }
+  std::string rexec() const { return program("sim/bin/qdxrexec.exe"); }
+  std::string kesp() const { return program("sim/bin/kesp"); }
+
+  // A path as the programs see it: "/a/b" is "Z:\a\b" under Wine.
+  std::string hostPath(const std::string& path) const {
+    if (!windows) return path;
+    std::string host = "Z:" + path;
+    for (char& c : host) {
+      if (c == '/') c = '\\';
+    }
+    return host;
+  }
+};
+
+Build build;
+
+// Wine's loader, found on PATH (posix_spawn takes a path).
+const std::string& wine() {
+  static const std::string found = [] {
+    const char* path = std::getenv("PATH");
+    const std::string dirs = path != nullptr ? path : "";
+    for (size_t start = 0; start <= dirs.size();) {
+      size_t end = dirs.find(':', start);
+      if (end == std::string::npos) end = dirs.size();
+      const std::string candidate = dirs.substr(start, end - start) + "/wine";
+      if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+      start = end + 1;
+    }
+    return std::string("/usr/bin/wine");
+  }();
+  return found;
+}
 
 const char* const password = "pw-4711-secret";
 
@@ -101,7 +145,8 @@ std::vector<Scenario> scenarios() {
         "[quit]\r\nV Q N null       lrun %0 %1 %2 1\r\n";
     for (const char* line : {"ok s1", "skip s2", "ok s3", "ok s4", "quit s5", "ok s6"}) {
       std::string word(line, std::strchr(line, ' '));
-      s.guiText += word + " " + stepProgram + " MARKS " + std::string(std::strchr(line, ' ') + 1) + "\r\n";
+      s.guiText +=
+          word + " " + build.hostPath(build.step()) + " MARKS " + std::string(std::strchr(line, ' ') + 1) + "\r\n";
     }
     s.runs.push_back(Run{{"/REQUEST", "GUI", "/U", "agent", "/P", password}});
     all.push_back(s);
@@ -111,7 +156,8 @@ std::vector<Scenario> scenarios() {
     s.rules =
         "[ok]\r\nK N N null       lrun %0 %1 %2 0\r\n"
         "[install]\r\nK Q N null       inst %0 force\r\n";
-    s.guiText = "ok " + stepProgram + " MARKS k1\r\ninstall viewer-3.0\r\nok " + stepProgram + " MARKS k2\r\n";
+    s.guiText = "ok " + build.hostPath(build.step()) + " MARKS k1\r\ninstall viewer-3.0\r\nok " +
+                build.hostPath(build.step()) + " MARKS k2\r\n";
     s.runs.push_back(Run{{"/REQUEST", "GUI", "/U", "agent", "/P", password}});
     s.runs.push_back(Run{{"KSRV01", "$kesp2$", "41", "install", "0", "513", "0"}});
     all.push_back(s);
@@ -121,7 +167,7 @@ std::vector<Scenario> scenarios() {
     s.rules =
         "[ok]\r\nV N N null       lrun %0 %1 %2 0\r\n"
         "[install]\r\nV Q N null       inst %0 force %1\r\n";
-    s.guiText = "install editor-2.1 WKS017\r\nok " + stepProgram + " MARKS v1\r\n";
+    s.guiText = "install editor-2.1 WKS017\r\nok " + build.hostPath(build.step()) + " MARKS v1\r\n";
     s.runs.push_back(Run{{"/REQUEST", "GUI", "/U", "agent", "/P", password}});
     s.runs.push_back(Run{{"VSRV01", "WKS017", "41", "x", "0", "513", "0"}});
     all.push_back(s);
@@ -135,21 +181,29 @@ class Deployment {
   Deployment(const std::string& root, const Scenario& s) : root_(root), scenario_(s) {
     requests_ = root_ + "/kov/topology/" + s.family + "/requests";
     fs::create_directories(requests_ + "/temp");
-    writeFile(root_ + "/kov/bin/zeb.ini", "[Options]\r\nKesp2Rexec=" + rexecProgram +
-                                              "\r\nVarnuName=" + kespProgram +
+    writeFile(root_ + "/kov/bin/zeb.ini", "[Options]\r\nKesp2Rexec=" + build.hostPath(build.rexec()) +
+                                              "\r\nVarnuName=" + build.hostPath(build.kesp()) +
                                               "\r\nGuiInetName=127.0.0.1\r\nGuiInetPort=9\r\nLockWaitSeconds=1"
                                               "\r\nCallbackWaitSeconds=0\r\n");
     writeFile(root_ + "/kov/bin/request.rul", s.rules);
     for (const char* agent : {"kesp2", "varnu"}) writeFile(root_ + "/" + agent + "/sequence", "41\n");
     std::string gui = s.guiText;
     for (size_t at = gui.find("MARKS"); at != std::string::npos; at = gui.find("MARKS", at)) {
-      gui.replace(at, 5, marks());
+      gui.replace(at, 5, build.hostPath(marks()));
     }
     writeFile(guiPath(), gui);
     environment_ = zebruns::basicEnvironment();
-    environment_.push_back("KOVPATH=" + root_ + "/kov");
-    environment_.push_back("KESP2_SIM_STATE=" + root_ + "/kesp2");
-    environment_.push_back("VARNU_SIM_STATE=" + root_ + "/varnu");
+    environment_.push_back("KOVPATH=" + build.hostPath(root_ + "/kov"));
+    environment_.push_back("KESP2_SIM_STATE=" + build.hostPath(root_ + "/kesp2"));
+    environment_.push_back("VARNU_SIM_STATE=" + build.hostPath(root_ + "/varnu"));
+    if (build.windows) {
+      for (const char* name : {"WINEPREFIX", "WINESERVER", "WINELOADER"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr) environment_.push_back(std::string(name) + "=" + value);
+      }
+      environment_.push_back("WINEDEBUG=-all");
+      environment_.push_back("WINEDLLOVERRIDES=winemenubuilder.exe=d;mscoree=d;mshtml=d");
+    }
   }
 
   const std::string& requests() const { return requests_; }
@@ -164,12 +218,13 @@ class Deployment {
   // Runs zeb, with the fault when one is given ("" for none); its exit
   // status, or -1 when it did not end normally.
   int run(const Run& r, const std::string& fault) const {
-    std::vector<std::string> argv{zebProgram};
-    for (const std::string& a : r.arguments) argv.push_back(a == "GUI" ? guiPath() : a);
+    std::vector<std::string> argv{build.zeb()};
+    if (build.windows) argv.insert(argv.begin(), wine());
+    for (const std::string& a : r.arguments) argv.push_back(a == "GUI" ? build.hostPath(guiPath()) : a);
     std::vector<std::string> env = environment_;
     if (!fault.empty()) {
       env.push_back("ZEB_FAULT=" + fault);
-      env.push_back("ZEB_FAULT_REPORT=" + report());
+      env.push_back("ZEB_FAULT_REPORT=" + build.hostPath(report()));
     }
     const pid_t pid = zebruns::start(argv, env, output());
     if (pid < 0) return -1;
@@ -195,8 +250,9 @@ Snapshot snapshot(const Deployment& d) {
   Snapshot files;
   for (const std::string& name : d.requestFiles()) {
     std::string text = readFile(d.requests() + "/" + name);
-    for (size_t at = text.find(d.root()); at != std::string::npos; at = text.find(d.root(), at)) {
-      text.replace(at, d.root().size(), "<root>");
+    const std::string root = build.hostPath(d.root());
+    for (size_t at = text.find(root); at != std::string::npos; at = text.find(root, at)) {
+      text.replace(at, root.size(), "<root>");
     }
     files[name] = text;
   }
@@ -211,7 +267,9 @@ std::string masked(std::string line) {
 
 // The request's id ("s1") in an "lrun" line of the step program, or "".
 std::string stepId(const std::string& line) {
-  const size_t at = line.find("faulttest_step ");
+  size_t at = line.find("faulttest_step");
+  if (at == std::string::npos) return "";
+  at = line.find(' ', at);
   if (at == std::string::npos) return "";
   const size_t marks = line.find(' ', at) + 1;
   const size_t id = line.find(' ', marks) + 1;
@@ -295,7 +353,9 @@ void removeFolder(const std::string& root) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: zeb_faulttest [--scenario NAME] [--service NAME] [--stride K] [--keep]\n");
+  std::fprintf(
+      stderr,
+      "usage: zeb_faulttest [--scenario NAME] [--service NAME] [--stride K] [--keep] [--windows FOLDER]\n");
   return 2;
 }
 
@@ -313,6 +373,9 @@ int main(int argc, char** argv) {
       onlyScenario = argv[++i];
     } else if (i + 1 < argc && arg == "--service") {
       onlyService = argv[++i];
+    } else if (i + 1 < argc && arg == "--windows") {
+      build.folder = argv[++i];
+      build.windows = true;
     } else if (i + 1 < argc && arg == "--stride") {
       stride = std::atol(argv[++i]);
       if (stride < 1) return usage();
@@ -320,7 +383,7 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  for (const std::string& p : {zebProgram, stepProgram, rexecProgram, kespProgram}) {
+  for (const std::string& p : {build.zeb(), build.step(), build.rexec(), build.kesp()}) {
     if (!fs::exists(p)) {
       std::fprintf(stderr, "zeb_faulttest: %s is missing: build the test targets of a ZEB_FAULTS build\n",
                    p.c_str());
