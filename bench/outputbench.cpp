@@ -14,7 +14,6 @@
 //   zeb_bench_output [--gigabytes G] [--zeb PATH] [--keep]
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +30,8 @@
 #include <vector>
 
 extern char** environ;
+
+#include "support/spawn.h"
 
 namespace {
 
@@ -102,25 +103,13 @@ Outcome runCase(const Case& c, const std::string& zeb, const std::string& self, 
   }
   env.push_back("KOVPATH=" + kov.string() + "/");
   env.push_back(std::string(kindVariable) + "=" + c.kind + " " + std::to_string(c.bytes));
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string guiPath = gui.string();
-  std::vector<char*> argv{const_cast<char*>(zeb.c_str()), const_cast<char*>("/REQUEST"), guiPath.data(), nullptr};
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  spawn::Outputs outputs;
+  outputs.outPath = "/dev/null";
   auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return outcome;
-  int status = 0;
+  const pid_t pid = spawn::start({zeb, "/REQUEST", gui.string()}, env, outputs);
+  if (pid < 0) return outcome;
   struct rusage usage;
-  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-  }
+  const int status = spawn::wait(pid, &usage);
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   outcome.maxRssKiB = usage.ru_maxrss;

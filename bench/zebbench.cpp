@@ -26,7 +26,6 @@
 //             [--cost-requests N]
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,6 +44,8 @@
 #include <vector>
 
 extern char** environ;
+
+#include "support/spawn.h"
 
 namespace {
 
@@ -130,40 +131,29 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& added) 
 // largest of it and the children it waited for).
 Timed timeRun(const std::vector<std::string>& argv, const std::vector<std::string>& env,
               const std::string& outPath) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  spawn::Outputs outputs;
+  outputs.outPath = outPath;
+  outputs.errorsWithOutput = true;
 
   Timed t;
   auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  int failed = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) {
-    std::fprintf(stderr, "cannot start %s: %s\n", args[0], std::strerror(failed));
+  const pid_t pid = spawn::start(argv, env, outputs);
+  if (pid < 0) {
+    std::fprintf(stderr, "cannot start %s: %s\n", argv[0].c_str(), std::strerror(errno));
     return t;
   }
-  int status = 0;
   struct rusage usage;
   std::memset(&usage, 0, sizeof usage);
-  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-  }
+  const int status = spawn::wait(pid, &usage);
   auto end = std::chrono::steady_clock::now();
   t.seconds = std::chrono::duration<double>(end - start).count();
   t.maxRssKiB = usage.ru_maxrss;
   t.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   t.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (!t.ok) std::fprintf(stderr, "%s ended with status 0x%x (output in %s)\n", args[0], status, outPath.c_str());
+  if (!t.ok) {
+    std::fprintf(stderr, "%s ended with status 0x%x (output in %s)\n", argv[0].c_str(), status, outPath.c_str());
+  }
   return t;
 }
 

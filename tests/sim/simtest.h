@@ -5,9 +5,6 @@
 // Helpers for tests that run the agent simulators (and other built programs)
 // as real processes.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +18,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/spawn.h"
 
 extern char** environ;
 
@@ -70,28 +69,13 @@ inline std::string readAll(std::FILE* file) {
 inline Run run(const std::vector<std::string>& argv, const std::vector<std::string>& changes = {}) {
   Run result;
   std::vector<std::string> env = environmentWith(changes);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, fileno(out), 1);
-  posix_spawn_file_actions_adddup2(&actions, fileno(err), 2);
-  pid_t pid = 0;
-  int failed = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed == 0) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
+  spawn::Outputs outputs;
+  outputs.outFd = fileno(out);
+  outputs.errFd = fileno(err);
+  const pid_t pid = spawn::start(argv, env, outputs);
+  if (pid >= 0) result.status = spawn::exitStatus(spawn::wait(pid));
   result.out = readAll(out);
   result.err = readAll(err);
   std::fclose(out);
@@ -103,29 +87,13 @@ inline Run run(const std::vector<std::string>& argv, const std::vector<std::stri
 // Returns the process id (or -1); reap it with finish().
 inline pid_t start(const std::vector<std::string>& argv, const std::string& outPath,
                    const std::vector<std::string>& changes = {}) {
-  std::vector<std::string> env = environmentWith(changes);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  int failed = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return failed == 0 ? pid : -1;
+  spawn::Outputs outputs;
+  outputs.outPath = outPath;
+  outputs.emptyFirst = true;
+  return spawn::start(argv, environmentWith(changes), outputs);
 }
 
-inline int finish(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+inline int finish(pid_t pid) { return spawn::exitStatus(spawn::wait(pid)); }
 
 inline std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -6,8 +6,6 @@
 // their own with its output in a file, the files it leaves, and the check
 // that a trace or message log holds whole lines only. POSIX only.
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +16,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/spawn.h"
 
 namespace zebruns {
 
@@ -103,30 +103,14 @@ inline std::vector<std::string> basicEnvironment() {
 // process id, or -1.
 inline pid_t start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                    const std::string& output) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  const int failed = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return failed != 0 ? -1 : pid;
+  spawn::Outputs outputs;
+  outputs.outPath = output;
+  outputs.errorsWithOutput = true;
+  return spawn::start(argv, environment, outputs);
 }
 
 // The wait status of the child pid once it has ended.
-inline int waitFor(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return status;
-}
+inline int waitFor(pid_t pid) { return spawn::wait(pid); }
 
 }  // namespace zebruns
 
