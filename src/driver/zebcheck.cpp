@@ -17,9 +17,6 @@
 
 namespace {
 
-// Files larger than this are not settings or rules; only this much is read.
-const int largestFileRead = 4 * 1024 * 1024;
-
 // A template shorter than this reaches no parameter column: the expansion
 // fills no placeholder in it.
 const size_t shortestFilledTemplate = 24;
@@ -38,43 +35,36 @@ class Report {
   int count_ = 0;
 };
 
-// The whole file (at most largestFileRead bytes); false with the reason.
-bool readWhole(const std::string& path, std::string* text, std::string* reason) {
-  const int fd = platform::openFile(path.c_str(), platform::openRead);
-  if (fd < 0) {
-    *reason = platform::lastErrorText();
+// A file's lines read with zeb's own line reader, so that the check takes
+// each line as a run does. Each line the reader refuses is reported, with
+// what it costs a run (cost), and stands in lines as an empty one. False,
+// reported, when the file cannot be opened or read or is UTF-16 text.
+bool readLines(const std::string& path, const std::string& key, const std::string& cost,
+               std::vector<std::string>* lines, Report* report) {
+  lines->clear();
+  RandomAccessFile file(File(path.c_str()), u"r");
+  if (!file.getFD().valid()) {
+    report->add(path, 0, key, "cannot be read: " + platform::lastErrorText() + ": " + cost);
     return false;
   }
-  text->clear();
-  char buffer[65536];
   for (;;) {
-    const int n = platform::readFd(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      *reason = platform::lastErrorText();
-      platform::closeFd(fd);
-      return false;
+    const RandomAccessFile::Line line = file.readWholeLine();
+    if (line.atEnd) return true;
+    const int number = static_cast<int>(lines->size()) + 1;
+    switch (line.problem) {
+      case RandomAccessFile::LineProblem::none: lines->push_back(line.text.toMultiByte()); continue;
+      case RandomAccessFile::LineProblem::readFailed:
+        report->add(path, number, key, "cannot be read: " + line.failure.text() + ": " + cost);
+        return false;
+      case RandomAccessFile::LineProblem::utf16:
+        report->add(path, 0, key, "saved as UTF-16: save it as ANSI or UTF-8: " + cost);
+        return false;
+      default:
+        report->add(path, number, key, RandomAccessFile::describe(line) + ": " + cost);
+        lines->push_back("");
+        continue;
     }
-    if (n == 0 || static_cast<int>(text->size()) >= largestFileRead) break;
-    text->append(buffer, static_cast<size_t>(n));
   }
-  platform::closeFd(fd);
-  return true;
-}
-
-// The lines of a text, line ends (LF, CR LF) removed; a UTF-8 byte-order
-// mark first is no part of the first line, as for every file zeb reads.
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
 }
 
 // zeb's trimming: codes 0-32 and 127-159 at both ends.
@@ -109,12 +99,12 @@ struct Setting {
 
 // Reads zeb.ini as TProfile does (the first section "Options" and the first
 // entry of each key count) and reports what a run would not read as meant.
-std::map<std::string, Setting> checkSettingsFile(const std::string& path, const std::string& text,
-                                                 Report* report) {
+std::map<std::string, Setting> checkSettingsFile(const std::string& path, Report* report) {
   std::map<std::string, Setting> settings;  // by the key as the table spells it
   bool inOptions = false;
   bool optionsSeen = false;
-  const std::vector<std::string> lines = linesOf(text);
+  std::vector<std::string> lines;
+  if (!readLines(path, "zeb.ini", "zeb ends with status 4 (ZEB0016)", &lines, report)) return settings;
   for (size_t i = 0; i < lines.size(); ++i) {
     const int number = static_cast<int>(i) + 1;
     const std::string line = trimmed(lines[i]);
@@ -200,50 +190,35 @@ void checkPlaceholders(const std::string& path, int number, const std::string& s
   }
 }
 
-// The rule file: there, readable, not empty, not UTF-16, lines that zeb
-// reads whole, placeholders that mean what they seem to.
+// The rule file: there, readable, not empty, lines that zeb's line reader
+// takes, a section at least, placeholders that mean what they seem to.
 void checkRuleFile(const std::string& path, int settingLine, const std::string& settingsPath, Report* report) {
-  std::string text;
-  std::string reason;
   platform::FileStatus status;
   if (platform::statPath(path.c_str(), &status) && !status.isRegular) {
     report->add(settingsPath, settingLine, "RuleFile",
                 "'" + path + "' is no regular file: every submission fails");
     return;
   }
-  if (!readWhole(path, &text, &reason)) {
-    report->add(path, 0, "RuleFile", "cannot be read: " + reason + ": every submission fails (ZEB0006)");
-    return;
-  }
-  if (text.empty()) {
+  std::vector<std::string> lines;
+  if (!readLines(path, "RuleFile", "every submission fails (ZEB0006)", &lines, report)) return;
+  if (lines.empty()) {
     report->add(path, 0, "RuleFile", "empty: no GUI request gives a request line");
     return;
   }
-  if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0 ||
-      text.find('\0') != std::string::npos) {
-    report->add(path, 0, "RuleFile", "UTF-16 or NUL bytes: zeb reads the file as 8-bit text; save it as UTF-8");
-    return;
-  }
-  const std::vector<std::string> lines = linesOf(text);
   std::string section;
-  const size_t longest = static_cast<size_t>(RandomAccessFile::maxLineBytes) - 2;
+  bool sectionSeen = false;
   for (size_t i = 0; i < lines.size(); ++i) {
     const int number = static_cast<int>(i) + 1;
-    if (lines[i].size() > longest) {
-      report->add(path, number, section.empty() ? "RuleFile" : "[" + section + "]",
-                  "longer than " + std::to_string(longest) + " bytes: zeb reads " +
-                      std::to_string(RandomAccessFile::maxLineBytes) +
-                      " bytes a line with its line end, and the rest as a line of its own");
-      continue;
-    }
     const std::string line = trimmed(lines[i]);
     if (line.empty() || line[0] == ';') continue;
     if (isSectionHeader(line)) {
       section = line.substr(1, line.size() - 2);
+      sectionSeen = true;
       continue;
     }
     if (!section.empty()) checkPlaceholders(path, number, section, line, report);
   }
+  if (!sectionSeen) report->add(path, 0, "RuleFile", "no section: every submission fails (ZEB0006)");
 }
 
 // The request folders: each topology's "requests" needs its "temp", where
@@ -296,14 +271,7 @@ int checkInstallation(std::string* output) {
   const std::string binDirectory = kovDirectory + "bin" + separator;
   const std::string settingsPath = binDirectory + "zeb.ini";
 
-  std::string text;
-  std::string reason;
-  std::map<std::string, Setting> settings;
-  if (!readWhole(settingsPath, &text, &reason)) {
-    report.add(settingsPath, 0, "zeb.ini", "cannot be read: " + reason + ": zeb ends with status 4 (ZEB0016)");
-  } else {
-    settings = checkSettingsFile(settingsPath, text, &report);
-  }
+  const std::map<std::string, Setting> settings = checkSettingsFile(settingsPath, &report);
   auto valueOf = [&](const char* key, const std::string& fallback, int* line) {
     const auto found = settings.find(key);
     *line = found == settings.end() ? 0 : found->second.line;

@@ -73,6 +73,15 @@ TEST_F(Check, EachSettingProblemIsOneLineWithFileLineAndKey) {
     EXPECT_EQ(run.out, settings() + ":2: " + c.expected + "\r\n") << c.lines;
   }
 
+  // A zeb.ini line that zeb's line reader refuses ends every run.
+  d.write(settings(), std::string("[Options]\r\nTrace\0Path=x\r\n", 25));
+  EXPECT_EQ(d.zeb({"--check"}).out,
+            settings() + ":2: zeb.ini: holds a NUL byte: zeb ends with status 4 (ZEB0016)\r\n");
+  d.write(settings(), std::string("[\0O\0p\0]\0", 8));
+  EXPECT_EQ(
+      d.zeb({"--check"}).out,
+      settings() + ":0: zeb.ini: saved as UTF-16: save it as ANSI or UTF-8: zeb ends with status 4 (ZEB0016)\r\n");
+
   // A key given twice: the first counts, as in a run.
   d.write(settings(), "; comment\r\n[Options]\r\nGuiInetPort=1\r\nguiinetport=2\r\n");
   EXPECT_EQ(d.zeb({"--check"}).out, settings() + ":4: guiinetport: given again: only line 3 counts\r\n");
@@ -91,11 +100,19 @@ TEST_F(Check, RuleFileProblems) {
   const Case cases[] = {
       {"", rules() + ":0: RuleFile: empty: no GUI request gives a request line"},
       {std::string("\xFF\xFE[\0x\0]\0", 8),
-       rules() + ":0: RuleFile: UTF-16 or NUL bytes: zeb reads the file as 8-bit text; save it as UTF-8"},
+       rules() + ":0: RuleFile: saved as UTF-16: save it as ANSI or UTF-8: every submission fails (ZEB0006)"},
+      // Each line zeb's line reader refuses, as a run refuses it.
       {"[x]\r\n" + longLine + "\r\n",
-       rules() +
-           ":2: [x]: longer than 1021 bytes: zeb reads 1023 bytes a line with its line end, and the rest as a "
-           "line of its own"},
+       rules() + ":2: RuleFile: is longer than 1023 bytes with its line end: every submission fails (ZEB0006)"},
+      {std::string("[x]\r\nV Q N null       lrun a\0b\r\n", 32),
+       rules() + ":2: RuleFile: holds a NUL byte: every submission fails (ZEB0006)"},
+      {"[x]\r\nV Q N null       lrun a\rrm -rf x\r\n",
+       rules() + ":2: RuleFile: holds a carriage return that no line feed follows: save it with Windows or Unix "
+                 "line ends: every submission fails (ZEB0006)"},
+      {"[x]\r\n \xEF\xBB\xBFV Q N null       lrun a\r\n",
+       rules() + ":2: RuleFile: holds a byte-order mark that is not the file's first bytes: save it as ANSI or "
+                 "UTF-8: every submission fails (ZEB0006)"},
+      {"V Q N null       lrun a\r\n", rules() + ":0: RuleFile: no section: every submission fails (ZEB0006)"},
       {"[x]\r\nV Q N null       lrun %A\r\n",
        rules() + ":2: [x]: \"%A\" is no placeholder (only lower-case letters are): it stays as written"},
       {"[x]\r\nV Q N null       lrun %%P and %1\r\n",
