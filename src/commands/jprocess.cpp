@@ -41,7 +41,7 @@ Process::Process(const String& program, const String& arguments, const char* env
   }
   handle = platform::startProcess(commandLine.toMultiByte(), environmentBlock, standardInput.readHandle(),
                                   standardOutput.writeHandle(), standardError.writeHandle());
-  if (handle == platform::noHandle) startFailure_ = platform::lastError();
+  if (handle == platform::noHandle) startFailure_ = platform::startFailure();
   // The child holds its own copies now. Keeping ours would keep the output
   // pipes from ever reaching their end.
   standardInput.closeRead();

@@ -37,8 +37,13 @@ void closePipe(PipeHandle handle);
 // separate; a double quote toggles quoting; backslashes are literal except in
 // front of a double quote, where 2n give n and 2n+1 give n and a literal
 // quote; two double quotes inside quotes give one and end the quoted part;
-// the program name keeps every backslash): windowscommandline.h. A program
-// without a path separator is searched through PATH.
+// the program name keeps every backslash): windowscommandline.h. The program
+// is the first argument, found as programsearch.h says: a name with a path
+// separator exactly as given, a bare one in this program's folder, then
+// through PATH. On Windows the child gets the arguments back on a command line
+// written from them, and a batch file (".bat", ".cmd") is run by the system
+// folder's cmd.exe with every argument made inert for cmd, or not at all when
+// an argument cannot be (a line break).
 //
 // The child's standard input, output and error are the given pipe ends (-1:
 // the null device) and no other handle of this program reaches it. It runs in
@@ -46,11 +51,15 @@ void closePipe(PipeHandle handle);
 // environmentBlock is not null, with the block's "NAME=value" entries (each
 // ends with a 0 byte; one more 0 byte ends the block).
 //
-// Returns the process, or -1 when it cannot be started; lastError () then
-// says why (the program is missing, may not be run, is no program, ...).
+// Returns the process, or -1 when it cannot be started; startFailure () then
+// says why (the program is missing, may not be run, is no program, an
+// argument a batch file cannot be given, ...).
 [[nodiscard]] ProcessHandle startProcess(const char* commandLine, const char* environmentBlock,
                                          PipeHandle standardInput, PipeHandle standardOutput,
                                          PipeHandle standardError);
+
+// Why the last startProcess that failed could not start its program.
+Result startFailure();
 
 // Receives what a child writes on its standard output.
 class OutputReceiver {
@@ -89,11 +98,10 @@ void terminateProcess(ProcessHandle process);
 // Gives up a process that has not been collected; it keeps running.
 void releaseProcess(ProcessHandle process);
 
-// Whether startProcess would find the program, a name or path as a command
-// line's first argument gives it: an executable regular file, searched the
-// way startProcess searches (POSIX: through PATH when the name has no "/";
-// Windows: the system's program search, ".exe" added to a name without an
-// extension). Nothing is started.
+// Whether startProcess would find the program of a command line that starts
+// with this text (a tool setting: "C:\Agent Tools\tool.exe" unquoted names
+// "C:\Agent"): searched as startProcess searches, an existing file that is no
+// folder (POSIX: a regular file that may be run). Nothing is started.
 bool findsProgram(const char* program);
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "commands/windowscommandline.h"
 
+#include <cstring>
+
 namespace windowscommandline {
 
 namespace {
@@ -74,6 +76,33 @@ bool needsQuotes(const std::string& text) {
   return text.empty() || text.find_first_of(" \t\"") != std::string::npos;
 }
 
+// The argument in double quotes, for the C run time's split: the backslashes
+// before a quote double; the quote itself follows one more backslash (\"),
+// or, with doubledQuote, is written twice (""), which the run time reads as
+// one quote as well and which keeps cmd's view of quotes in step.
+std::string inQuotes(const std::string& argument, bool doubledQuote) {
+  std::string quoted = "\"";
+  size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') {
+      quoted.append(2 * backslashes, '\\');
+      quoted.push_back(doubledQuote ? '"' : '\\');
+    } else {
+      quoted.append(backslashes, '\\');
+    }
+    backslashes = 0;
+    quoted.push_back(c);
+  }
+  // Backslashes before the closing quote double so that it stays a quote.
+  quoted.append(2 * backslashes, '\\');
+  quoted.push_back('"');
+  return quoted;
+}
+
 }  // namespace
 
 std::vector<std::string> splitCommandLine(const std::string& line) {
@@ -94,27 +123,7 @@ std::vector<std::string> splitCommandLine(const std::string& line) {
 }
 
 std::string quoteArgument(const std::string& argument) {
-  if (!needsQuotes(argument)) return argument;
-  std::string quoted = "\"";
-  size_t backslashes = 0;
-  for (char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == '"') {
-      // Each backslash before a quote doubles, and one more escapes it.
-      quoted.append(2 * backslashes + 1, '\\');
-    } else {
-      quoted.append(backslashes, '\\');
-    }
-    backslashes = 0;
-    quoted.push_back(c);
-  }
-  // Backslashes before the closing quote double so that it stays a quote.
-  quoted.append(2 * backslashes, '\\');
-  quoted.push_back('"');
-  return quoted;
+  return needsQuotes(argument) ? inQuotes(argument, false) : argument;
 }
 
 bool joinCommandLine(const std::vector<std::string>& args, std::string* line) {
@@ -133,6 +142,64 @@ bool joinCommandLine(const std::vector<std::string>& args, std::string* line) {
     joined += quoteArgument(args[i]);
   }
   *line = joined;
+  return true;
+}
+
+namespace {
+
+bool endsWithIgnoringCase(const std::string& text, const char* suffix) {
+  const size_t length = std::strlen(suffix);
+  if (text.size() < length) return false;
+  for (size_t i = 0; i < length; ++i) {
+    const char c = text[text.size() - length + i];
+    if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != suffix[i]) return false;
+  }
+  return true;
+}
+
+// The characters that cmd acts on in a command line, but for "%".
+const char cmdSpecial[] = "\"&|<>^()!";
+
+// An argument as a batch file receives it (see batchCommandLine).
+std::string batchArgument(const std::string& argument) {
+  if (!argument.empty() && argument.find_first_of(" \t,;=\"&|<>^()%!") == std::string::npos) return argument;
+  return inQuotes(argument, true);
+}
+
+}  // namespace
+
+bool isBatchFile(const std::string& program) {
+  return endsWithIgnoringCase(program, ".bat") || endsWithIgnoringCase(program, ".cmd");
+}
+
+bool batchCommandLine(const std::string& cmdPath, const std::string& script, const std::vector<std::string>& args,
+                      std::string* line, std::string* refusal) {
+  if (script.find_first_of("%\"") != std::string::npos) {
+    *refusal = "the batch file's path holds a '%' or a double quote, which cmd.exe would act on";
+    return false;
+  }
+  std::string text = "\"" + cmdPath + "\" /d /v:off /s /c \"\"" + script + "\"";
+  for (const std::string& arg : args) {
+    if (arg.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+      *refusal = "an argument for a batch file holds a line break or a NUL byte, which cmd.exe cannot pass on";
+      return false;
+    }
+    text += ' ';
+    for (char c : batchArgument(arg)) {
+      if (c == '%') {
+        // cmd expands variables before it looks at carets, so "^%" does not
+        // keep "%PATH%" whole. "%cd:~,%" is a part of the current folder's
+        // name of no length: it expands to nothing, and it takes the "%" that
+        // could have closed a variable's name.
+        text += "%%cd:~,%";
+        continue;
+      }
+      if (std::strchr(cmdSpecial, c) != nullptr) text += '^';
+      text += c;
+    }
+  }
+  text += '"';
+  *line = text;
   return true;
 }
 

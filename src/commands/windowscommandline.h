@@ -39,6 +39,34 @@ std::string quoteArgument(const std::string& argument);
 // line ends at the first one).
 bool joinCommandLine(const std::vector<std::string>& args, std::string* line);
 
+// Whether the program is a batch file (its name ends in ".bat" or ".cmd", in
+// any case), which only cmd.exe can run.
+bool isBatchFile(const std::string& program);
+
+// The command line that has cmd.exe (the path cmdPath) run the batch file
+// script with args, and act on nothing in them:
+//   "<cmdPath>" /d /v:off /s /c ""<script>" <arguments>"
+// /d: no AutoRun commands; /v:off: "!" expands nothing; /s: cmd takes the
+// text between the outer quotes as it is.
+//
+// The batch file receives (%*) each argument as a program's command line
+// carries it, with one difference that keeps cmd's own view of quotes in
+// step with it: an argument that holds a blank, a tab, a double quote or any
+// of & | < > ^ ( ) % ! , ; = is put in double quotes, a double quote inside
+// it written as two ("") and the backslashes before a quote doubled. So %1
+// is the first argument with its quotes, %~1 without them, and a line such as
+//   "program.exe" %*
+// hands the arguments on whole and runs nothing of theirs. On the way through
+// cmd's own line every one of those characters, the quotes included, is
+// escaped with "^", and each "%" followed by an expansion to nothing
+// ("%cd:~,%"), so that cmd never sees an operator or a variable in them.
+//
+// False, with the reason in *refusal, when no such line can be written: an
+// argument holds a line feed, a carriage return or a NUL byte (cmd ends its
+// command there), or the script's path holds a "%" or a double quote.
+bool batchCommandLine(const std::string& cmdPath, const std::string& script, const std::vector<std::string>& args,
+                      std::string* line, std::string* refusal);
+
 }  // namespace windowscommandline
 
 #endif

@@ -5,11 +5,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "commands/platform_process.h"
+#include "commands/windowscommandline.h"
 #include "support/portable.h"
+#include "support/scopedstate.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -17,7 +20,9 @@ namespace {
 using platform::PipeHandle;
 using platform::ProcessHandle;
 
-std::string testProgram(const std::string& name) { return std::string(ZEB_BINARY_DIR) + "/testbin/" + name; }
+std::string testProgram(const std::string& name) {
+  return portable::program(std::string(ZEB_BINARY_DIR) + "/testbin/" + name);
+}
 
 struct Collected : platform::OutputReceiver {
   std::string bytes;
@@ -26,6 +31,7 @@ struct Collected : platform::OutputReceiver {
 
 struct ChildRun {
   bool started = false;
+  std::string failure;  // why it did not start
   std::string output;
   int exitCode = -1000;
 };
@@ -45,6 +51,7 @@ ChildRun run(const std::string& commandLine, const char* environmentBlock = null
   platform::closePipe(inWrite);
   ChildRun result;
   result.started = process != platform::noHandle;
+  if (!result.started) result.failure = platform::startFailure().text();
   if (result.started) {
     Collected collected;
     platform::drainProcessOutput(process, outRead, errRead, collected);
@@ -120,6 +127,173 @@ TEST(PlatformProcessTest, ProgramWithoutSeparatorIsFoundThroughPath) {
   EXPECT_EQ(withSuffix.output, argsLines({"printargs.exe", "two"}));
 #endif
 }
+
+// The folder of this test program, where a bare name is looked for first.
+std::string ownFolder() {
+#ifdef _WIN32
+  char path[MAX_PATH];
+  DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return std::filesystem::path(std::string(path, length)).parent_path().string();
+#else
+  return std::filesystem::canonical("/proc/self/exe").parent_path().string();
+#endif
+}
+
+void copyProgram(const std::string& from, const std::string& to) {
+  std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST(PlatformProcessTest, BareNameIsSearchedInOwnFolderThenPathNeverCurrentFolderFirst) {
+  ScopedEnvironment environment;
+  ScopedDirectory directory;
+  TempDir dir;
+  // A name of this run alone: the copy goes into the build's own folder.
+  std::string probe = "zeb-search-probe-" + std::filesystem::path(dir.path()).filename().string();
+  for (char& c : probe) {
+    if (c == '.') c = '-';  // no extension: ".exe" is what Windows looks for
+  }
+  // In PATH: printargs under the probe's name; in this program's folder:
+  // exitwith under the same name; in the current folder: exitwith as
+  // printargs.
+  copyProgram(testProgram("printargs"), portable::program(dir.file("path/" + probe)));
+  const std::string inOwnFolder = portable::program(portable::join(ownFolder(), probe));
+  copyProgram(testProgram("exitwith"), inOwnFolder);
+  copyProgram(testProgram("exitwith"), portable::program(dir.file("current/printargs")));
+  portable::setEnv("PATH", (dir.file("path") + (portable::windows ? ";" : ":") +
+                            portable::nativePath(std::string(ZEB_BINARY_DIR) + "/testbin"))
+                               .c_str());
+  ASSERT_EQ(portable::changeDirectory(dir.file("current").c_str()), 0);
+
+  ChildRun own = run(probe + " 7");
+  std::filesystem::remove(inOwnFolder);
+  ChildRun fromPath = run(probe + " 7");
+  ChildRun notCurrent = run("printargs 7");
+
+  EXPECT_EQ(own.exitCode, 7);
+  EXPECT_EQ(own.output, "");
+  EXPECT_EQ(fromPath.output, argsLines({probe, "7"}));
+  EXPECT_EQ(notCurrent.output, argsLines({"printargs", "7"}));
+  EXPECT_EQ(notCurrent.exitCode, 0);
+}
+
+// A tool setting is the start of a command line: a path with a blank is one
+// program only in quotes.
+TEST(PlatformProcessTest, FindsProgramAsTheStartFindsIt) {
+  TempDir dir;
+  const std::string tool = portable::program(dir.file("Agent Tools/recargs"));
+  copyProgram(testProgram("record_args"), tool);
+  EXPECT_TRUE(platform::findsProgram(("\"" + tool + "\"").c_str()));
+  EXPECT_TRUE(platform::findsProgram(("\"" + tool + "\" -x").c_str()));
+  EXPECT_FALSE(platform::findsProgram(tool.c_str()));
+  EXPECT_FALSE(platform::findsProgram(""));
+  EXPECT_FALSE(platform::findsProgram("zeb-no-such-program-anywhere"));
+  EXPECT_TRUE(platform::findsProgram(portable::windows ? "cmd" : "sh"));
+}
+
+#ifdef _WIN32
+// "C:\...\Agent Tools\recargs.exe hello" without quotes: the program is
+// "C:\...\Agent", which is not there. "Agent.exe" beside it must not run.
+TEST(PlatformProcessTest, UnquotedPathWithABlankNeverRunsAnotherProgram) {
+  ScopedEnvironment environment;
+  TempDir dir;
+  copyProgram(testProgram("record_args"), dir.file("Agent.exe"));
+  copyProgram(testProgram("record_args"), dir.file("Agent Tools/recargs.exe"));
+  const std::string marks = dir.file("marks.txt");
+  portable::setEnv("RECORD_ARGS_FILE", marks.c_str());
+
+  ChildRun unquoted = run(dir.file("Agent Tools/recargs.exe") + " hello");
+  EXPECT_FALSE(unquoted.started);
+  EXPECT_FALSE(unquoted.failure.empty());
+  EXPECT_FALSE(std::filesystem::exists(marks)) << TempDir::read(marks);
+
+  ChildRun withoutSuffix = run(dir.file("Agent Tools/recargs") + " hello");
+  EXPECT_FALSE(withoutSuffix.started) << "a path is taken as given";
+
+  ChildRun quoted = run("\"" + dir.file("Agent Tools/recargs.exe") + "\" hello");
+  EXPECT_TRUE(quoted.started);
+  EXPECT_EQ(TempDir::read(marks), "hello\n");
+}
+
+// Wine's cmd.exe expands the text of a batch file's %1 and %* once more where
+// the batch file uses them; Windows' does not.
+bool underWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
+
+// A batch file gets its arguments through cmd.exe; nothing in them may act.
+TEST(PlatformProcessTest, BatchFileGetsItsArgumentsAndRunsNothingOfThem) {
+  ScopedEnvironment environment;
+  TempDir dir;
+  const std::string injected = dir.file("injected.txt");
+  portable::setEnv("ZEB_PROBE", "EXPANDED");
+  const std::vector<std::string> args = {"first",
+                                         "x&echo.INJECTED>" + injected,
+                                         "a|b",
+                                         "%ZEB_PROBE%",
+                                         "!ZEB_PROBE!",
+                                         "^",
+                                         "say \"hi\"",
+                                         "\"",
+                                         "C:\\dir\\",
+                                         "C:\\my dir\\",
+                                         "two  blanks",
+                                         "(x)",
+                                         "<in>",
+                                         "c,d;e=f",
+                                         ""};
+  const std::string batch = testProgram("echoargs").substr(0, testProgram("echoargs").size() - 4) + ".cmd";
+  std::string line = "\"" + batch + "\"";
+  for (const std::string& a : args) line += " " + windowscommandline::quoteArgument(a);
+  ChildRun r = run(line);
+  ASSERT_TRUE(r.started) << r.failure;
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_FALSE(std::filesystem::exists(injected));
+  std::vector<std::string> expected = args;
+  if (underWine()) expected[3] = "EXPANDED";  // the batch file's own line expanded it
+  // After printargs' own name, as the batch file's folder gives it.
+  const size_t first = r.output.find("]\r\n");
+  ASSERT_NE(first, std::string::npos) << r.output;
+  EXPECT_EQ(r.output.substr(first + 3), argsLines(expected));
+}
+
+// What cmd makes of the line written for a batch file: echo stands in for
+// the batch file, which Wine's cmd would expand again.
+TEST(PlatformProcessTest, CmdLeavesTheArgumentsOfABatchFileAlone) {
+  ScopedEnvironment environment;
+  TempDir dir;
+  portable::setEnv("ZEB_PROBE", "EXPANDED");
+  char folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+  const std::string cmd = std::string(folder, length) + "\\cmd.exe";
+  std::string line, refusal;
+  ASSERT_TRUE(windowscommandline::batchCommandLine(
+      cmd, "x.cmd", {"%ZEB_PROBE%", "%", "a|b", "x&echo.INJECTED>" + dir.file("injected.txt"), "!ZEB_PROBE!", "^"},
+      &line, &refusal));
+  const std::string script = "\"x.cmd\"";
+  line.replace(line.find(script), script.size(), ">\"" + dir.file("echoed.txt") + "\" echo");
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process;
+  ASSERT_TRUE(CreateProcessA(cmd.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                             &startup, &process));
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  EXPECT_EQ(TempDir::read(dir.file("echoed.txt")), "\"%ZEB_PROBE%\" \"%\" \"a|b\" \"x&echo.INJECTED>" +
+                                                       dir.file("injected.txt") + "\" \"!ZEB_PROBE!\" \"^\"\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("injected.txt")));
+}
+
+TEST(PlatformProcessTest, BatchFileArgumentWithALineBreakIsRefused) {
+  TempDir dir;
+  const std::string batch = dir.write("tool.cmd", "@echo started>\"" + dir.file("ran.txt") + "\"\r\n");
+  ChildRun r = run("\"" + batch + "\" \"one\ntwo\"");
+  EXPECT_FALSE(r.started);
+  EXPECT_NE(r.failure.find("line break"), std::string::npos) << r.failure;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("ran.txt")));
+  EXPECT_TRUE(run("\"" + batch + "\" \"one two\"").started);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("ran.txt")));
+}
+#endif
 
 TEST(PlatformProcessTest, ProgramThatCannotStartGivesNoProcess) {
   const std::string missing[] = {

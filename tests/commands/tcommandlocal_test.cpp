@@ -64,9 +64,9 @@ TEST(TCommandLocalRunTest, ExitCodeDecidesTheStatus) {
 
 TEST(TCommandLocalRunTest, ProgramAndArgumentsWithBlanksAreQuoted) {
   TempDir dir;
-  std::string program = dir.file("my programs/print args");
+  std::string program = portable::program(dir.file("my programs/print args"));
   fs::create_directories(fs::path(program).parent_path());
-  fs::copy_file(portable::program(testProgram("printargs")), portable::program(program));
+  fs::copy_file(testProgram("printargs"), program);
   TraceFiles files;
   TCommandLocalRun command(text("\"" + program + "\" plain 'two words' \"\""), "lrun", 0);
   expectResult(command.doExecute(), statusSuccess, 0);

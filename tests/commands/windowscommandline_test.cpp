@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,66 @@ TEST(WindowsCommandLineTest, RefusesWhatNoLineCanCarry) {
     std::string line = "unchanged";
     EXPECT_FALSE(joinCommandLine(args, &line));
     EXPECT_EQ(line, "unchanged");
+  }
+}
+
+TEST(WindowsCommandLineTest, BatchFilesAreTheirNamesInAnyCase) {
+  for (const char* name : {"C:\\kov\\tool.cmd", "tool.BAT", "x.Cmd"})
+    EXPECT_TRUE(windowscommandline::isBatchFile(name));
+  for (const char* name : {"tool.exe", "tool.cmdx", "cmd", "C:\\a.bat\\tool.exe", ".ba"}) {
+    EXPECT_FALSE(windowscommandline::isBatchFile(name)) << name;
+  }
+}
+
+// What cmd.exe is given for a batch file: every character it would act on
+// escaped, so that the batch file's %* is the argument text on the right.
+TEST(WindowsCommandLineTest, BatchFileLineLeavesCmdNothingToActOn) {
+  const struct {
+    Args args;
+    const char* escaped;   // after the batch file's quoted path
+    const char* received;  // the batch file's %*, once cmd took the escapes off
+  } cases[] = {
+      {{}, "", ""},
+      {{"plain", "C:\\dir\\"}, " plain C:\\dir\\", "plain C:\\dir\\"},
+      {{"x&echo.INJECTED>f"}, " ^\"x^&echo.INJECTED^>f^\"", "\"x&echo.INJECTED>f\""},
+      {{"%PATH%", "!PATH!"}, " ^\"%%cd:~,%PATH%%cd:~,%^\" ^\"^!PATH^!^\"", "\"%PATH%\" \"!PATH!\""},
+      {{"a|b", "<^>", "(x)"}, " ^\"a^|b^\" ^\"^<^^^>^\" ^\"^(x^)^\"", "\"a|b\" \"<^>\" \"(x)\""},
+      {{"say \"hi\"&x"}, " ^\"say ^\"^\"hi^\"^\"^&x^\"", "\"say \"\"hi\"\"&x\""},
+      {{"a b\\", "", "c,d;e=f"}, " ^\"a b\\\\^\" ^\"^\" ^\"c,d;e=f^\"", "\"a b\\\\\" \"\" \"c,d;e=f\""},
+  };
+  for (const auto& c : cases) {
+    std::string line, refusal;
+    ASSERT_TRUE(windowscommandline::batchCommandLine("C:\\Windows\\system32\\cmd.exe", "C:\\kov\\my tool.cmd",
+                                                     c.args, &line, &refusal));
+    EXPECT_EQ(line, std::string("\"C:\\Windows\\system32\\cmd.exe\" /d /v:off /s /c \"\"C:\\kov\\my tool.cmd\"") +
+                        c.escaped + "\"");
+    // cmd takes a caret off and keeps the character after it, and expands
+    // "%cd:~,%" to nothing.
+    std::string unescaped;
+    for (const char* p = c.escaped; *p != 0; ++p) {
+      if (*p == '^') ++p;
+      unescaped += *p;
+      if (std::strncmp(p, "%%cd:~,%", 8) == 0) p += 7;
+    }
+    EXPECT_EQ(unescaped, c.args.empty() ? "" : std::string(" ") + c.received);
+  }
+}
+
+TEST(WindowsCommandLineTest, BatchFileRefusesWhatCmdCannotCarry) {
+  const struct {
+    const char* script;
+    Args args;
+  } cases[] = {
+      {"C:\\kov\\tool.cmd", {"ok", "two\nlines"}},
+      {"C:\\kov\\tool.cmd", {"a\rb"}},
+      {"C:\\kov\\tool.cmd", {std::string("a\0b", 3)}},
+      {"C:\\%KOV%\\tool.cmd", {"ok"}},
+  };
+  for (const auto& c : cases) {
+    std::string line = "unchanged", refusal;
+    EXPECT_FALSE(windowscommandline::batchCommandLine("cmd.exe", c.script, c.args, &line, &refusal)) << c.script;
+    EXPECT_EQ(line, "unchanged");
+    EXPECT_FALSE(refusal.empty());
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/portable.h"
 #include "support/tempdir.h"
 
 // Builders and readers for the files a run of the driver works on.
@@ -16,7 +17,7 @@ namespace requestfiles {
 
 // The program that "lrun" requests of the tests run: it exits with the code
 // given and may record that it ran (tests/programs/loopstep.cpp).
-inline std::string stepProgram() { return std::string(ZEB_BINARY_DIR) + "/testbin/loopstep"; }
+inline std::string stepProgram() { return portable::program(std::string(ZEB_BINARY_DIR) + "/testbin/loopstep"); }
 
 // One request line without its line end.
 inline std::string request(char failure, char success, const std::string& state, const std::string& command,

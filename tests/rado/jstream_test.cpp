@@ -380,7 +380,7 @@ std::string outputOf(const std::string& program) {
 }
 
 TEST(StandardOutputTest, PrintsLinesEndedByCrLf) {
-  EXPECT_EQ(outputOf(ZEB_BINARY_DIR "/testbin/printstdout"),
+  EXPECT_EQ(outputOf(portable::program(ZEB_BINARY_DIR "/testbin/printstdout")),
             "abc\r\n-50\r\n" + portable::join("/kov/bin", "zeb.ini") + "\r\n");
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/programsearch.h"
 #include "commands/windowscommandline.h"
 #include "rado/platform_fault.h"
 
@@ -100,9 +101,9 @@ void readWhatIsThere(int fd, bool keep, OutputReceiver& receiver) {
 struct ChildStart {
   char* const* argv = nullptr;
   char* const* envp = nullptr;
-  const char* searchPath = nullptr;  // PATH, for a program named without a path
-  int handles[3] = {-1, -1, -1};     // standard input, output, error; -1: the null device
-  volatile int failure = 0;          // errno of the step that failed in the child
+  char* const* paths = nullptr;   // where the program may be, in order; null-terminated
+  int handles[3] = {-1, -1, -1};  // standard input, output, error; -1: the null device
+  volatile int failure = 0;       // errno of the step that failed in the child
 };
 
 // Runs in the child: sets up the standard handles and the signals, then runs
@@ -135,40 +136,17 @@ void prepareAndRun(ChildStart* start) {
   ::syscall(SYS_close_range, 3u, ~0u, 0u);
 #endif
 
-  const char* program = start->argv[0];
-  if (std::strchr(program, '/') != nullptr) {
-    ::execve(program, start->argv, start->envp);
-    start->failure = errno;
-    return;
-  }
-  // Searched through PATH as execvp searches, but a file that is no program
-  // is never handed to a shell.
-  size_t length = std::strlen(program);
-  char candidate[4096];
+  // Tried in order as execvp tries PATH, but a file that is no program is
+  // never handed to a shell, and one that may not be run is passed over.
   int failure = ENOENT;
-  for (const char* dir = start->searchPath;; ++dir) {
-    const char* end = std::strchr(dir, ':');
-    size_t dirLength = end != nullptr ? static_cast<size_t>(end - dir) : std::strlen(dir);
-    if (dirLength + length + 2 <= sizeof candidate) {
-      size_t at = 0;
-      if (dirLength == 0) {
-        candidate[at++] = '.';
-      } else {
-        std::memcpy(candidate, dir, dirLength);
-        at = dirLength;
-      }
-      candidate[at++] = '/';
-      std::memcpy(candidate + at, program, length + 1);
-      ::execve(candidate, start->argv, start->envp);
-      if (errno == EACCES) {
-        failure = EACCES;
-      } else if (errno != ENOENT && errno != ENOTDIR) {
-        failure = errno;
-        break;
-      }
+  for (char* const* path = start->paths; *path != nullptr; ++path) {
+    ::execve(*path, start->argv, start->envp);
+    if (errno == EACCES) {
+      failure = EACCES;
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+      failure = errno;
+      break;
     }
-    if (end == nullptr) break;
-    dir = end;
   }
   start->failure = failure;
 }
@@ -186,7 +164,30 @@ __attribute__((noinline)) pid_t startChild(ChildStart* start) {
   return pid;
 }
 
+Result lastStart;
+
+std::string ownFolder() {
+  char path[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof path) return "";
+  return programsearch::folderOf(std::string(path, static_cast<size_t>(length)), programsearch::posixStyle);
+}
+
+std::vector<std::string> searchPaths(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  return programsearch::candidates(name, ownFolder(), path != nullptr ? path : "/bin:/usr/bin",
+                                   programsearch::posixStyle);
+}
+
+ProcessHandle notStarted(int code) {
+  errno = code;
+  lastStart = Result::fromErrno(code);
+  return noHandle;
+}
+
 }  // namespace
+
+Result startFailure() { return lastStart; }
 
 Result createPipe(PipeHandle* readEnd, PipeHandle* writeEnd) {
   *readEnd = noHandle;
@@ -257,18 +258,19 @@ void closePipe(PipeHandle handle) {
 
 ProcessHandle startProcess(const char* commandLine, const char* environmentBlock, PipeHandle standardInput,
                            PipeHandle standardOutput, PipeHandle standardError) {
-  if (commandLine == nullptr) {
-    errno = ENOENT;
+  if (commandLine == nullptr) return notStarted(ENOENT);
+  if (faultInjected("spawn")) {
+    lastStart = lastError();
     return noHandle;
   }
-  if (faultInjected("spawn")) return noHandle;
   // Split as a Windows child's C run time splits it, so that a command line
   // means the same to a child here as there.
   std::vector<std::string> args = windowscommandline::splitCommandLine(commandLine);
-  if (args.empty() || args[0].empty()) {
-    errno = ENOENT;
-    return noHandle;
-  }
+  if (args.empty() || args[0].empty()) return notStarted(ENOENT);
+  std::vector<std::string> candidates = searchPaths(args[0]);
+  std::vector<char*> paths;
+  for (std::string& c : candidates) paths.push_back(&c[0]);
+  paths.push_back(nullptr);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
@@ -282,21 +284,22 @@ ProcessHandle startProcess(const char* commandLine, const char* environmentBlock
   ChildStart start;
   start.argv = argv.data();
   start.envp = environment;
-  const char* path = std::getenv("PATH");
-  start.searchPath = path != nullptr ? path : "/bin:/usr/bin";
+  start.paths = paths.data();
   start.handles[0] = static_cast<int>(standardInput);
   start.handles[1] = static_cast<int>(standardOutput);
   start.handles[2] = static_cast<int>(standardError);
   pid_t pid = startChild(&start);
-  if (pid < 0) return noHandle;
+  if (pid < 0) {
+    lastStart = lastError();
+    return noHandle;
+  }
   if (start.failure != 0) {
     // The child ended without running the program; collect it. The child
     // shared this memory until its end, so its errno is here to report.
     int status;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    errno = start.failure;
-    return noHandle;
+    return notStarted(start.failure);
   }
   return static_cast<ProcessHandle>(pid);
 }
@@ -394,17 +397,13 @@ bool isExecutableFile(const std::string& path) {
 }  // namespace
 
 bool findsProgram(const char* program) {
-  if (program == nullptr || program[0] == 0) return false;
-  if (std::strchr(program, '/') != nullptr) return isExecutableFile(program);
-  const char* path = std::getenv("PATH");
-  const std::string dirs = path != nullptr ? path : "";
-  for (size_t start = 0;;) {
-    const size_t end = dirs.find(':', start);
-    const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (isExecutableFile((dir.empty() ? std::string(".") : dir) + "/" + program)) return true;
-    if (end == std::string::npos) return false;
-    start = end + 1;
+  if (program == nullptr) return false;
+  const std::vector<std::string> args = windowscommandline::splitCommandLine(program);
+  if (args.empty()) return false;
+  for (const std::string& path : searchPaths(args[0])) {
+    if (isExecutableFile(path)) return true;
   }
+  return false;
 }
 
 }  // namespace platform

@@ -2,9 +2,13 @@
 #include "commands/platform_process.h"
 
 #include <windows.h>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "commands/programsearch.h"
+#include "commands/windowscommandline.h"
 #include "rado/platform_fault.h"
 #include "rado/win32/win32_error.h"
 
@@ -57,7 +61,49 @@ void readWhatIsThere(PipeHandle pipe, bool keep, OutputReceiver& receiver) {
   }
 }
 
+Result lastStart;
+
+// Fails a start: the system's reason for the code.
+ProcessHandle notStarted(DWORD code) {
+  recordWin32Error(code);
+  lastStart = win32Failure(code);
+  return noHandle;
+}
+
+std::string ownFolder() {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return "";
+  return programsearch::folderOf(std::string(path, length), programsearch::windowsStyle);
+}
+
+bool isFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The program's path, searched as programsearch says; "" when there is none.
+std::string findProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  for (const std::string& candidate :
+       programsearch::candidates(name, ownFolder(), path != nullptr ? path : "", programsearch::windowsStyle)) {
+    if (isFile(candidate)) return candidate;
+  }
+  return "";
+}
+
+// cmd.exe of the system folder: never one that PATH or the current folder
+// would offer.
+std::string systemCmd() {
+  char folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return "";
+  return std::string(folder, length) + "\\cmd.exe";
+}
+
 }  // namespace
+
+Result startFailure() { return lastStart; }
 
 Result createPipe(PipeHandle* readEnd, PipeHandle* writeEnd) {
   *readEnd = noHandle;
@@ -105,14 +151,38 @@ void closePipe(PipeHandle handle) {
 
 ProcessHandle startProcess(const char* commandLine, const char* environmentBlock, PipeHandle standardInput,
                            PipeHandle standardOutput, PipeHandle standardError) {
-  if (commandLine == nullptr || commandLine[0] == 0) {
-    recordWin32Error(ERROR_FILE_NOT_FOUND);
+  if (commandLine == nullptr) return notStarted(ERROR_FILE_NOT_FOUND);
+  if (faultInjected("spawn")) {
+    lastStart = lastError();
     return noHandle;
   }
-  if (faultInjected("spawn")) return noHandle;
-  // The child's C run time splits the line; it is handed over whole, in a
-  // buffer that CreateProcessA may write to.
-  std::vector<char> line(commandLine, commandLine + std::strlen(commandLine) + 1);
+  // The program is found here and named to CreateProcessA, which then
+  // searches nothing: its own search would take "C:\Agent Tools\x.exe"
+  // unquoted for "C:\Agent.exe" and look in the current folder.
+  const std::vector<std::string> args = windowscommandline::splitCommandLine(commandLine);
+  if (args.empty() || args[0].empty()) return notStarted(ERROR_FILE_NOT_FOUND);
+  std::string application = findProgram(args[0]);
+  if (application.empty()) return notStarted(ERROR_FILE_NOT_FOUND);
+  std::string written;
+  if (windowscommandline::isBatchFile(application)) {
+    // Only cmd.exe runs a batch file, and it acts on what it reads: the line
+    // is written for it so that nothing in an argument is an operator.
+    std::string refusal;
+    const std::string cmd = systemCmd();
+    if (cmd.empty()) return notStarted(GetLastError());
+    if (!windowscommandline::batchCommandLine(
+            cmd, application, std::vector<std::string>(args.begin() + 1, args.end()), &written, &refusal)) {
+      recordWin32Error(ERROR_INVALID_PARAMETER);
+      lastStart = Result::failure(ERROR_INVALID_PARAMETER, refusal);
+      return noHandle;
+    }
+    application = cmd;
+  } else if (!windowscommandline::joinCommandLine(args, &written)) {
+    return notStarted(ERROR_INVALID_PARAMETER);
+  }
+  // In a buffer that CreateProcessA may write to.
+  std::vector<char> line(written.begin(), written.end());
+  line.push_back(0);
 
   HANDLE handles[3] = {inheritableCopy(standardInput, true), inheritableCopy(standardOutput, false),
                        inheritableCopy(standardError, false)};
@@ -149,8 +219,7 @@ ProcessHandle startProcess(const char* commandLine, const char* environmentBlock
     startup.StartupInfo.hStdOutput = handles[1];
     startup.StartupInfo.hStdError = handles[2];
     startup.lpAttributeList = attributes;
-    // No application name: CreateProcessA finds the program, ".exe" included.
-    started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE,
+    started = CreateProcessA(application.c_str(), line.data(), nullptr, nullptr, TRUE,
                              CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, const_cast<char*>(environmentBlock),
                              nullptr, &startup.StartupInfo, &process);
     if (!started) failure = GetLastError();
@@ -159,10 +228,7 @@ ProcessHandle startProcess(const char* commandLine, const char* environmentBlock
   for (HANDLE h : handles) {
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
   }
-  if (!started) {
-    recordWin32Error(failure);
-    return noHandle;
-  }
+  if (!started) return notStarted(failure);
   CloseHandle(process.hThread);
   return reinterpret_cast<ProcessHandle>(process.hProcess);
 }
@@ -247,12 +313,9 @@ void releaseProcess(ProcessHandle process) {
 }
 
 bool findsProgram(const char* program) {
-  if (program == nullptr || program[0] == 0) return false;
-  char found[MAX_PATH];
-  const DWORD length = SearchPathA(nullptr, program, ".exe", MAX_PATH, found, nullptr);
-  if (length == 0 || length >= MAX_PATH) return false;
-  const DWORD attributes = GetFileAttributesA(found);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (program == nullptr) return false;
+  const std::vector<std::string> args = windowscommandline::splitCommandLine(program);
+  return !args.empty() && !findProgram(args[0]).empty();
 }
 
 }  // namespace platform

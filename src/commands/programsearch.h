@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: Apache-2.0
+#ifndef COMMANDS_PROGRAMSEARCH_H
+#define COMMANDS_PROGRAMSEARCH_H
+
+#include <string>
+#include <vector>
+
+// Where a program named by a command line's first argument is looked for.
+// Plain string code, the same for both builds; the platform files only ask
+// the system which candidate exists and start it.
+//
+// A name that holds a path separator is used exactly as given: no search and
+// nothing added, so "C:\Agent Tools\tool.exe" split at its blank names
+// "C:\Agent", which is no program, and never "C:\Agent.exe". A bare name is
+// looked for in this program's own folder first, then in each folder of
+// PATH in order; the current folder only where PATH names it (on POSIX an
+// empty entry of PATH means it, as for execvp). On Windows ".exe" is added to
+// a bare name without an extension, and a drive ("C:tool") counts as a
+// separator.
+namespace programsearch {
+
+enum Style { posixStyle, windowsStyle };
+
+// The paths to try, in order. ownFolder is the folder of this program's
+// executable ("" when unknown: then it is left out); searchPath is PATH's
+// value. Empty for an empty name.
+std::vector<std::string> candidates(const std::string& name, const std::string& ownFolder,
+                                    const std::string& searchPath, Style style);
+
+// The folder part of an executable's full path ("" when it has none).
+std::string folderOf(const std::string& path, Style style);
+
+}  // namespace programsearch
+
+#endif
