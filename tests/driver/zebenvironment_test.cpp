@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -64,11 +59,7 @@ TEST_F(EnvironmentTest, CredentialsAreRecordedInANewPrivateDataFile) {
   portable::setEnv("WYVPASS", "p w");
   run();
   EXPECT_EQ(TempDir::read(dataFile()), "[env]\r\nWYVUSER = u1\r\nWYVPASS = p w\r\n\r\n");
-#ifndef _WIN32
-  struct stat st;
-  ASSERT_EQ(stat(dataFile().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);  // Windows has no mode for others to lose
-#endif
+  EXPECT_TRUE(portable::onlyTheOwnerMayOpen(dataFile()));
   // The new file is deleted with the request file, so it is published too.
   EXPECT_STREQ(getenv("RQDATAFILE"), dataFile().c_str());
   EXPECT_EQ(trace().find("p w"), std::string::npos);
@@ -77,22 +68,18 @@ TEST_F(EnvironmentTest, CredentialsAreRecordedInANewPrivateDataFile) {
 // A data file that others can read is made owner-only before the password
 // goes into it, whatever its mode was.
 TEST_F(EnvironmentTest, PasswordGoesOnlyIntoAnOwnerOnlyFile) {
-  SKIP_ON_WINDOWS("no file modes");
-#ifndef _WIN32
-  for (mode_t mode : {0644, 0666, 0640, 0604, 0600}) {
+  if (!portable::hasFileModes) GTEST_SKIP() << "no file modes";
+  for (int mode : {0644, 0666, 0640, 0604, 0600}) {
     SCOPED_TRACE(mode);
     resetEnvironmentInitialization();
     dir_.write("requests/temp/job1", "[env]\r\nX=1\r\n");
-    ASSERT_EQ(chmod(dataFile().c_str(), mode), 0);
+    ASSERT_EQ(portable::setFileMode(dataFile(), mode), 0);
     portable::setEnv("WYVUSER", "b");
     portable::setEnv("WYVPASS", "pw");
     run();
     EXPECT_EQ(TempDir::read(dataFile()), "[env]\r\nX = 1\r\nWYVUSER = b\r\nWYVPASS = pw\r\n\r\n");
-    struct stat st;
-    ASSERT_EQ(stat(dataFile().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(portable::fileMode(dataFile()), 0600);
   }
-#endif
 }
 
 // A data file that is a symbolic link is never written: the credentials are

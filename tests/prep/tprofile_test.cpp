@@ -2,9 +2,7 @@
 #include "prep/tprofile.h"
 
 #include <gtest/gtest.h>
-#ifdef _WIN32
-#include <process.h>
-#else
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -36,22 +34,9 @@ std::vector<std::string> sectionLines(const TProfile& profile, const char* secti
   return out;
 }
 
-#ifndef _WIN32
-int modeOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return -1;
-  return static_cast<int>(st.st_mode & 0777);
-}
-#endif
-
 // The file a save of path writes before it takes path's place.
 std::string newFileOf(const std::string& path) {
-#ifdef _WIN32
-  int pid = _getpid();
-#else
-  int pid = static_cast<int>(::getpid());
-#endif
-  return path + "." + std::to_string(pid) + ".tmp";
+  return path + "." + std::to_string(portable::processId()) + ".tmp";
 }
 
 std::vector<std::string> namesIn(const std::string& directory) {
@@ -331,8 +316,7 @@ TEST(TProfileTest, OwnerOnlyProfileCreatesAPrivateFile) {
 // A shared profile keeps the mode it has; an owner-only one is made private
 // before its secret is written.
 TEST(TProfileTest, SaveKeepsTheModeUnlessTheFileIsOwnerOnly) {
-  SKIP_ON_WINDOWS("no file modes");
-#ifndef _WIN32
+  if (!portable::hasFileModes) GTEST_SKIP() << "no file modes";
   struct Case {
     int mode;
     TProfile::Access access;
@@ -347,23 +331,22 @@ TEST(TProfileTest, SaveKeepsTheModeUnlessTheFileIsOwnerOnly) {
     SCOPED_TRACE(c.mode);
     TempDir dir;
     std::string path = dir.write("data", "[env]\nA=1\n");
-    ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.mode)), 0);
+    ASSERT_EQ(portable::setFileMode(path, c.mode), 0);
     {
       auto profile = load(path, c.access);
       profile->setString("env", "B", "2");
     }
-    EXPECT_EQ(modeOf(path), c.saved);
+    EXPECT_EQ(portable::fileMode(path), c.saved);
     EXPECT_EQ(TempDir::read(path), "[env]\r\nA = 1\r\nB = 2\r\n\r\n");
   }
-#endif
 }
 
 TEST(TProfileTest, OwnerOnlyProfileIsNeverWrittenThroughALink) {
   TempDir dir;
   std::string target = dir.write("target", "[env]\nA=1\n");
-#ifndef _WIN32
-  ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
-#endif
+  if (portable::hasFileModes) {
+    ASSERT_EQ(portable::setFileMode(target, 0644), 0);
+  }
   MAKE_LINK_OR_SKIP(target, dir.file("data"));
   MAKE_LINK_OR_SKIP(dir.file("nothing"), dir.file("dangling"));
   for (const char* name : {"data", "dangling"}) {
@@ -372,9 +355,9 @@ TEST(TProfileTest, OwnerOnlyProfileIsNeverWrittenThroughALink) {
     profile.reset();
   }
   EXPECT_EQ(TempDir::read(target), "[env]\nA=1\n");
-#ifndef _WIN32
-  EXPECT_EQ(modeOf(target), 0644);
-#endif
+  if (portable::hasFileModes) {
+    EXPECT_EQ(portable::fileMode(target), 0644);
+  }
   EXPECT_FALSE(std::filesystem::exists(dir.file("nothing")));
 }
 
@@ -389,7 +372,7 @@ TEST(TProfileTest, SharedProfileCreatesAFileWithTheUsualMode) {
     profile->setString("A", "k", "v");
   }
   ::umask(mask);
-  EXPECT_EQ(modeOf(path), 0644);
+  EXPECT_EQ(portable::fileMode(path), 0644);
 #endif
 }
 
@@ -472,9 +455,9 @@ TEST(TProfileTest, NewFilesLeftByKilledRunsDoNoHarm) {
     EXPECT_EQ(profile->save(), 1);
     EXPECT_EQ(TempDir::read(path), std::string("[env]\r\nA = 1\r\nB = ") + c.what + "\r\n\r\n");
     EXPECT_EQ(TempDir::read(target), "untouched");
-#ifndef _WIN32
-    EXPECT_EQ(modeOf(path), 0600);
-#endif
+    if (portable::hasFileModes) {
+      EXPECT_EQ(portable::fileMode(path), 0600);
+    }
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(newFileOf(path))));
   }
   EXPECT_EQ(TempDir::read(other), "[env]\r\nA = half");

@@ -3,10 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -428,10 +424,9 @@ TEST_F(ExpandRequestTest, OutputThatIsTheGuiFileFailsBeforeAnythingIsDeleted) {
   const Case cases[] = {
       {"same path", "out.req", false},
       {"another spelling", "./out.req", false},
-#ifndef _WIN32
-      {"through a link", "Vjob", true},  // links need privileges on Windows
-#endif
+      {"through a link", "Vjob", true},
   };
+  SkippedCases skipped;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TraceFiles traceFiles;
@@ -439,7 +434,10 @@ TEST_F(ExpandRequestTest, OutputThatIsTheGuiFileFailsBeforeAnythingIsDeleted) {
     e.rules("[run]\n" + kPrefix + "%all\n");
     std::string gui = e.dir().write("Vjob", "run a\n");
     std::filesystem::rename(gui, e.outputPath());
-    if (c.link) std::filesystem::create_symlink(e.outputPath(), gui);
+    if (c.link && !portable::makeSymbolicLink(e.outputPath(), gui)) {
+      skipped.add(c.name, "no symbolic link may be made here");  // Windows asks for a privilege
+      continue;
+    }
     String guiPath(e.dir().file(c.guiName).c_str());
     String rules(e.dir().file("request.rul").c_str());
     String directory(e.dir().path().c_str());
@@ -453,6 +451,7 @@ TEST_F(ExpandRequestTest, OutputThatIsTheGuiFileFailsBeforeAnythingIsDeleted) {
               std::string::npos)
         << traceFiles.trace();
   }
+  REPORT_SKIPPED_CASES(skipped);
 }
 
 TEST_F(ExpandRequestTest, RuleFileThatCannotBeReadFailsLikeAMissingOne) {
@@ -467,12 +466,10 @@ TEST_F(ExpandRequestTest, RuleFileThatCannotBeReadFailsLikeAMissingOne) {
       skipped.add(c.name, "permissions do not bind this process");
       continue;
     }
-#ifdef _WIN32
-    if (!c.directory) {
+    if (!c.directory && !portable::hasFileModes) {
       skipped.add(c.name, "Windows has no mode that denies its owner reading");
       continue;
     }
-#endif
     TraceFiles traceFiles;
     Expansion e;
     e.gui("run a\n");
@@ -480,9 +477,7 @@ TEST_F(ExpandRequestTest, RuleFileThatCannotBeReadFailsLikeAMissingOne) {
     if (c.directory) {
       std::filesystem::create_directory(e.dir().file("request.rul"));
     } else {
-#ifndef _WIN32
-      ::chmod(e.rules("[run]\n" + kPrefix + "%all\n").c_str(), 0);
-#endif
+      ASSERT_EQ(portable::setFileMode(e.rules("[run]\n" + kPrefix + "%all\n"), 0), 0);
     }
 
     EXPECT_EQ(e.run(), -1);

@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#endif
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +11,7 @@
 #include "rado/jexception.h"
 #include "rado/jinetaddress.h"
 #include "rado/platform_socket.h"
+#include "support/portable.h"
 #include "support/printers.h"
 #include "support/udpreceiver.h"
 
@@ -132,13 +129,7 @@ TEST(DatagramTest, PacketAddressIsACopyWithThePort) {
 TEST(PlatformSocketTest, SocketIsCloseOnExec) {
   int s = platform::openDatagramSocket();
   ASSERT_GE(s, 0);
-#ifdef _WIN32
-  DWORD flags = 0;
-  ASSERT_TRUE(GetHandleInformation(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(s)), &flags));
-  EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0u);
-#else
-  EXPECT_NE(::fcntl(s, F_GETFD) & FD_CLOEXEC, 0);
-#endif
+  EXPECT_TRUE(portable::socketIsCloseOnExec(s));
   platform::closeSocket(s);
 }
 

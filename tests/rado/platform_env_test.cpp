@@ -4,6 +4,7 @@
 #include <string>
 
 #include "rado/platform_env.h"
+#include "support/portable.h"
 
 namespace {
 
@@ -23,11 +24,8 @@ TEST(PlatformEnvTest, AssignmentSetsEmptyValueRemovesNoEqualsSignChangesNothing)
 
 TEST(PlatformEnvTest, NamesCompareAsOnThePlatform) {
   platform::putEnvironment("ZEB_ENV_CASE=x");
-#ifdef _WIN32
-  EXPECT_EQ(valueOf("zeb_env_case"), "x");
-#else
-  EXPECT_EQ(valueOf("zeb_env_case"), "(unset)");
-#endif
+  // Windows compares names without case.
+  EXPECT_EQ(valueOf("zeb_env_case"), portable::windows ? "x" : "(unset)");
   platform::putEnvironment("ZEB_ENV_CASE=");
 }
 

@@ -89,12 +89,7 @@ TEST_F(TraceTest, LineCarriesStampTagScopeAndText) {
   // The stamp is the local time of the write.
   std::string all = TempDir::read(tracePath);
   std::time_t now = std::time(nullptr);
-  struct tm local;
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  ::localtime_r(&now, &local);
-#endif
+  const std::tm local = portable::localTime(now);
   char year[8];
   std::strftime(year, sizeof year, "%Y", &local);
   EXPECT_EQ(all.substr(6, 4), year);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -137,12 +138,71 @@ inline std::string nativePath(std::string path) {
   return path;
 }
 
+// This process's id.
+inline int processId() {
+#ifdef _WIN32
+  return _getpid();
+#else
+  return static_cast<int>(::getpid());
+#endif
+}
+
+// The local time of a moment.
+inline std::tm localTime(std::time_t moment) {
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &moment);
+#else
+  ::localtime_r(&moment, &local);
+#endif
+  return local;
+}
+
+// Whether files have POSIX permission bits (owner, group, others) that
+// fileMode and setFileMode read and set; Windows has none.
+constexpr bool hasFileModes = !windows;
+
+// A file's permission bits, or -1 (a missing file, or Windows).
+inline int fileMode(const std::string& path) {
+#ifdef _WIN32
+  (void)path;
+  return -1;
+#else
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<int>(st.st_mode & 0777);
+#endif
+}
+
+// Sets a file's permission bits; 0, or -1 (always on Windows).
+inline int setFileMode(const std::string& path, int mode) {
+#ifdef _WIN32
+  (void)path;
+  (void)mode;
+  return -1;
+#else
+  return ::chmod(path.c_str(), static_cast<mode_t>(mode));
+#endif
+}
+
 // True when the descriptor is open.
 inline bool isOpen(int fd) {
 #ifdef _WIN32
   return _get_osfhandle(fd) != -1;
 #else
   return ::fcntl(fd, F_GETFD) != -1;
+#endif
+}
+
+// True when the socket is open and no child can inherit it.
+inline bool socketIsCloseOnExec(int socket) {
+#ifdef _WIN32
+  DWORD flags = 0;
+  return GetHandleInformation(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(socket)), &flags) &&
+         (flags & HANDLE_FLAG_INHERIT) == 0;
+#else
+  const int flags = ::fcntl(socket, F_GETFD);
+  return flags != -1 && (flags & FD_CLOEXEC) != 0;
 #endif
 }
 
