@@ -11,11 +11,26 @@
 // children run without faults, and when ZEB_FAULT_REPORT names a file it
 // appends "service N error" to it when the fault is injected: a run that
 // makes fewer calls reports nothing. In every other build no call fails here.
+#ifdef ZEB_FAULTS
+#include <string>
+#endif
+
 namespace platform {
 
 // True when this call of the service is to fail; the system's error (errno,
 // and on Windows the last-error value) is then set to the fault's.
 [[nodiscard]] bool faultInjected(const char* service);
+
+#ifdef ZEB_FAULTS
+// What faultInjected (rado/faultpoint.cpp) asks of each system: the code of
+// an error's name (0 for a name it does not know), the variables taken out
+// of the environment, a line appended to the report without passing the
+// fault point, and the error set as a failed call of the system sets it.
+long faultErrorCode(const char* name);
+void forgetFaultVariables();
+void appendFaultReport(const char* path, const std::string& line);
+void raiseFaultError(long code);
+#endif
 
 }  // namespace platform
 

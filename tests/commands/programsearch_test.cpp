@@ -32,13 +32,25 @@ TEST(ProgramSearchTest, CandidatesInOrder) {
       {"./tool", "/usr/bin", "/bin", posixStyle, {"./tool"}},
       // A bare name: this program's folder, then PATH; ".exe" only on
       // Windows and only to a name without an extension.
-      {"tool", "C:\\zeb", "C:\\bin;D:\\more\\", windowsStyle, {"C:\\zeb\\tool.exe", "C:\\bin\\tool.exe", "D:\\more\\tool.exe"}},
+      {"tool",
+       "C:\\zeb",
+       "C:\\bin;D:\\more\\",
+       windowsStyle,
+       {"C:\\zeb\\tool.exe", "C:\\bin\\tool.exe", "D:\\more\\tool.exe"}},
       {"tool.cmd", "C:\\", "C:\\bin", windowsStyle, {"C:\\tool.cmd", "C:\\bin\\tool.cmd"}},
-      {"tool", "/usr/bin", "/bin:/usr/local/bin", posixStyle, {"/usr/bin/tool", "/bin/tool", "/usr/local/bin/tool"}},
+      {"tool",
+       "/usr/bin",
+       "/bin:/usr/local/bin",
+       posixStyle,
+       {"/usr/bin/tool", "/bin/tool", "/usr/local/bin/tool"}},
       // Windows: empty entries mean nothing, quotes hold a ";"; POSIX: an
       // empty entry is the current folder, where PATH puts it.
       {"tool", "", ";\"C:\\a;b\";;C:\\bin;", windowsStyle, {"C:\\a;b\\tool.exe", "C:\\bin\\tool.exe"}},
-      {"tool", "/usr/bin", "/bin::/sbin:", posixStyle, {"/usr/bin/tool", "/bin/tool", "./tool", "/sbin/tool", "./tool"}},
+      {"tool",
+       "/usr/bin",
+       "/bin::/sbin:",
+       posixStyle,
+       {"/usr/bin/tool", "/bin/tool", "./tool", "/sbin/tool", "./tool"}},
       {"tool", "", "", windowsStyle, {}},
       {"", "C:\\zeb", "C:\\bin", windowsStyle, {}},
   };

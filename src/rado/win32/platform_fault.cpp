@@ -7,8 +7,6 @@
 #include <io.h>
 #include <windows.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,83 +15,39 @@
 
 namespace platform {
 
-namespace {
-
 // The POSIX names the fault test uses, and the system codes they stand for
 // here.
-struct ErrorName {
-  const char* name;
-  DWORD code;
-};
-
-const ErrorName errorNames[] = {{"ENOSPC", ERROR_DISK_FULL},      {"EIO", ERROR_IO_DEVICE},
-                                {"EACCES", ERROR_ACCESS_DENIED},  {"EBUSY", ERROR_SHARING_VIOLATION},
-                                {"ENOENT", ERROR_FILE_NOT_FOUND}, {"EPERM", ERROR_ACCESS_DENIED}};
-
-struct Fault {
-  bool read = false;
-  std::string service;
-  long long n = 0;
-  long long calls = 0;
-  std::string errorName;
-  DWORD code = 0;
-  std::string report;
-};
-
-Fault& fault() {
-  static Fault f;
-  if (f.read) return f;
-  f.read = true;
-  const char* spec = std::getenv("ZEB_FAULT");
-  const char* report = std::getenv("ZEB_FAULT_REPORT");
-  if (report != nullptr) f.report = report;
-  if (spec != nullptr) {
-    std::string text = spec;
-    size_t first = text.find(':');
-    size_t second = first == std::string::npos ? first : text.find(':', first + 1);
-    if (second != std::string::npos) {
-      f.service = text.substr(0, first);
-      f.n = std::atoll(text.substr(first + 1, second - first - 1).c_str());
-      f.errorName = text.substr(second + 1);
-      for (const ErrorName& e : errorNames) {
-        if (f.errorName == e.name) f.code = e.code;
-      }
-    }
+long faultErrorCode(const char* name) {
+  struct ErrorName {
+    const char* name;
+    DWORD code;
+  };
+  static const ErrorName errorNames[] = {{"ENOSPC", ERROR_DISK_FULL},      {"EIO", ERROR_IO_DEVICE},
+                                         {"EACCES", ERROR_ACCESS_DENIED},  {"EBUSY", ERROR_SHARING_VIOLATION},
+                                         {"ENOENT", ERROR_FILE_NOT_FOUND}, {"EPERM", ERROR_ACCESS_DENIED}};
+  for (const ErrorName& e : errorNames) {
+    if (std::strcmp(name, e.name) == 0) return static_cast<long>(e.code);
   }
-  // The children of this process run without the fault.
+  return 0;
+}
+
+void forgetFaultVariables() {
   _putenv("ZEB_FAULT=");
   _putenv("ZEB_FAULT_REPORT=");
-  return f;
 }
 
-}  // namespace
-
-bool faultInjected(const char* service) {
-  const int saved = errno;
-  Fault& f = fault();
-  errno = saved;
-  if (f.code == 0 || f.service != service || ++f.calls != f.n) return false;
-  if (!f.report.empty()) {
-    int fd = _open(f.report.c_str(), _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY | _O_NOINHERIT, 0666);
-    if (fd >= 0) {
-      std::string line = f.service + " " + std::to_string(f.n) + " " + f.errorName + "\n";
-      // The report only tells the fault test that the fault happened.
-      (void)_write(fd, line.data(), static_cast<unsigned>(line.size()));
-      _close(fd);
-    }
-  }
-  SetLastError(f.code);
-  recordWin32Error(f.code);
-  return true;
+// Straight to the system: the fault point's own calls count for no service.
+void appendFaultReport(const char* path, const std::string& line) {
+  const int fd = _open(path, _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY | _O_NOINHERIT, 0666);
+  if (fd < 0) return;
+  (void)_write(fd, line.data(), static_cast<unsigned>(line.size()));
+  _close(fd);
 }
 
-}  // namespace platform
-
-#else
-
-namespace platform {
-
-bool faultInjected(const char*) { return false; }
+void raiseFaultError(long code) {
+  SetLastError(static_cast<DWORD>(code));
+  recordWin32Error(static_cast<DWORD>(code));
+}
 
 }  // namespace platform
 
