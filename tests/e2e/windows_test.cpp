@@ -56,6 +56,24 @@ TEST(WindowsPaths, BackslashesInTemplatesReachTheCommands) {
 
 // Both agents' tools live in folders with blanks in their names, named in
 // zeb.ini in double quotes; both roll-outs still reach "ready".
+// A rule's "lrun" of a batch file: cmd.exe runs it, and the "&" and ">" of
+// an argument are the batch file's text, not commands.
+TEST(WindowsPaths, BatchFileArgumentsRunNothing) {
+  if (!onWindows()) GTEST_SKIP() << "Windows paths: run with ZEB_E2E_WINDOWS set";
+  Deployment d;
+  d.write(d.kov() + "/bin/tool.cmd", "@echo off\r\necho ran>\"%~dp0ran.txt\"\r\n");
+  const std::string rule = "V Q N null       lrun " + hostPath(d.kov() + "/bin/tool.cmd") +
+                           " first x&echo.INJECTED>" + hostPath(d.kov()) + "\\injected.txt";
+  d.writeRules("[inject]\r\n" + rule + "\r\n");
+
+  simtest::Run run = d.submit(varnu, "Vinject", "inject x\r\n");
+  ASSERT_EQ(run.status, 0) << run.out << run.err << d.messageLog();
+  ASSERT_EQ(d.requestFiles(varnu), std::vector<std::string>{"Vinject#none#0#ready"}) << d.messageLog();
+  EXPECT_EQ(d.read(varnu, "Vinject#none#0#ready"), withStates("; inject x\r\n" + rule + "\r\n", {{"done", "0"}}));
+  EXPECT_TRUE(exists(d.kov() + "/bin/ran.txt")) << d.messageLog();
+  EXPECT_FALSE(exists(d.kov() + "/injected.txt"));
+}
+
 TEST(WindowsPaths, ToolsInAFolderWithBlanks) {
   if (!onWindows()) GTEST_SKIP() << "Windows paths: run with ZEB_E2E_WINDOWS set";
   Deployment d;

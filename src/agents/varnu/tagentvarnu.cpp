@@ -2,6 +2,7 @@
 #include "agents/varnu/tagentvarnu.h"
 
 #include "commands/csynchprocess.h"
+#include "commands/windowscommandline.h"
 #include "rado/jinteger.h"
 #include "rado/trace.h"
 
@@ -51,12 +52,22 @@ String TAgentVarnu::getUser() { return state().user; }
 String TAgentVarnu::getPassword() { return state().password; }
 String TAgentVarnu::getTermProcName() { return state().termProcName; }
 
+namespace {
+
+// One argument of the tool's command line, written so that the split gives
+// it back whole: a password may hold blanks and quotes.
+String commandLineArgument(const String& value) {
+  return String(windowscommandline::quoteArgument(value.toMultiByte()).c_str());
+}
+
+}  // namespace
+
 void TAgentVarnu::addCredentials(String& commandText) {
   if (state().user.length() > 0) {
-    commandText.append(" -u ").append(state().user);
+    commandText.append(" -u ").append(commandLineArgument(state().user));
   }
   if (state().password.length() > 0) {
-    commandText.append(" -p ").append(state().password);
+    commandText.append(" -p ").append(commandLineArgument(state().password));
   }
 }
 

@@ -26,7 +26,8 @@ class TAgentVarnu {
   static String getPassword();
   static String getTermProcName();
 
-  // Appends " -u <user>" and then " -p <password>", each only when set.
+  // Appends " -u <user>" and then " -p <password>", each only when set and
+  // each quoted as the command line's split needs to give it back whole.
   static void addCredentials(String& commandText);
 
   // The agent server's name, learned from "svr" once per run; empty while

@@ -80,6 +80,16 @@ TEST_F(TAgentVarnuTest, TopologyNameOfATargetCarriesTheCredentials) {
   EXPECT_EQ((Argv{"lstg", "-l", "-u", "admin", "-p", "pw"}), lastCall());
 }
 
+TEST_F(TAgentVarnuTest, CredentialsReachTheToolWhole) {
+  const std::string password = "two words \"quoted\" & C:\\dir\\";
+  config("user", "ad min");
+  config("password", password);
+  TAgentVarnu::setUser(String("ad min"));
+  TAgentVarnu::setPassword(String(password.c_str()));
+  EXPECT_EQ(String("vdom_vsrv01"), TAgentVarnu::getTopologyName(u"VSRV01"));
+  EXPECT_EQ((Argv{"lstg", "-l", "VSRV01", "-u", "ad min", "-p", password}), lastCall());
+}
+
 TEST_F(TAgentVarnuTest, TopologyNameKeepsThePreviousValueWhenTheToolFails) {
   EXPECT_EQ(String("vdom_vsrv01"), TAgentVarnu::getTopologyName(u"VSRV01"));
   EXPECT_EQ(String("vdom_vsrv01"), TAgentVarnu::getTopologyName(u"UNKNOWN")) << "the simulator refuses it";
