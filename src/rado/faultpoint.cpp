@@ -57,7 +57,8 @@ bool faultInjected(const char* service) {
   errno = saved;
   if (f.code == 0 || f.service != service || ++f.calls != f.n) return false;
   // The report only tells the fault test that the fault happened.
-  if (!f.report.empty()) appendFaultReport(f.report.c_str(), f.service + " " + std::to_string(f.n) + " " + f.errorName + "\n");
+  if (!f.report.empty())
+    appendFaultReport(f.report.c_str(), f.service + " " + std::to_string(f.n) + " " + f.errorName + "\n");
   raiseFaultError(f.code);
   return true;
 }
