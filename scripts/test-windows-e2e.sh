@@ -12,7 +12,7 @@ winbuild=${ZEB_WIN_BUILD:-build-win}
 . scripts/wine-setup.sh
 
 cmake -S . -B "$winbuild" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DZEB_BENCH=OFF >/dev/null
-cmake --build "$winbuild" -j "$(nproc)" --target zeb sim_kesp sim_qdxrexec sim_qdx sim_qdxproxy e2e_hold
+cmake --build "$winbuild" -j "$(nproc)" --target zeb sim_kesp sim_qdxrexec sim_qdx sim_qdxproxy e2e_hold holdfile
 cmake -S . -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target zeb_e2e_tests
 # One test at a time: with several process trees of Wine starting at once,

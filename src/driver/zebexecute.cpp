@@ -90,7 +90,7 @@ int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray
               CommandFactory factory) {
   Trace trace("::doExecute");
   const File requestDirectory(RunState::requestDirectory);
-  TRequestFile requestFile(File(requestDirectory, requestFileName.getFileName()));
+  TRequestFile requestFile(File(requestDirectory, requestFileName.getFileName()), RunState::lockWaitSeconds);
   TRequest request;
   int outcome = outcomeRunning;
 

@@ -80,7 +80,7 @@ bool refuseUnfinished(Trace& trace, const String& directory, const String& base)
 // Whether a request file records that any of its requests started: a state
 // other than "null" on any request line.
 bool recordsARun(const File& file) {
-  TRequestFile requests(file);
+  TRequestFile requests(file, RunState::lockWaitSeconds);
   TRequest request;
   while (!requests.isAtEnd() && !requests.hasFailed()) {
     if (requests.readRequest(request) && request.getState() != stateNull) return true;
@@ -103,7 +103,7 @@ bool keepLeftover(Trace& trace, const TRequestFileName& requestFileName, TReques
   const File kept(File(RunState::requestDirectory), keptName.getFileName());
   // renameTo moves the File it is called on to the new name.
   File moving(leftover);
-  const platform::Result moved = moving.renameTo(kept);
+  const platform::Result moved = retryWhileHeld(RunState::lockWaitSeconds, [&] { return moving.renameTo(kept); });
   if (!moved) {
     trace.setLevel(Trace::levelFatal) << "cannot keep the unfinished request file '" << leftover.getPath()
                                       << "' as '" << keptName.getFileName() << "': " << moved.text().c_str()
@@ -186,7 +186,8 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TReque
   }
   logMessage(msg::ZEB0032, submitted.toMultiByte(), expandedName.toMultiByte());
   // The request file holds every line of it now: the run goes on either way.
-  const platform::Result removed = submittedFile.deleteFile();
+  const platform::Result removed =
+      retryWhileHeld(RunState::lockWaitSeconds, [&] { return submittedFile.deleteFile(); });
   if (!removed) {
     trace.setLevel(Trace::levelError) << "cannot remove the GUI request file '" << submitted
                                       << "': " << removed.text().c_str() << "\n";
@@ -370,7 +371,11 @@ int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firs
   const String newName = requestFileName.getFileName();
   trace << "file '" << oldPath << "' is being renamed to '" << newName << "'\n";
   const File renamed(File(RunState::requestDirectory), newName);
-  const platform::Result moved = requestFile.renameTo(renamed);
+  // A program that holds the file open (a viewer, a virus scanner) is
+  // waited for as another run's lock is; when it holds on, the run fails and
+  // the file keeps its name.
+  const platform::Result moved =
+      retryWhileHeld(RunState::lockWaitSeconds, [&] { return requestFile.renameTo(renamed); });
   // Only now may another run have the file: under its new name, or under its
   // old one when the rename failed.
   if (lock != nullptr) lock->release();

@@ -24,6 +24,13 @@ class [[nodiscard]] Result {
   Result() = default;
   // A failure with the system's code and its text.
   static Result failure(int code, std::string text) { return Result(code, std::move(text)); }
+  // A failure that another program's hold on the file caused (see
+  // isSharingConflict).
+  static Result sharingConflict(int code, std::string text) {
+    Result r(code, std::move(text));
+    r.sharingConflict_ = true;
+    return r;
+  }
   // A failure with an errno value; the text is the C library's for it.
   static Result fromErrno(int code);
 
@@ -34,10 +41,17 @@ class [[nodiscard]] Result {
   // The system's words for the failure, such as "No space left on device";
   // empty on success.
   const std::string& text() const { return text_; }
+  // Windows: a sharing violation, or access denied, on a file that another
+  // program (an editor, a log viewer, a virus scanner) holds open without
+  // sharing it, or that waits to be deleted. Such a failure passes once the
+  // other program lets the file go, so a caller may try again. POSIX has
+  // none: its opens, renames and removals never wait for another program.
+  bool isSharingConflict() const { return sharingConflict_; }
 
  private:
   Result(int code, std::string text) : failed_(true), code_(code), text_(std::move(text)) {}
   bool failed_ = false;
+  bool sharingConflict_ = false;
   int code_ = 0;
   std::string text_;
 };

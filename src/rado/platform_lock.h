@@ -28,13 +28,13 @@ namespace platform {
 
 enum LockResult {
   lockTaken = 1,  // the handle now holds the exclusive lock
-  lockBusy = 0,   // another handle still held it when the wait ran out
+  lockBusy = 0,   // another handle holds it
   lockError = -1  // the lock cannot be taken on this handle or file
 };
 
-// Takes the exclusive lock, waiting up to waitMilliseconds (0: one try) for
-// another holder to let it go.
-[[nodiscard]] LockResult lockExclusive(int handle, int waitMilliseconds);
+// Takes the exclusive lock if no other handle holds it; never waits (the
+// caller's wait decides how often it tries again).
+[[nodiscard]] LockResult lockExclusive(int handle);
 
 // True when path names the very file the handle is open on: false once the
 // file has been renamed or deleted, or when path names another file.

@@ -8,6 +8,7 @@
 #include "rado/platform_error.h"
 #include "rado/trace.h"
 #include "requests/trequest.h"
+#include "requests/trequestfilelock.h"
 
 namespace {
 
@@ -28,14 +29,14 @@ struct TRequestFile::CurrentLine {
 
 // Opened without following a link, so that the file the run locked by this
 // name is the one written, whatever was swapped in under it since.
-TRequestFile::TRequestFile(const File& requestFile)
-    : file_(new RandomAccessFile(requestFile, u"rwen")),
-      path_(requestFile.getPath()),
-      linePosition_(0),
-      atEnd_(0),
-      current_(new CurrentLine) {
+TRequestFile::TRequestFile(const File& requestFile, int waitSeconds)
+    : file_(nullptr), path_(requestFile.getPath()), linePosition_(0), atEnd_(0), current_(new CurrentLine) {
   // Taken before the trace line below can change it.
-  const platform::Result opened = file_->getFD().valid() ? platform::Result() : platform::lastError();
+  const platform::Result opened = retryWhileHeld(waitSeconds, [&] {
+    delete file_;
+    file_ = new RandomAccessFile(requestFile, u"rwen");
+    return file_->getFD().valid() ? platform::Result() : platform::lastError();
+  });
   Trace trace("TRequestFile::TRequestFile");
   if (!opened) fail(opened, false, "open", " for reading and writing");
   advance(false);

@@ -22,8 +22,10 @@ class TRequestFile {
   // Opens the file for reading and writing and moves to its first request
   // line. The file must exist: a missing one is never created (the run
   // works on the file it found and locked, never on an empty one made under
-  // a name). A file that cannot be opened has failed (failure ()) at once.
-  explicit TRequestFile(const File& requestFile);
+  // a name). A file that another program holds open without sharing it is
+  // tried again for up to waitSeconds. A file that cannot be opened has
+  // failed (failure ()) at once.
+  explicit TRequestFile(const File& requestFile, int waitSeconds = 0);
   TRequestFile(const TRequestFile&) = delete;
   TRequestFile& operator=(const TRequestFile&) = delete;
   virtual ~TRequestFile();

@@ -8,6 +8,28 @@
 #include "rado/platform_time.h"
 #include "rado/trace.h"
 
+namespace {
+
+// The first pause of a wait, and the longest: a short hold costs little,
+// and a long one is tried a few times a second.
+const int firstPauseMilliseconds = 10;
+const int longestPauseMilliseconds = 200;
+
+}  // namespace
+
+TRequestFileWait::TRequestFileWait(int waitSeconds)
+    : deadline_(platform::monotonicMilliseconds() + (waitSeconds > 0 ? waitSeconds * 1000LL : 0)),
+      pauseMilliseconds_(firstPauseMilliseconds) {}
+
+bool TRequestFileWait::pause() {
+  const long long left = deadline_ - platform::monotonicMilliseconds();
+  if (left <= 0) return false;
+  platform::sleepMilliseconds(left < pauseMilliseconds_ ? static_cast<int>(left) : pauseMilliseconds_);
+  pauseMilliseconds_ =
+      pauseMilliseconds_ * 2 > longestPauseMilliseconds ? longestPauseMilliseconds : pauseMilliseconds_ * 2;
+  return true;
+}
+
 TRequestFileLock::TRequestFileLock() : handle_(-1), created_(false) {}
 
 TRequestFileLock::~TRequestFileLock() { release(); }
@@ -17,23 +39,22 @@ TRequestFileLock::Result TRequestFileLock::acquire(const File& file, bool create
   failure_.clear();
   path_ = file.getPath();
   const char* path = path_.toMultiByte();
-  const long long waitMilliseconds = waitSeconds > 0 ? static_cast<long long>(waitSeconds) * 1000 : 0;
-  const long long deadline = platform::monotonicMilliseconds() + waitMilliseconds;
+  TRequestFileWait wait(waitSeconds);
   for (;;) {
     bool created = false;
     int handle = platform::openLockHandle(path, create, &created);
     if (handle < 0) {
-      failure_ = platform::lastErrorText();
+      const platform::Result cause = platform::lastError();
+      if (cause.isSharingConflict() && wait.pause()) continue;
+      failure_ = cause.text();
       // A dangling link is no file that another run renamed away.
       return create || File(path_).exists() || platform::isSymbolicLink(path) ? failed : gone;
     }
-    long long left = deadline - platform::monotonicMilliseconds();
-    if (left < 0) left = 0;
-    const platform::LockResult taken =
-        platform::lockExclusive(handle, left > 0x7fffffff ? 0x7fffffff : static_cast<int>(left));
+    const platform::LockResult taken = platform::lockExclusive(handle);
     if (taken != platform::lockTaken) {
       if (taken != platform::lockBusy) failure_ = platform::lastErrorText();
       platform::closeLockHandle(handle);
+      if (taken == platform::lockBusy && wait.pause()) continue;
       return taken == platform::lockBusy ? busy : failed;
     }
     if (platform::isSameFile(handle, path)) {

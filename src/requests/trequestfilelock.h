@@ -5,8 +5,38 @@
 #include <string>
 
 #include "rado/jstring.h"
+#include "rado/platform_error.h"
 
 class File;
+
+// How long a run waits for its request file: for another run's lock, and on
+// Windows for another program (an editor, a log viewer, a virus scanner)
+// that holds the file open without sharing it. Each try that finds the file
+// taken is followed by a pause, each longer than the one before, up to the
+// end of the wait.
+class TRequestFileWait {
+ public:
+  explicit TRequestFileWait(int waitSeconds);
+  // Pauses before the next try; false, at once, when the wait is over.
+  bool pause();
+
+ private:
+  long long deadline_;
+  int pauseMilliseconds_;
+};
+
+// Runs attempt (a call that returns a platform::Result: an open, a rename,
+// a removal of the request file) until it succeeds, fails for any other
+// reason than another program's hold on the file, or waitSeconds are over;
+// the result of the last try.
+template <class Attempt>
+platform::Result retryWhileHeld(int waitSeconds, Attempt attempt) {
+  TRequestFileWait wait(waitSeconds);
+  for (;;) {
+    platform::Result result = attempt();
+    if (result || !result.isSharingConflict() || !wait.pause()) return result;
+  }
+}
 
 // The exclusive lock one run holds on its request file, from before it first
 // reads or writes the file until after its final rename, so that a second
@@ -26,11 +56,10 @@ class TRequestFileLock {
   virtual ~TRequestFileLock();
 
   // Locks the file at the path, waiting up to waitSeconds for another run
-  // to let it go. Once locked, the path must still name the locked file:
-  // the other run may have renamed it meanwhile. With create a missing file
-  // is created empty and a renamed one is made again under the path, so the
-  // result is never "gone"; without, a missing or renamed file is "gone".
-  // Any lock held before is released first.
+  // to let it go, or another program that holds it open without sharing it. Once locked, the path must still name
+  // the locked file: the other run may have renamed it meanwhile. With create a missing file is created empty and
+  // a renamed one is made again under the path, so the result is never "gone"; without, a missing or renamed file
+  // is "gone". Any lock held before is released first.
   Result acquire(const File& file, bool create, int waitSeconds);
 
   // Deletes the file when this lock created it, still holds it and nothing

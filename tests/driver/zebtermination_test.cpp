@@ -296,14 +296,14 @@ TEST_F(TerminationTest, LocksTheFileItFinds) {
   EXPECT_TRUE(lock.isHeld());
   const std::string path = portable::join(requestsOf("ksp2_srv01"), "job1#SRV01#42#send");
   const int other = platform::openLockHandle(path.c_str(), false, nullptr);
-  EXPECT_EQ(platform::lockBusy, platform::lockExclusive(other, 0));
+  EXPECT_EQ(platform::lockBusy, platform::lockExclusive(other));
   platform::closeLockHandle(other);
 }
 
 TEST_F(TerminationTest, GivesUpOnAFileAnotherRunHolds) {
   const std::string path = portable::join(requestsOf("ksp2_srv01"), "job1#SRV01#42#send");
   const int other = platform::openLockHandle(path.c_str(), false, nullptr);
-  ASSERT_EQ(platform::lockTaken, platform::lockExclusive(other, 0));
+  ASSERT_EQ(platform::lockTaken, platform::lockExclusive(other));
   TRequestFileLock lock;
   TRequestFileName name(String(u"_"));
 

@@ -107,8 +107,9 @@ inline const Family kesp2{"Kesp2", 'K', "KSRV01", "ksp2_ksrv01", "qdxproxy.exe",
 
 class Deployment {
  public:
-  Deployment() {
-    kov_ = dir_.file("kov");
+  // kovFolder: KOVPATH's name below the deployment's folder.
+  explicit Deployment(const std::string& kovFolder = "kov") : kovFolder_(kovFolder) {
+    kov_ = dir_.file(kovFolder_);
     for (const Family* f : {&varnu, &kesp2}) {
       std::filesystem::create_directories(requests(*f) + "/temp");
       std::filesystem::create_directories(state(*f));
@@ -137,12 +138,12 @@ class Deployment {
   // ones given), and any further lines of section "Options".
   void writeSettings(const std::string& more, const std::string& varnuTool = hostPath(simProgram("kesp")),
                      const std::string& kesp2Tool = hostPath(simProgram("qdxrexec.exe"))) const {
-    dir_.write("kov/bin/zeb.ini", "[Options]\r\nGuiInetName=127.0.0.1\r\nGuiInetPort=" + std::to_string(guiPort_) +
-                                      "\r\nVarnuName=" + varnuTool + "\r\nKesp2Rexec=" + kesp2Tool + "\r\n" +
-                                      more);
+    dir_.write(kovFolder_ + "/bin/zeb.ini",
+               "[Options]\r\nGuiInetName=127.0.0.1\r\nGuiInetPort=" + std::to_string(guiPort_) +
+                   "\r\nVarnuName=" + varnuTool + "\r\nKesp2Rexec=" + kesp2Tool + "\r\n" + more);
   }
 
-  void writeRules(const std::string& text) const { dir_.write("kov/bin/request.rul", text); }
+  void writeRules(const std::string& text) const { dir_.write(kovFolder_ + "/bin/request.rul", text); }
 
   // Writes a file anywhere below the deployment's folder.
   void write(const std::string& path, const std::string& text) const {
@@ -263,6 +264,7 @@ class Deployment {
   }
 
   TempDir dir_;
+  std::string kovFolder_;
   std::string kov_;
   int gui_ = -1;
   int guiPort_ = 0;

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "--lock") == 0) {
     if (argc != 4) return 2;
     int handle = platform::openLockHandle(argv[2], false, nullptr);
-    if (handle < 0 || platform::lockExclusive(handle, 0) != platform::lockTaken) return 1;
+    if (handle < 0 || platform::lockExclusive(handle) != platform::lockTaken) return 1;
     pidFile = argv[3];
   }
   std::string partial = std::string(pidFile) + ".part";

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // What only the Windows build meets: KOVPATH as a drive path with its
-// trailing backslash, backslashes in rule-file templates, and the agents'
-// tools in a folder whose name has blanks. Run against zeb.exe under Wine.
+// trailing backslash, backslashes in rule-file templates, the agents' tools
+// in a folder whose name has blanks, paths past MAX_PATH, and request files
+// that other programs hold open. Run against zeb.exe under Wine.
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,99 @@ TEST(WindowsPaths, GuiFileNamedWithForwardSlashes) {
   EXPECT_EQ(d.requestFiles(*flow.family), std::vector<std::string>{flow.names.front()}) << d.messageLog();
   EXPECT_EQ(d.read(*flow.family, flow.names.front()), withStates(flow.expanded, flow.states.front()));
 }
+
+// KOVPATH so long that zeb.ini, the rule file, the logs and the request
+// files all lie past MAX_PATH (260 characters): the run reads its settings
+// and renames its finished file as in a short folder.
+TEST(WindowsPaths, PathsPastMaxPath) {
+  if (!onWindows()) GTEST_SKIP() << "Windows paths: run with ZEB_E2E_WINDOWS set";
+  Deployment d("kov-" + std::string(230, 'x'));
+  ASSERT_GE(hostPath(d.bin() + "/zeb.ini").size(), 260u);
+  d.writeRules("[job]\r\nK N N null       lrun " + holdProgram() + "\r\n");
+
+  simtest::Run run = d.submit(kesp2, "Kjob", "job\r\n");
+
+  ASSERT_EQ(run.status, 0) << run.out << run.err << d.diagnostics();
+  EXPECT_EQ(d.requestFiles(kesp2), std::vector<std::string>{"Kjob#none#0#ready"}) << d.messageLog();
+  EXPECT_NE(d.messageLog().find("ZEB0011"), std::string::npos) << d.messageLog();
+}
+
+// Another program (a viewer, a virus scanner) holds a request file open
+// while a run needs it. A hold that ends within LockWaitSeconds is waited
+// out; one that lasts fails the run with the system's reason, leaving the
+// file, and the data file with the password, as they were.
+struct HeldCase {
+  const char* name;
+  bool submission;    // the GUI submits Kroll (its "#parsing" file held); else the agent's callback (its waiting
+                      // file held)
+  const char* share;  // what the holder shares: "rw" read and write, "r" read, "-" nothing
+  bool letGo;         // the hold ends within the wait
+};
+
+class HeldFileTest : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(HeldFileTest, IsWaitedOutOrFailsTheRunLeavingEverything) {
+  if (!onWindows()) GTEST_SKIP() << "sharing modes: run with ZEB_E2E_WINDOWS set";
+  const HeldCase& c = GetParam();
+  Deployment d;
+  prepareRollout(d);
+  const int waitSeconds = c.letGo ? 40 : 2;
+  d.writeSettings("LockWaitSeconds=" + std::to_string(waitSeconds) + "\r\n");
+  const Flow flow = kesp2Rollout();
+  const std::string waiting =
+      "K Q N done 0     bld. x\r\nK Q N wait 41    inst x force\r\nK Q N null       lrun " + holdProgram() +
+      "\r\n";
+  const std::string held = d.requests(kesp2) + "/" + (c.submission ? "Kroll#none#0#parsing" : flow.names.front());
+  const std::string password = "[Options]\r\nWYVPASS = secret\r\n";
+  if (c.submission) {
+    d.write(held, "");  // left by a run killed before its expansion wrote a line
+  } else {
+    d.write(held, waiting);
+    d.write(d.dataFile(kesp2, "Kroll"), password);
+  }
+  const std::string ready = d.scratch("held");
+  // Held four seconds, well into the run (a start under Wine takes about one),
+  // or past the wait.
+  Args holdArgs = command(builtProgram("testbin/holdfile"));
+  holdArgs.insert(holdArgs.end(),
+                  {hostPath(held), c.share, std::to_string(c.letGo ? 4 : waitSeconds + 6), hostPath(ready)});
+  pid_t holder = simtest::start(holdArgs, d.scratch("holder.out"), d.environment());
+  ASSERT_GT(holder, 0);
+  ASSERT_TRUE(simtest::eventually([&] { return exists(ready); }, 30)) << TempDir::read(d.scratch("holder.out"));
+
+  simtest::Run run = c.submission ? d.submit(kesp2, flow.guiName, flow.guiText)
+                                  : d.zeb({kesp2.server, "$kesp2$", firstSequence, "inst", "0", "513", "0"});
+  EXPECT_EQ(simtest::finish(holder), 0) << TempDir::read(d.scratch("holder.out"));
+
+  const std::string diagnostics = d.diagnostics();
+  if (c.letGo) {
+    ASSERT_EQ(run.status, 0) << run.out << run.err << diagnostics;
+    const std::string next = c.submission ? flow.names.front() : "Kroll#KSRV01#41#ready";
+    EXPECT_EQ(d.requestFiles(kesp2), std::vector<std::string>{next}) << diagnostics;
+    return;
+  }
+  EXPECT_NE(run.status, 0) << diagnostics;
+  EXPECT_EQ(d.requestFiles(kesp2),
+            std::vector<std::string>{c.submission ? "Kroll#none#0#parsing" : flow.names.front()});
+  EXPECT_NE(diagnostics.find(c.submission ? "ZEB0037 [F]" : "ZEB0043 [F]"), std::string::npos) << diagnostics;
+  EXPECT_NE(diagnostics.find("haring violation"), std::string::npos) << diagnostics;
+  EXPECT_EQ(diagnostics.find("ZEB0012"), std::string::npos) << diagnostics;
+  if (!c.submission) {
+    EXPECT_EQ(TempDir::read(held), waiting) << "the waiting file is as it was";
+    EXPECT_EQ(TempDir::read(d.dataFile(kesp2, "Kroll")), password) << "the data file stays";
+  }
+  EXPECT_TRUE(d.datagrams().empty()) << "the GUI is not told";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachHold, HeldFileTest,
+    ::testing::Values(HeldCase{"ParsingFileSharedForReadingAndWritingLetGo", true, "rw", true},
+                      HeldCase{"ParsingFileSharedForReadingAndWritingHeldOn", true, "rw", false},
+                      HeldCase{"WaitingFileSharedForReadingLetGo", false, "r", true},
+                      HeldCase{"WaitingFileSharedForReadingHeldOn", false, "r", false},
+                      HeldCase{"WaitingFileNotSharedLetGo", false, "-", true},
+                      HeldCase{"WaitingFileNotSharedHeldOn", false, "-", false}),
+    [](const ::testing::TestParamInfo<HeldCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace e2e

@@ -6,11 +6,37 @@
 #include <vector>
 
 #include "rado/platform_fd.h"
+#include "rado/platform_fs.h"
 #include "support/fifo.h"
 #include "support/portable.h"
 #include "support/tempdir.h"
 
 namespace {
+
+// A file the program holds open can still be renamed and removed, by the
+// program itself or by another run: its opens share deletion too.
+TEST(PlatformFdTest, FileHeldOpenCanBeRenamedAndRemoved) {
+  TempDir dir;
+  const std::string first = dir.write("K#none#0#parsing", "K N N null\r\n");
+  const std::string second = dir.file("K#S#7#install");
+  for (int mode : {static_cast<int>(platform::openRead), platform::openRead | platform::openWrite,
+                   platform::openWrite | platform::openAppend}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    const int fd = platform::openFile(first.c_str(), mode);
+    ASSERT_GE(fd, 0);
+    const platform::Result renamed = platform::renameNoReplace(first.c_str(), second.c_str());
+    EXPECT_TRUE(renamed) << renamed.text();
+    const platform::Result back = platform::renameReplacing(second.c_str(), first.c_str());
+    EXPECT_TRUE(back) << back.text();
+    platform::closeFd(fd);
+  }
+  const int fd = platform::openFile(first.c_str(), platform::openRead | platform::openWrite);
+  ASSERT_GE(fd, 0);
+  const platform::Result removed = platform::removeFile(first.c_str());
+  EXPECT_TRUE(removed) << removed.text();
+  platform::closeFd(fd);
+  EXPECT_FALSE(std::filesystem::exists(first));
+}
 
 TEST(PlatformFdTest, DirectoryDoesNotOpenAsAFile) {
   TempDir dir;

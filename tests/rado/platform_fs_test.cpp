@@ -5,13 +5,67 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "rado/platform_error.h"
+#include "rado/platform_fd.h"
 #include "rado/platform_fs.h"
 #include "support/portable.h"
 #include "support/tempdir.h"
 
 namespace {
+
+// A path of 260 characters or more (Windows' MAX_PATH) works as a short
+// one: folders made and listed, a file written, read, renamed and removed.
+TEST(PlatformFsTest, LongPathsWorkLikeShortOnes) {
+  TempDir dir;
+  std::string folder = dir.path();
+  const std::string part(60, 'f');
+  for (int i = 0; i < 4; ++i) {
+    folder = portable::join(folder, part + std::to_string(i));
+    const platform::Result made = platform::makeDirectory(folder.c_str());
+    ASSERT_TRUE(made) << folder.size() << " characters: " << made.text();
+  }
+  const std::string file = portable::join(folder, std::string(40, 'k') + "#none#0#parsing");
+  const std::string renamed = portable::join(folder, std::string(40, 'k') + "#KSRV01#41#install");
+  ASSERT_GE(file.size(), 300u);
+
+  const int out = platform::openFile(file.c_str(), platform::openWrite | platform::openCreate);
+  ASSERT_GE(out, 0) << platform::lastErrorText();
+  EXPECT_TRUE(platform::writeFd(out, "K N N null\r\n", 12));
+  platform::closeFd(out);
+  EXPECT_TRUE(platform::accessPath(file.c_str(), platform::accessRead));
+  platform::FileStatus status;
+  ASSERT_TRUE(platform::statPath(file.c_str(), &status));
+  EXPECT_TRUE(status.isRegular);
+  EXPECT_EQ(status.size, 12);
+  ASSERT_TRUE(platform::statPath(folder.c_str(), &status));
+  EXPECT_TRUE(status.isDirectory);
+  std::string full;
+  ASSERT_TRUE(platform::fullPath(file.c_str(), &full));
+  EXPECT_EQ(full, file);
+
+  const platform::Result moved = platform::renameNoReplace(file.c_str(), renamed.c_str());
+  EXPECT_TRUE(moved) << moved.text();
+  std::vector<platform::DirectoryEntry> entries;
+  ASSERT_TRUE(platform::listDirectory(folder.c_str(), &entries));
+  std::vector<std::string> names;
+  for (const platform::DirectoryEntry& entry : entries) {
+    if (entry.name != "." && entry.name != "..") names.push_back(entry.name);
+  }
+  EXPECT_EQ(names, std::vector<std::string>{std::string(40, 'k') + "#KSRV01#41#install"});
+  const int in = platform::openFile(renamed.c_str(), platform::openRead);
+  ASSERT_GE(in, 0) << platform::lastErrorText();
+  char bytes[32] = {};
+  EXPECT_EQ(platform::readFd(in, bytes, sizeof bytes), 12);
+  platform::closeFd(in);
+  EXPECT_EQ(std::string(bytes), "K N N null\r\n");
+
+  const platform::Result removed = platform::removeFile(renamed.c_str());
+  EXPECT_TRUE(removed) << removed.text();
+  const platform::Result gone = platform::removeDirectory(folder.c_str());
+  EXPECT_TRUE(gone) << gone.text();
+}
 
 // renameReplacing takes the place of what is there, or makes the new name;
 // a failure leaves both names as they were.

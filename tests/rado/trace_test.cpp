@@ -3,12 +3,16 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "commands/jprocess.h"
+#include "commands/jruntime.h"
+#include "commands/testprograms.h"
 #include "rado/jstring.h"
 #include "rado/trace.h"
 #include "rado/tracefiles.h"
@@ -235,6 +239,35 @@ TEST_F(TraceTest, LongMessageIsCutAt1023Bytes) {
   std::string expected = "ZEB0034 [I] Executing external program '" + longText;
   expected.resize(1023);
   EXPECT_EQ(logLines(), Lines({expected}));
+}
+
+// Runs that write at the same time into one trace file neither lose nor
+// tear a line: each line is one write at the end of the file.
+TEST_F(TraceTest, ConcurrentWritersLoseAndTearNoLine) {
+  const int count = 1500;
+  const std::vector<std::string> tags{"alpha", "bravo", "charlie"};
+  std::vector<Process*> writers;
+  for (const std::string& tag : tags) {
+    const std::string command =
+        testProgram("tracelines") + " " + tracePath + " " + std::to_string(count) + " " + tag;
+    writers.push_back(Runtime::getRuntime()->exec(String(command.c_str()), static_cast<const char*>(nullptr)));
+    ASSERT_NE(writers.back(), nullptr) << command;
+  }
+  for (Process* writer : writers) {
+    EXPECT_EQ(writer->waitFor(), 0);
+    delete writer;
+  }
+  const std::string padding(150, '.');
+  std::vector<int> next(tags.size(), 0);
+  for (const std::string& line : traceLines()) {
+    size_t t = 0;
+    while (t < tags.size() && line.find("  " + tags[t] + " ") == std::string::npos) ++t;
+    ASSERT_LT(t, tags.size()) << "a torn line: " << line;
+    const std::string expected = "  " + tags[t] + " " + std::to_string(next[t]) + " " + padding;
+    ASSERT_EQ(line.substr(line.size() - std::min(line.size(), expected.size())), expected) << "a torn line";
+    ++next[t];
+  }
+  EXPECT_EQ(next, std::vector<int>(tags.size(), count)) << "lines lost";
 }
 
 TEST_F(TraceTest, LinesAppendAndNoFileStaysOpen) {

@@ -10,6 +10,8 @@
 
 #include "rado/jfile.h"
 #include "rado/platform_lock.h"
+#include "requests/trequestfile.h"
+#include "support/portable.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -21,7 +23,7 @@ class RequestFileLockTest : public ::testing::Test {
   // Whether another lock handle on the file can have its lock now.
   bool freeForOthers(const std::string& name) const {
     const int other = platform::openLockHandle(dir.file(name).c_str(), false, nullptr);
-    const bool taken = platform::lockExclusive(other, 0) == platform::lockTaken;
+    const bool taken = platform::lockExclusive(other) == platform::lockTaken;
     platform::closeLockHandle(other);
     return taken;
   }
@@ -116,6 +118,69 @@ TEST_F(RequestFileLockTest, FileRenamedByTheHolderIsGone) {
     EXPECT_EQ("waiting\r\n", TempDir::read(dir.file("j#S#7#ready")));
     waiter.release();
     std::filesystem::remove(dir.file("j#S#7#install"));
+  }
+}
+
+// Another program (an editor, a log viewer, a virus scanner) holds the
+// request file open: each of the run's calls on the file waits for it as for
+// another run's lock, and fails with the system's reason when it holds on.
+TEST_F(RequestFileLockTest, AnotherProgramsHoldIsWaitedOut) {
+  enum Call { lockIt, openIt, renameIt, removeIt };
+  struct Case {
+    const char* what;
+    Call call;
+    const char* share;     // what the holder shares
+    int heldMilliseconds;  // -1: past the wait
+    int waitSeconds;
+  };
+  const Case cases[] = {
+      {"lock, viewer sharing reading, let go", lockIt, "r", 300, 10},
+      {"lock, viewer sharing reading, holding on", lockIt, "r", -1, 1},
+      {"lock, sharing nothing, let go", lockIt, "", 300, 10},
+      {"lock, sharing nothing, holding on", lockIt, "", -1, 1},
+      {"open, sharing nothing, let go", openIt, "", 300, 10},
+      {"open, sharing nothing, no wait", openIt, "", -1, 0},
+      {"rename, sharing reading and writing, let go", renameIt, "rw", 300, 10},
+      {"rename, sharing reading and writing, holding on", renameIt, "rw", -1, 1},
+      {"rename, sharing deletion too", renameIt, "rwd", -1, 0},
+      {"remove, sharing reading and writing, let go", removeIt, "rw", 300, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir here;
+    const std::string path = here.write("K#S#7#install", "K N N wait 7     inst x\r\n");
+    portable::HeldFile held(path, c.share);
+    if (!held.holds()) GTEST_SKIP() << "no program holds a file against a rename here";
+    std::thread letGo([&] {
+      if (c.heldMilliseconds < 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.heldMilliseconds));
+      held.release();
+    });
+    const bool succeeds = c.heldMilliseconds >= 0 || std::string(c.share).find('d') != std::string::npos;
+    platform::Result result;
+    TRequestFileLock lock;
+    if (c.call == lockIt) {
+      const TRequestFileLock::Result locked = lock.acquire(File(path.c_str()), false, c.waitSeconds);
+      EXPECT_EQ(locked, succeeds ? TRequestFileLock::locked : TRequestFileLock::failed);
+      if (locked != TRequestFileLock::locked) result = platform::Result::failure(1, lock.failure());
+    } else if (c.call == openIt) {
+      TRequestFile file(File(path.c_str()), c.waitSeconds);
+      result = file.failure();
+      EXPECT_EQ(file.hasFailed(), !succeeds);
+    } else if (c.call == renameIt) {
+      File moving(path.c_str());
+      result =
+          retryWhileHeld(c.waitSeconds, [&] { return moving.renameTo(File(here.file("K#S#7#ready").c_str())); });
+    } else {
+      result = retryWhileHeld(c.waitSeconds, [&] { return File(path.c_str()).deleteFile(); });
+    }
+    letGo.join();
+    held.release();
+    EXPECT_EQ(result.ok(), succeeds) << result.text();
+    if (!succeeds) {
+      EXPECT_NE(result.text().find("haring violation"), std::string::npos) << result.text();
+      EXPECT_EQ(TempDir::read(path), "K N N wait 7     inst x\r\n") << "the file is as it was";
+    }
   }
 }
 

@@ -355,6 +355,48 @@ inline std::string reason(int posixCode, unsigned long windowsCode) {
 #endif
 }
 
+// Another program's hold on a file, as an editor, a log viewer or a virus
+// scanner keeps one: the file open for reading, sharing only what share
+// names ("r" read, "w" write, "d" delete; "" nothing), until release () or
+// the end. POSIX has no such hold: nothing is held (holds () is false).
+class HeldFile {
+ public:
+  HeldFile(const std::string& path, const std::string& share) {
+#ifdef _WIN32
+    DWORD mode = 0;
+    for (char c : share) {
+      mode |= c == 'r' ? FILE_SHARE_READ : c == 'w' ? FILE_SHARE_WRITE : c == 'd' ? FILE_SHARE_DELETE : 0;
+    }
+    handle_ =
+        CreateFileA(path.c_str(), GENERIC_READ, mode, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+#else
+    (void)path;
+    (void)share;
+#endif
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  ~HeldFile() { release(); }
+  bool holds() const {
+#ifdef _WIN32
+    return handle_ != INVALID_HANDLE_VALUE;
+#else
+    return false;
+#endif
+  }
+  void release() {
+#ifdef _WIN32
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+#endif
+  }
+
+ private:
+#ifdef _WIN32
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+#endif
+};
+
 }  // namespace portable
 
 // Skips the rest of a test on Windows, saying why.

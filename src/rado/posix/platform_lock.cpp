@@ -3,8 +3,6 @@
 
 #include "rado/platform_fault.h"
 
-#include "rado/platform_time.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,9 +12,6 @@
 namespace platform {
 
 namespace {
-
-// How often a waiting run tries the lock again.
-const int retryMilliseconds = 10;
 
 int openRetrying(const char* path, int flags) {
   int fd;
@@ -57,17 +52,13 @@ int openLockHandle(const char* path, bool createMissing, bool* created) {
   return fd;
 }
 
-LockResult lockExclusive(int handle, int waitMilliseconds) {
+LockResult lockExclusive(int handle) {
   if (handle < 0) return lockError;
   if (faultInjected("lock")) return errno == EBUSY ? lockBusy : lockError;
-  const long long deadline = monotonicMilliseconds() + (waitMilliseconds > 0 ? waitMilliseconds : 0);
   for (;;) {
     if (::flock(handle, LOCK_EX | LOCK_NB) == 0) return lockTaken;
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return lockError;
-    const long long left = deadline - monotonicMilliseconds();
-    if (left <= 0) return lockBusy;
-    sleepMilliseconds(left < retryMilliseconds ? static_cast<int>(left) : retryMilliseconds);
+    return errno == EWOULDBLOCK ? lockBusy : lockError;
   }
 }
 

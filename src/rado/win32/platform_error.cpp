@@ -37,7 +37,18 @@ std::string systemText(DWORD code) {
 
 Result Result::fromErrno(int code) { return failure(code, code == 0 ? "unknown error" : std::strerror(code)); }
 
-Result win32Failure(DWORD code) { return Result::failure(static_cast<int>(code), systemText(code)); }
+Result win32Failure(DWORD code) {
+  if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION || code == ERROR_ACCESS_DENIED) {
+    std::string text = systemText(code);
+    // The system's words for it do not always name it ("being used by
+    // another process"); the operator who reads the log looks for the name.
+    if (code == ERROR_SHARING_VIOLATION && text.find("haring violation") == std::string::npos) {
+      text += " (sharing violation)";
+    }
+    return Result::sharingConflict(static_cast<int>(code), text);
+  }
+  return Result::failure(static_cast<int>(code), systemText(code));
+}
 
 void recordWin32Error(DWORD code) {
   lastWin32Code = code;

@@ -15,6 +15,7 @@
 
 #include "rado/platform_fault.h"
 #include "rado/win32/win32_error.h"
+#include "rado/win32/win32_path.h"
 
 namespace platform {
 
@@ -43,8 +44,9 @@ bool describe(HANDLE h, BY_HANDLE_FILE_INFORMATION* info) {
 // it leads to.
 bool describePath(const char* path, bool openLink, BY_HANDLE_FILE_INFORMATION* info) {
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (openLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-  HANDLE h = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, flags, nullptr);
+  HANDLE h =
+      CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags, nullptr);
   bool known = describe(h, info);
   if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
   return known;
@@ -105,7 +107,7 @@ int createPrivateFile(const char* path, bool reading) {
     return -1;
   }
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
-  HANDLE h = CreateFileA(path, GENERIC_WRITE | (reading ? GENERIC_READ : 0),
+  HANDLE h = CreateFileW(widePath(path).c_str(), GENERIC_WRITE | (reading ? GENERIC_READ : 0),
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &attributes, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   const DWORD failure = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
@@ -123,20 +125,50 @@ int createPrivateFile(const char* path, bool reading) {
   return fd;
 }
 
+// How long an appending open waits for another appender's turn before it
+// writes all the same: a line that may tear is better than a run that hangs
+// on its trace.
+const int appendTurnMilliseconds = 2000;
+
+// The byte whose lock is an appender's turn: far beyond the end of any log,
+// so that it stands in the way of no write.
+const DWORD turnOffsetLow = 0xFFFFFFF0u;
+const DWORD turnOffsetHigh = 0x7FFFFFFFu;
+
+// Waits, a bounded time, for the exclusive lock of the turn byte; closing
+// the handle lets it go.
+void takeAppendTurn(HANDLE h) {
+  const ULONGLONG deadline = GetTickCount64() + appendTurnMilliseconds;
+  for (;;) {
+    OVERLAPPED at = {};
+    at.Offset = turnOffsetLow;
+    at.OffsetHigh = turnOffsetHigh;
+    if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0) return;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) || GetTickCount64() >= deadline) return;
+    Sleep(1);
+  }
+}
+
 }  // namespace
 
 // Opens for appending only (FILE_APPEND_DATA without FILE_WRITE_DATA): the
-// system then puts every write at the end in one step, as O_APPEND does, so
-// lines that runs append at once are neither lost nor torn. (The run time's
-// _O_APPEND moves to the end and writes in two steps.)
+// system then puts every write at the end, as O_APPEND does. (The run
+// time's _O_APPEND moves to the end and writes in two steps.) That alone is
+// one step on a local NTFS volume, but not on every file system (Wine, some
+// network shares), where two runs' lines were seen lost and torn; so each
+// appender also takes its turn: an exclusive lock, held from the open to the
+// close, on a byte beyond the end. The trace opens its file for each line.
 int openAppendOnly(const char* path, bool create) {
   SECURITY_ATTRIBUTES notInherited = {sizeof notInherited, nullptr, FALSE};
-  HANDLE h = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         &notInherited, create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h =
+      CreateFileW(widePath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  &notInherited, create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     (void)lastWin32Error();
     return -1;
   }
+  takeAppendTurn(h);
   int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
   if (fd < 0) {
     Result cause = lastError();
@@ -146,57 +178,80 @@ int openAppendOnly(const char* path, bool create) {
   return fd;
 }
 
+// Opened with CreateFileW rather than the run time's _sopen_s, whose
+// _SH_DENYNO shares reading and writing but not deletion: while the program
+// holds a file open, another run (or the program itself) may still rename
+// or remove it, as on POSIX, and a path of any length can be opened.
 int openFile(const char* path, int flags) {
   if (path == nullptr || path[0] == 0) return -1;
   if (faultInjected("open")) return -1;
-  // Binary: CR LF and 0x1A are bytes like any other. Not inherited: only a
-  // child's three standard handles ever reach it.
-  int oflags = _O_BINARY | _O_NOINHERIT;
   bool reading = (flags & openRead) != 0;
   bool writing = (flags & openWrite) != 0;
   bool secret = (flags & openPrivate) != 0;
   bool noFollow = (flags & openNoFollow) != 0;
+  bool create = (flags & (openCreate | openExclusive)) != 0;
+  // A file for a secret is emptied only once it is known to be a plain file.
+  bool truncate = (flags & openTruncate) != 0 && !secret;
+  // Binary: CR LF and 0x1A are bytes like any other.
+  int oflags = _O_BINARY;
+  DWORD access = 0;
   if (reading && writing) {
     oflags |= _O_RDWR;
+    access = GENERIC_READ | GENERIC_WRITE;
   } else if (writing) {
     oflags |= _O_WRONLY;
+    access = GENERIC_WRITE;
   } else {
     oflags |= _O_RDONLY;
+    access = GENERIC_READ;
   }
-  if (flags & openCreate) oflags |= _O_CREAT;
-  if (flags & openExclusive) oflags |= _O_CREAT | _O_EXCL;
-  // A file for a secret is emptied only once it is known to be a plain file.
-  if ((flags & openTruncate) && !secret) oflags |= _O_TRUNC;
   if (flags & openAppend) oflags |= _O_APPEND;
   const bool plainAppend =
       (flags & (openAppend | openRead | openTruncate | openExclusive | openPrivate | openNoFollow)) == openAppend;
   if (plainAppend && writing) return openAppendOnly(path, (flags & openCreate) != 0);
+  const std::wstring name = widePath(path);
   // Checked before the open too, so that a dangling link never makes the
   // file it points to.
-  if (noFollow && isLink(GetFileAttributesA(path))) {
+  if (noFollow && isLink(GetFileAttributesW(name.c_str()))) {
     errno = EACCES;
     return -1;
   }
   // A link there is an existing name too, even one that leads nowhere.
-  if ((flags & openExclusive) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
+  if ((flags & openExclusive) && GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) {
     errno = EEXIST;
     return -1;
   }
   // A new file for a secret gets an access list of its own. (An existing one
   // keeps its own: the data file is only ever made new and renamed in place.)
   if (secret && (flags & openExclusive)) return createPrivateFile(path, reading);
-  int fd = -1;
-  clearRunTimeError();
-  if (_sopen_s(&fd, path, oflags, _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0) {
-    (void)lastRunTimeError();
+  DWORD disposition = OPEN_EXISTING;
+  if (flags & openExclusive) {
+    disposition = CREATE_NEW;
+  } else if (create) {
+    disposition = truncate ? CREATE_ALWAYS : OPEN_ALWAYS;
+  } else if (truncate) {
+    disposition = TRUNCATE_EXISTING;
+  }
+  // Not inherited: only a child's three standard handles ever reach it.
+  SECURITY_ATTRIBUTES notInherited = {sizeof notInherited, nullptr, FALSE};
+  HANDLE h = CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         &notInherited, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    (void)lastWin32Error();
+    return -1;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), oflags);
+  if (fd < 0) {
+    Result cause = lastError();
+    CloseHandle(h);
+    errno = cause.code();
     return -1;
   }
   bool refused = noFollow && !openedWithoutLink(fd, path);
-  // Opened for writing alone, the run time refuses a directory itself and
-  // the status call is spared: the trace opens its file for every line.
+  // Read from plain files only: no device such as "NUL" or "CON". (A folder
+  // is refused by the open itself.)
   if (!refused && (reading || secret)) {
-    struct _stati64 st;
-    refused = _fstati64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG;
+    refused = GetFileType(h) != FILE_TYPE_DISK;
     if (!refused && secret && (flags & openTruncate)) refused = _chsize_s(fd, 0) != 0;
   }
   if (refused) {

@@ -9,9 +9,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "rado/platform_fault.h"
 #include "rado/win32/win32_error.h"
+#include "rado/win32/win32_path.h"
 
 namespace platform {
 
@@ -20,12 +23,63 @@ const char otherPathSeparator = '/';
 
 namespace {
 
+// Below this length every call takes the path as it is.
+const size_t longPathLength = MAX_PATH - 12;
+
+std::wstring wide(const char* text, size_t length) {
+  if (length == 0) return std::wstring();
+  const int size = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0);
+  std::wstring out(size > 0 ? static_cast<size_t>(size) : 0, L'\0');
+  if (size > 0) MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), &out[0], size);
+  return out;
+}
+
+// GetFullPathNameW's answer: "." and ".." resolved, "/" made "\", a relative
+// path joined to the current folder; false when the system cannot make one.
+bool fullWide(const std::wstring& path, std::wstring* full) {
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return false;
+  full->assign(size, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), size, &(*full)[0], nullptr);
+  if (length == 0 || length >= size) return false;
+  full->resize(length);
+  return true;
+}
+
+}  // namespace
+
+std::wstring widePath(const char* path) {
+  if (path == nullptr) return std::wstring();
+  std::wstring plain = wide(path, std::strlen(path));
+  // "\\?\..." and "\\.\..." are taken as they are, as the system takes them.
+  if (plain.size() < longPathLength || plain.rfind(L"\\\\?\\", 0) == 0 || plain.rfind(L"\\\\.\\", 0) == 0) {
+    return plain;
+  }
+  std::wstring full;
+  if (!fullWide(plain, &full)) return plain;
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+std::string narrowPath(const wchar_t* path) {
+  if (path == nullptr || path[0] == 0) return std::string();
+  const int size = WideCharToMultiByte(CP_ACP, 0, path, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return std::string();
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, path, -1, &out[0], size, nullptr, nullptr);
+  out.resize(static_cast<size_t>(size) - 1);
+  return out;
+}
+
+namespace {
+
 bool usable(const char* path) { return path != nullptr && path[0] != 0; }
 
 // The file's identity: its volume and its index on it.
 bool identify(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
-  HANDLE h = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h = CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   bool known = GetFileInformationByHandle(h, info) != 0;
   CloseHandle(h);
@@ -35,38 +89,65 @@ bool identify(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
 }  // namespace
 
 bool accessPath(const char* path, AccessMode mode) {
-  return usable(path) && _access(path, static_cast<int>(mode)) == 0;
-}
-
-bool statPath(const char* path, FileStatus* status) {
-  struct _stati64 st;
-  if (!usable(path) || _stati64(path, &st) != 0) return false;
-  status->isDirectory = (st.st_mode & _S_IFMT) == _S_IFDIR;
-  status->isRegular = (st.st_mode & _S_IFMT) == _S_IFREG;
-  status->size = static_cast<long long>(st.st_size);
-  status->lastAccessTime = static_cast<long long>(st.st_atime);
-  status->lastWriteTime = static_cast<long long>(st.st_mtime);
-  return true;
+  if (!usable(path)) return false;
+  const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  // As the C run time answers: a read-only file cannot be written; a
+  // folder can be written to whatever its attribute.
+  return mode != accessWrite || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+         (attributes & FILE_ATTRIBUTE_READONLY) == 0;
 }
 
 namespace {
 
-// The C run time's call, with the system's reason for its failure.
-Result runTimeResult(int status) { return status == 0 ? Result() : lastRunTimeError(); }
+// Seconds since 1970 of a file time (100-nanosecond steps since 1601).
+long long unixSeconds(const FILETIME& time) {
+  const unsigned long long steps =
+      (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  return static_cast<long long>(steps / 10000000ULL) - 11644473600LL;
+}
 
 }  // namespace
 
+// What a link leads to, as the C library's stat tells it; the link's own
+// attributes when the file it leads to cannot be opened.
+bool statPath(const char* path, FileStatus* status) {
+  if (!usable(path)) return false;
+  const std::wstring name = widePath(path);
+  BY_HANDLE_FILE_INFORMATION info;
+  HANDLE h =
+      CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  bool known = h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info) != 0;
+  const bool disk = h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_DISK;
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  if (!known) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) return false;
+    info.dwFileAttributes = data.dwFileAttributes;
+    info.nFileSizeHigh = data.nFileSizeHigh;
+    info.nFileSizeLow = data.nFileSizeLow;
+    info.ftLastAccessTime = data.ftLastAccessTime;
+    info.ftLastWriteTime = data.ftLastWriteTime;
+  }
+  status->isDirectory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  status->isRegular = !status->isDirectory && (disk || !known);
+  status->size =
+      static_cast<long long>((static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  status->lastAccessTime = unixSeconds(info.ftLastAccessTime);
+  status->lastWriteTime = unixSeconds(info.ftLastWriteTime);
+  return true;
+}
+
 Result makeDirectory(const char* path) {
   if (!usable(path)) return Result::fromErrno(ENOENT);
-  clearRunTimeError();
-  return runTimeResult(_mkdir(path));
+  return CreateDirectoryW(widePath(path).c_str(), nullptr) != 0 ? Result() : lastWin32Error();
 }
 
 Result removeDirectory(const char* path) {
   if (!usable(path)) return Result::fromErrno(ENOENT);
   if (faultInjected("remove")) return lastError();
-  clearRunTimeError();
-  return runTimeResult(_rmdir(path));
+  return RemoveDirectoryW(widePath(path).c_str()) != 0 ? Result() : lastWin32Error();
 }
 
 // Files only: a directory is never taken. A link to a directory is itself
@@ -76,14 +157,14 @@ Result removeDirectory(const char* path) {
 Result removeFile(const char* path) {
   if (!usable(path)) return Result::fromErrno(ENOENT);
   if (faultInjected("remove")) return lastError();
+  const std::wstring name = widePath(path);
   if (isSymbolicLink(path)) {
-    DWORD attributes = GetFileAttributesA(path);
+    DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      clearRunTimeError();
-      return runTimeResult(_rmdir(path));
+      return RemoveDirectoryW(name.c_str()) != 0 ? Result() : lastWin32Error();
     }
   }
-  if (DeleteFileA(path) != 0) return Result();
+  if (DeleteFileW(name.c_str()) != 0) return Result();
   return lastWin32Error();
 }
 
@@ -94,7 +175,7 @@ Result renameNoReplace(const char* from, const char* to) {
   if (faultInjected("rename")) return lastError();
   // Written through, as below: the new name is on the disk when the call
   // returns.
-  if (MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH) != 0) return Result();
+  if (MoveFileExW(widePath(from).c_str(), widePath(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0) return Result();
   return lastWin32Error();
 }
 
@@ -102,7 +183,10 @@ Result renameNoReplace(const char* from, const char* to) {
 Result renameReplacing(const char* from, const char* to) {
   if (!usable(from) || !usable(to)) return Result::fromErrno(ENOENT);
   if (faultInjected("rename")) return lastError();
-  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) return Result();
+  if (MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+    return Result();
+  }
   return lastWin32Error();
 }
 
@@ -117,8 +201,8 @@ bool sameFile(const char* a, const char* b) {
 // A symbolic link or a junction: a reparse point that stands for another name.
 bool isSymbolicLink(const char* path) {
   if (!usable(path)) return false;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(path, &found);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(widePath(path).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return false;
   FindClose(search);
   return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
@@ -135,9 +219,20 @@ bool currentDirectory(std::string* directory) {
 
 bool fullPath(const char* path, std::string* full) {
   if (!usable(path)) return false;
-  char buffer[_MAX_PATH];
-  if (_fullpath(buffer, path, sizeof buffer) == nullptr) return false;
-  full->assign(buffer);
+  // Wide, so that a path of any length is made full: the "A" call stops at
+  // MAX_PATH.
+  std::wstring buffer;
+  if (!fullWide(widePath(path), &buffer)) return false;
+  // Given back in the form the caller wrote it: without "\\?\" unless it
+  // had one.
+  if (std::strncmp(path, "\\\\?\\", 4) != 0) {
+    if (buffer.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+      buffer = L"\\\\" + buffer.substr(8);
+    } else if (buffer.rfind(L"\\\\?\\", 0) == 0) {
+      buffer = buffer.substr(4);
+    }
+  }
+  full->assign(narrowPath(buffer.c_str()));
   return true;
 }
 
@@ -147,18 +242,18 @@ bool listDirectory(const char* path, std::vector<DirectoryEntry>* entries) {
   char last = pattern.back();
   if (last != '\\' && last != '/') pattern.push_back('\\');
   pattern.push_back('*');
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(widePath(pattern.c_str()).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
     // A directory without any entry (a drive's root can be one) lists nothing.
     return GetLastError() == ERROR_FILE_NOT_FOUND;
   }
   do {
     DirectoryEntry item;
-    item.name = found.cFileName;
+    item.name = narrowPath(found.cFileName);
     item.isDirectory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     entries->push_back(item);
-  } while (FindNextFileA(search, &found));
+  } while (FindNextFileW(search, &found));
   FindClose(search);
   return true;
 }

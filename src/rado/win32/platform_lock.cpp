@@ -7,15 +7,12 @@
 #include <cerrno>
 
 #include "rado/platform_fault.h"
-#include "rado/platform_time.h"
 #include "rado/win32/win32_error.h"
+#include "rado/win32/win32_path.h"
 
 namespace platform {
 
 namespace {
-
-// How often a waiting run tries the lock again.
-const int retryMilliseconds = 10;
 
 // The locked byte lies far beyond the end of any request file, so that the
 // lock never stands in the way of the program's own reads and writes of the
@@ -29,8 +26,8 @@ HANDLE handleOf(int fd) { return fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cas
 // everything and asks for no delete access itself.
 HANDLE openShared(const char* path, DWORD access, DWORD disposition, DWORD flags) {
   SECURITY_ATTRIBUTES notInherited = {sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
-  return CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &notInherited,
-                     disposition, flags, nullptr);
+  return CreateFileW(widePath(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     &notInherited, disposition, flags, nullptr);
 }
 
 bool identityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
@@ -68,25 +65,18 @@ int openLockHandle(const char* path, bool createMissing, bool* created) {
   return fd;
 }
 
-LockResult lockExclusive(int handle, int waitMilliseconds) {
+LockResult lockExclusive(int handle) {
   HANDLE file = handleOf(handle);
   if (file == INVALID_HANDLE_VALUE) return lockError;
   if (faultInjected("lock")) return lastError().code() == ERROR_SHARING_VIOLATION ? lockBusy : lockError;
-  const long long deadline = monotonicMilliseconds() + (waitMilliseconds > 0 ? waitMilliseconds : 0);
-  for (;;) {
-    OVERLAPPED at = {};
-    at.Offset = lockOffsetLow;
-    at.OffsetHigh = lockOffsetHigh;
-    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0) return lockTaken;
-    const DWORD error = GetLastError();
-    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
-      recordWin32Error(error);
-      return lockError;
-    }
-    const long long left = deadline - monotonicMilliseconds();
-    if (left <= 0) return lockBusy;
-    sleepMilliseconds(left < retryMilliseconds ? static_cast<int>(left) : retryMilliseconds);
-  }
+  OVERLAPPED at = {};
+  at.Offset = lockOffsetLow;
+  at.OffsetHigh = lockOffsetHigh;
+  if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0) return lockTaken;
+  const DWORD error = GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return lockBusy;
+  recordWin32Error(error);
+  return lockError;
 }
 
 bool isSameFile(int handle, const char* path) {
