@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,9 @@ struct HeldCase {
   const char* share;  // what the holder shares: "rw" read and write, "r" read, "-" nothing
   bool letGo;         // the hold ends within the wait
 };
+
+// Named in the test's listing by its name alone.
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
 
 class HeldFileTest : public ::testing::TestWithParam<HeldCase> {};
 
