@@ -367,13 +367,24 @@ TEST(FileTest, AbsoluteAndCanonicalPaths) {
 #ifdef _WIN32
 // A file that a program holds open keeps its name and stays: the system
 // refuses to rename or delete it until it is closed.
-TEST(FileTest, OpenFileCannotBeRenamedOrDeleted) {
+// The program's own open of a file shares deletion, so the file can still
+// be renamed and deleted, as on POSIX; another program's open that does not
+// share deletion stands in the way until it is closed.
+TEST(FileTest, OpenFileCanBeRenamedUnlessAnotherProgramHoldsIt) {
   TempDir dir;
   std::string p = dir.write("open.req", "x");
   File moved(dir.file("moved.req").c_str());
   {
     RandomAccessFile open(File(p.c_str()), u"rw");
     ASSERT_TRUE(open.getFD().valid());
+    File f(p.c_str());
+    EXPECT_TRUE(f.renameTo(moved));
+    File back(moved);
+    EXPECT_TRUE(back.renameTo(File(p.c_str())));
+  }
+  {
+    portable::HeldFile held(p, "rw");
+    ASSERT_TRUE(held.holds());
     File f(p.c_str());
     EXPECT_FALSE(f.renameTo(moved));
     EXPECT_EQ(narrow(f.getPath()), p);

@@ -109,29 +109,36 @@ long long unixSeconds(const FILETIME& time) {
 
 }  // namespace
 
-// What a link leads to, as the C library's stat tells it; the link's own
-// attributes when the file it leads to cannot be opened.
+// What a link leads to, as the C library's stat tells it. A plain name is
+// asked without opening it: under Wine an open counts as the file's last
+// access.
 bool statPath(const char* path, FileStatus* status) {
   if (!usable(path)) return false;
   const std::wstring name = widePath(path);
+  WIN32_FILE_ATTRIBUTE_DATA data;
   BY_HANDLE_FILE_INFORMATION info;
-  HANDLE h =
-      CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  bool known = h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info) != 0;
-  const bool disk = h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_DISK;
-  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  if (!known) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) return false;
+  bool regular = false;
+  if (GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data) != 0 &&
+      (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
     info.dwFileAttributes = data.dwFileAttributes;
     info.nFileSizeHigh = data.nFileSizeHigh;
     info.nFileSizeLow = data.nFileSizeLow;
     info.ftLastAccessTime = data.ftLastAccessTime;
     info.ftLastWriteTime = data.ftLastWriteTime;
+    regular = (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
+  } else {
+    // A link, followed by the open; or a device, which only a handle tells.
+    HANDLE h =
+        CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool known = GetFileInformationByHandle(h, &info) != 0;
+    regular = GetFileType(h) == FILE_TYPE_DISK;
+    CloseHandle(h);
+    if (!known) return false;
   }
   status->isDirectory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  status->isRegular = !status->isDirectory && (disk || !known);
+  status->isRegular = !status->isDirectory && regular;
   status->size =
       static_cast<long long>((static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
   status->lastAccessTime = unixSeconds(info.ftLastAccessTime);
