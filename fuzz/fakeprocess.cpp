@@ -2,6 +2,7 @@
 #include "fakeprocess.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 
 #include "commands/platform_process.h"
@@ -56,6 +57,9 @@ ProcessHandle startProcess(const char* commandLine, const char*, PipeHandle, Pip
   fakeprocess::running[handle] = answer;
   return handle;
 }
+
+// A scripted start that fails (exit code -1) reads as a missing program.
+Result startFailure() { return Result::fromErrno(ENOENT); }
 
 void drainProcessOutput(ProcessHandle process, PipeHandle, PipeHandle, OutputReceiver& receiver) {
   auto found = fakeprocess::running.find(process);
