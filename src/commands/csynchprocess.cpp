@@ -112,10 +112,10 @@ String CSynchProcess::shownCommandLine(const String& commandLine) {
   return shown;
 }
 
-CSynchProcess::CSynchProcess(const String& program, const String& arguments)
-    : program(program), arguments(arguments), output(new StringArray(0)), keepOutput(true) {
-  this->program.trim();
-  this->arguments.trim();
+CSynchProcess::CSynchProcess(const String& programText, const String& argumentText)
+    : program(programText), arguments(argumentText), output(new StringArray(0)), keepOutput_(true) {
+  program.trim();
+  arguments.trim();
 }
 
 CSynchProcess::~CSynchProcess() { delete output; }
@@ -137,7 +137,7 @@ int CSynchProcess::execApp() {
     // Nothing is ever written to the child: a program that reads its input
     // ends instead of waiting for it.
     process->getOutputStream()->close();
-    OutputLines lines(keepOutput);
+    OutputLines lines(keepOutput_);
     process->drainOutput(lines);
     result = process->waitFor();
     StringArray* received = lines.take();
@@ -164,4 +164,4 @@ int CSynchProcess::execApp() {
 
 const StringArray& CSynchProcess::getOutput() const { return *output; }
 
-void CSynchProcess::setOutputKept(bool kept) { keepOutput = kept; }
+void CSynchProcess::setOutputKept(bool kept) { keepOutput_ = kept; }

@@ -56,7 +56,7 @@ class CSynchProcess : public Object {
   String program;
   String arguments;
   StringArray* output;
-  bool keepOutput;
+  bool keepOutput_;
 };
 
 #endif

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "commands/jpipe.h"
 
-Pipe::Pipe() : readEnd(platform::noHandle), writeEnd(platform::noHandle) {
+Pipe::Pipe() : readEnd_(platform::noHandle), writeEnd_(platform::noHandle) {
   // A pipe that cannot be made leaves both ends closed: starting the
   // process on it then fails and says so.
-  (void)platform::createPipe(&readEnd, &writeEnd);
+  (void)platform::createPipe(&readEnd_, &writeEnd_);
 }
 
 Pipe::~Pipe() {
@@ -13,14 +13,14 @@ Pipe::~Pipe() {
 }
 
 platform::PipeHandle Pipe::releaseRead() {
-  platform::PipeHandle h = readEnd;
-  readEnd = platform::noHandle;
+  platform::PipeHandle h = readEnd_;
+  readEnd_ = platform::noHandle;
   return h;
 }
 
 platform::PipeHandle Pipe::releaseWrite() {
-  platform::PipeHandle h = writeEnd;
-  writeEnd = platform::noHandle;
+  platform::PipeHandle h = writeEnd_;
+  writeEnd_ = platform::noHandle;
   return h;
 }
 
@@ -28,13 +28,13 @@ void Pipe::closeRead() { platform::closePipe(releaseRead()); }
 
 void Pipe::closeWrite() { platform::closePipe(releaseWrite()); }
 
-PipeInputStream::PipeInputStream(platform::PipeHandle handle) : handle(handle) {}
+PipeInputStream::PipeInputStream(platform::PipeHandle handle) : handle_(handle) {}
 
 PipeInputStream::~PipeInputStream() { close(); }
 
 int PipeInputStream::read(uint8_t* buffer, int len) {
   if (len < 1) return 0;
-  int n = platform::readPipe(handle, buffer, len);
+  int n = platform::readPipe(handle_, buffer, len);
   return n > 0 ? n : -1;
 }
 
@@ -44,17 +44,17 @@ int PipeInputStream::read() {
 }
 
 void PipeInputStream::close() {
-  platform::closePipe(handle);
-  handle = platform::noHandle;
+  platform::closePipe(handle_);
+  handle_ = platform::noHandle;
 }
 
-PipeOutputStream::PipeOutputStream(platform::PipeHandle handle) : handle(handle) {}
+PipeOutputStream::PipeOutputStream(platform::PipeHandle handle) : handle_(handle) {}
 
 PipeOutputStream::~PipeOutputStream() { close(); }
 
 platform::Result PipeOutputStream::write(const uint8_t* buffer, int len) {
   if (len <= 0) return platform::Result();
-  return platform::writePipe(handle, buffer, len);
+  return platform::writePipe(handle_, buffer, len);
 }
 
 platform::Result PipeOutputStream::write(int b) {
@@ -63,6 +63,6 @@ platform::Result PipeOutputStream::write(int b) {
 }
 
 void PipeOutputStream::close() {
-  platform::closePipe(handle);
-  handle = platform::noHandle;
+  platform::closePipe(handle_);
+  handle_ = platform::noHandle;
 }

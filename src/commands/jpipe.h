@@ -19,16 +19,16 @@ class Pipe {
   Pipe& operator=(const Pipe&) = delete;
   ~Pipe();
 
-  platform::PipeHandle readHandle() const { return readEnd; }
-  platform::PipeHandle writeHandle() const { return writeEnd; }
+  platform::PipeHandle readHandle() const { return readEnd_; }
+  platform::PipeHandle writeHandle() const { return writeEnd_; }
   platform::PipeHandle releaseRead();
   platform::PipeHandle releaseWrite();
   void closeRead();
   void closeWrite();
 
  private:
-  platform::PipeHandle readEnd;
-  platform::PipeHandle writeEnd;
+  platform::PipeHandle readEnd_;
+  platform::PipeHandle writeEnd_;
 };
 
 // Reads this program's end of a pipe; owns the handle.
@@ -48,10 +48,10 @@ class PipeInputStream : public InputStream {
   // Closes the handle; later reads fail.
   void close() override;
 
-  platform::PipeHandle getHandle() const { return handle; }
+  platform::PipeHandle getHandle() const { return handle_; }
 
  private:
-  platform::PipeHandle handle;
+  platform::PipeHandle handle_;
 };
 
 // Writes to this program's end of a pipe; owns the handle.
@@ -69,10 +69,10 @@ class PipeOutputStream : public OutputStream {
   // Closes the handle: the reader sees the end of its input.
   void close() override;
 
-  platform::PipeHandle getHandle() const { return handle; }
+  platform::PipeHandle getHandle() const { return handle_; }
 
  private:
-  platform::PipeHandle handle;
+  platform::PipeHandle handle_;
 };
 
 #endif

@@ -8,93 +8,93 @@ namespace {
 // Passes what the child writes to an OutputStream.
 class StreamReceiver : public platform::OutputReceiver {
  public:
-  explicit StreamReceiver(OutputStream& out) : out(out) {}
+  explicit StreamReceiver(OutputStream& out) : out_(out) {}
   void receive(const char* bytes, int count) override {
     // The runner's sinks keep output in memory and bound it themselves: a
     // sink that refuses bytes only drops them.
-    (void)out.write(reinterpret_cast<const uint8_t*>(bytes), count);
+    (void)out_.write(reinterpret_cast<const uint8_t*>(bytes), count);
   }
 
  private:
-  OutputStream& out;
+  OutputStream& out_;
 };
 
 }  // namespace
 
 Process::Process(const String& program, const String& arguments, const char* environmentBlock)
-    : outputStream(nullptr),
-      inputStream(nullptr),
-      errorStream(nullptr),
-      handle(platform::noHandle),
-      ended(false),
-      exitCode(-1) {
+    : outputStream_(nullptr),
+      inputStream_(nullptr),
+      errorStream_(nullptr),
+      handle_(platform::noHandle),
+      ended_(false),
+      exitCode_(-1) {
   // This program's ends go to the streams; the child's ends stay in the
   // pipes until the child has them.
-  inputStream = new PipeInputStream(standardOutput.releaseRead());
-  errorStream = new PipeInputStream(standardError.releaseRead());
-  outputStream = new PipeOutputStream(standardInput.releaseWrite());
+  inputStream_ = new PipeInputStream(standardOutput_.releaseRead());
+  errorStream_ = new PipeInputStream(standardError_.releaseRead());
+  outputStream_ = new PipeOutputStream(standardInput_.releaseWrite());
 
   String commandLine(program);
   if (arguments.length() > 0) {
     commandLine.append(u' ');
     commandLine.append(arguments);
   }
-  handle = platform::startProcess(commandLine.toMultiByte(), environmentBlock, standardInput.readHandle(),
-                                  standardOutput.writeHandle(), standardError.writeHandle());
-  if (handle == platform::noHandle) startFailure_ = platform::startFailure();
+  handle_ = platform::startProcess(commandLine.toMultiByte(), environmentBlock, standardInput_.readHandle(),
+                                   standardOutput_.writeHandle(), standardError_.writeHandle());
+  if (handle_ == platform::noHandle) startFailure_ = platform::startFailure();
   // The child holds its own copies now. Keeping ours would keep the output
   // pipes from ever reaching their end.
-  standardInput.closeRead();
-  standardOutput.closeWrite();
-  standardError.closeWrite();
+  standardInput_.closeRead();
+  standardOutput_.closeWrite();
+  standardError_.closeWrite();
 }
 
 Process::~Process() {
-  delete outputStream;
-  delete inputStream;
-  delete errorStream;
-  if (handle != platform::noHandle && !ended) platform::releaseProcess(handle);
+  delete outputStream_;
+  delete inputStream_;
+  delete errorStream_;
+  if (handle_ != platform::noHandle && !ended_) platform::releaseProcess(handle_);
 }
 
 void Process::destroy() {
-  if (handle != platform::noHandle && !ended) platform::terminateProcess(handle);
+  if (handle_ != platform::noHandle && !ended_) platform::terminateProcess(handle_);
 }
 
 int Process::exitValue() {
-  if (!ended && handle != platform::noHandle) {
+  if (!ended_ && handle_ != platform::noHandle) {
     int code = -1;
-    if (platform::collectProcess(handle, false, &code) == platform::processEnded) {
-      ended = true;
-      exitCode = code;
+    if (platform::collectProcess(handle_, false, &code) == platform::processEnded) {
+      ended_ = true;
+      exitCode_ = code;
     }
   }
-  return ended ? exitCode : -1;
+  return ended_ ? exitCode_ : -1;
 }
 
 int Process::waitFor() {
-  if (handle == platform::noHandle) return -1;
-  if (!ended) {
+  if (handle_ == platform::noHandle) return -1;
+  if (!ended_) {
     int code = -1;
-    if (platform::collectProcess(handle, true, &code) != platform::processEnded) return -1;
-    ended = true;
-    exitCode = code;
+    if (platform::collectProcess(handle_, true, &code) != platform::processEnded) return -1;
+    ended_ = true;
+    exitCode_ = code;
   }
   return exitValue();
 }
 
-PipeOutputStream* Process::getOutputStream() { return outputStream; }
+PipeOutputStream* Process::getOutputStream() { return outputStream_; }
 
 PipeInputStream* Process::getInputStream() {
-  standardOutput.closeWrite();
-  return inputStream;
+  standardOutput_.closeWrite();
+  return inputStream_;
 }
 
 PipeInputStream* Process::getErrorStream() {
-  standardError.closeWrite();
-  return errorStream;
+  standardError_.closeWrite();
+  return errorStream_;
 }
 
 void Process::drainOutput(OutputStream& output) {
   StreamReceiver receiver(output);
-  platform::drainProcessOutput(handle, inputStream->getHandle(), errorStream->getHandle(), receiver);
+  platform::drainProcessOutput(handle_, inputStream_->getHandle(), errorStream_->getHandle(), receiver);
 }

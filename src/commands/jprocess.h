@@ -44,20 +44,20 @@ class Process {
   // has been read, even when a process it left behind still holds the pipes.
   void drainOutput(OutputStream& output);
 
-  bool isStarted() const { return handle != platform::noHandle; }
+  bool isStarted() const { return handle_ != platform::noHandle; }
   // Why the program could not be started; success once it was.
   const platform::Result& startFailure() const { return startFailure_; }
 
  private:
-  PipeOutputStream* outputStream;
-  PipeInputStream* inputStream;
-  PipeInputStream* errorStream;
-  platform::ProcessHandle handle;
-  Pipe standardInput;
-  Pipe standardOutput;
-  Pipe standardError;
-  bool ended;
-  int exitCode;
+  PipeOutputStream* outputStream_;
+  PipeInputStream* inputStream_;
+  PipeInputStream* errorStream_;
+  platform::ProcessHandle handle_;
+  Pipe standardInput_;
+  Pipe standardOutput_;
+  Pipe standardError_;
+  bool ended_;
+  int exitCode_;
   platform::Result startFailure_;
 };
 

@@ -13,8 +13,8 @@ const int agentSuccessCode = 513;
 
 TCommandResult::TCommandResult() : submitted(0), returnCode(-1), status(statusUnset), sequenceNumber(0) {}
 
-TCommand::TCommand(const String& parameters, const char* name, int asynchronous)
-    : asynchronous(asynchronous), name(name), cmdLine(parameters) {}
+TCommand::TCommand(const String& parameters, const char* commandName, int asynchronousFlag)
+    : asynchronous(asynchronousFlag), name(commandName), cmdLine(parameters) {}
 
 TCommand::~TCommand() = default;
 

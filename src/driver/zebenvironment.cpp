@@ -15,7 +15,7 @@ namespace {
 
 int initialized = 0;
 
-const char* const kEnvSection = "env";
+const char* const envSection = "env";
 
 // The "env" line as it may be shown: a WYVPASS entry keeps its secret.
 String shownEntry(const String& line) {
@@ -30,8 +30,8 @@ String shownEntry(const String& line) {
 // section unless the file already has it. Returns true when it was added.
 bool recordCredential(TProfile& profile, const char* name) {
   const char* value = readVariable(name);
-  if (value == nullptr || profile.hasKey(kEnvSection, name)) return false;
-  profile.setString(kEnvSection, name, value);
+  if (value == nullptr || profile.hasKey(envSection, name)) return false;
+  profile.setString(envSection, name, value);
   return true;
 }
 
@@ -73,7 +73,7 @@ void initializeEnvironment(const File& requestDirectory, const TRequestFileName&
     trace << "adding request data file name '" << assignment << "' to local environment\n";
     platform::putEnvironment(assignment.toMultiByte());
 
-    StringArray lines = existing.getSectionLines(kEnvSection);
+    StringArray lines = existing.getSectionLines(envSection);
     for (int i = 0; i < lines.length(); ++i) {
       trace << "adding request data file entry '" << shownEntry(lines[i]) << "' to local environment\n";
       platform::putEnvironment(lines[i].toMultiByte());

@@ -12,7 +12,7 @@
 
 namespace {
 
-const int kPayloadSize = 240;
+const int payloadBytes = 240;
 
 }  // namespace
 
@@ -27,15 +27,15 @@ void notifyGui() {
   logMessage(msg::ZEB0015, RunState::guiInetName.toMultiByte(), RunState::guiInetPort);
 
   // The payload carries no information: the letters A to Z over and over.
-  ByteArray payload(kPayloadSize);
-  for (int i = 0; i < kPayloadSize; ++i) *payload.at(i) = static_cast<uint8_t>('A' + i % 26);
+  ByteArray payload(payloadBytes);
+  for (int i = 0; i < payloadBytes; ++i) *payload.at(i) = static_cast<uint8_t>('A' + i % 26);
 
   // The request file has its final name already: a GUI that cannot be told
   // changes nothing of the run's outcome, but the operator learns why.
   InetAddress address;
   platform::Result sent = InetAddress::lookUp(RunState::guiInetName.toMultiByte(), &address);
   if (sent) {
-    DatagramPacket packet(payload, kPayloadSize, address, RunState::guiInetPort);
+    DatagramPacket packet(payload, payloadBytes, address, RunState::guiInetPort);
     DatagramSocket socket;
     sent = socket.send(packet);
   }

@@ -23,13 +23,13 @@
 
 namespace {
 
-const char* const kOptions = "Options";
+const char* const optionsSection = "Options";
 
 // Hands an agent or naming setting on only when its value is not empty, so
 // that a missing or empty key keeps the receiver's built-in value.
 template <typename Setter>
 void applyIfSet(TProfile& profile, const char* key, Setter setter) {
-  String value = profile.getString(kOptions, key, "");
+  String value = profile.getString(optionsSection, key, "");
   if (value.length() > 0) setter(value);
 }
 
@@ -72,19 +72,19 @@ const NumberRange* rangeOf(const std::string& key) {
 // level-3 trace line naming the key) when it is no number or out of range.
 int readNumber(TProfile& profile, const char* key) {
   const NumberRange* range = rangeOf(key);
-  const std::string value = profile.getString(kOptions, key, "").toMultiByte();
+  const std::string value = profile.getString(optionsSection, key, "").toMultiByte();
   if (value.empty()) return range->fallback;
   std::string why;
   if (judgeSetting(key, value, &why) != SettingVerdict::fine) {
     pendingTrace().emplace_back(Trace::levelError, std::string("setting ") + key + "=" + value + ": " + why);
     return range->fallback;
   }
-  return profile.getInt(kOptions, key, range->fallback);
+  return profile.getInt(optionsSection, key, range->fallback);
 }
 
 // A text key's value, or its default when the key is missing or empty.
 String readText(TProfile& profile, const char* key, const String& fallback) {
-  const String value = profile.getString(kOptions, key, "");
+  const String value = profile.getString(optionsSection, key, "");
   return value.length() > 0 ? value : fallback;
 }
 

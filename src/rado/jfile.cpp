@@ -50,10 +50,10 @@ File::File(const char16_t* dir, const char16_t* name) {
 
 File::File(const File& dir, const char16_t* name) : Object() {
   String n(name);
-  setUp(dir.path, name != nullptr ? &n : nullptr);
+  setUp(dir.path_, name != nullptr ? &n : nullptr);
 }
 
-File::File(const File& dir, const String& name) : Object() { setUp(dir.path, &name); }
+File::File(const File& dir, const String& name) : Object() { setUp(dir.path_, &name); }
 
 File::File(const String& dir, const char16_t* name) {
   String n(name);
@@ -62,134 +62,134 @@ File::File(const String& dir, const char16_t* name) {
 
 File::File(const String& dir, const String& name) { setUp(dir, &name); }
 
-File::File(const File& other) : Object(other), path(other.path) {}
+File::File(const File& other) : Object(other), path_(other.path_) {}
 
 File& File::operator=(const File& other) {
-  path = other.path;
+  path_ = other.path_;
   return *this;
 }
 
 File::~File() {}
 
 void File::setUp(const String& dir, const String* name) {
-  path = dir;
-  int end = path.length();
-  while (end > 0 && isSeparator(path.charAt(end - 1))) --end;
-  if (end < path.length()) path.removeFrom(end);
+  path_ = dir;
+  int end = path_.length();
+  while (end > 0 && isSeparator(path_.charAt(end - 1))) --end;
+  if (end < path_.length()) path_.removeFrom(end);
   if (name != nullptr) {
-    if (path.length() > 0) path.append(separatorChar);
-    path.append(*name);
+    if (path_.length() > 0) path_.append(separatorChar);
+    path_.append(*name);
   }
 }
 
 Object* File::clone() const { return new File(*this); }
 
 bool File::equals(const Object* other) const {
-  return isSameClass(other) && path.equals(&static_cast<const File*>(other)->path);
+  return isSameClass(other) && path_.equals(&static_cast<const File*>(other)->path_);
 }
 
-int File::hashCode() const { return path.hashCode() ^ 0x12D591; }
+int File::hashCode() const { return path_.hashCode() ^ 0x12D591; }
 
-String File::toString() const { return path; }
+String File::toString() const { return path_; }
 
 const Class* File::getClass() const { RADO_CLASS_RECORD("File"); }
 
 String File::getName() const {
-  int last = lastSeparator(path);
-  return last < 0 ? path : path.substring(last + 1);
+  int last = lastSeparator(path_);
+  return last < 0 ? path_ : path_.substring(last + 1);
 }
 
-String File::getPath() const { return path; }
+String File::getPath() const { return path_; }
 
 String File::getAbsolutePath() const {
-  if (isAbsolute()) return path;
+  if (isAbsolute()) return path_;
   std::string cwd;
   if (!platform::currentDirectory(&cwd)) return String();
   String absolute(cwd.c_str());
-  absolute.append(separatorChar).append(path);
+  absolute.append(separatorChar).append(path_);
   return absolute;
 }
 
 String File::getCanonicalPath() const {
   std::string full;
-  if (!platform::fullPath(path.toMultiByte(), &full)) return String();
+  if (!platform::fullPath(path_.toMultiByte(), &full)) return String();
   return String(full.c_str());
 }
 
 String File::getParent() const {
-  int last = lastSeparator(path);
+  int last = lastSeparator(path_);
   if (last < 0) return String();
   // A bare root has no parent.
-  if (isAbsolute() && last == path.length() - 1 && firstSeparator(path) == last) return String();
-  return path.substring(0, last);
+  if (isAbsolute() && last == path_.length() - 1 && firstSeparator(path_) == last) return String();
+  return path_.substring(0, last);
 }
 
-bool File::exists() const { return platform::accessPath(path.toMultiByte(), platform::accessExists); }
+bool File::exists() const { return platform::accessPath(path_.toMultiByte(), platform::accessExists); }
 
-bool File::canWrite() const { return platform::accessPath(path.toMultiByte(), platform::accessWrite); }
+bool File::canWrite() const { return platform::accessPath(path_.toMultiByte(), platform::accessWrite); }
 
-bool File::canRead() const { return platform::accessPath(path.toMultiByte(), platform::accessRead); }
+bool File::canRead() const { return platform::accessPath(path_.toMultiByte(), platform::accessRead); }
 
 // A regular file: a directory, FIFO or device is none.
 bool File::isFile() const {
   platform::FileStatus status;
-  return platform::statPath(path.toMultiByte(), &status) && status.isRegular;
+  return platform::statPath(path_.toMultiByte(), &status) && status.isRegular;
 }
 
 bool File::isDirectory() const {
   platform::FileStatus status;
-  return platform::statPath(path.toMultiByte(), &status) && status.isDirectory;
+  return platform::statPath(path_.toMultiByte(), &status) && status.isDirectory;
 }
 
 bool File::isAbsolute() const {
-  if (path.length() == 0) return false;
-  char16_t first = path.charAt(0);
+  if (path_.length() == 0) return false;
+  char16_t first = path_.charAt(0);
   if (first == u'/' || first == u'\\') return true;
   // "C:/" only where "/" separates as "\\" does.
-  const char16_t third = path.length() >= 3 ? path.charAt(2) : 0;
-  return path.length() >= 3 && path.charAt(1) == u':' &&
+  const char16_t third = path_.length() >= 3 ? path_.charAt(2) : 0;
+  return path_.length() >= 3 && path_.charAt(1) == u':' &&
          (third == u'\\' || (separatorChar == u'\\' && third == u'/'));
 }
 
 int File::lastAccessTime() const {
   platform::FileStatus status;
-  if (!platform::statPath(path.toMultiByte(), &status)) return 0;
+  if (!platform::statPath(path_.toMultiByte(), &status)) return 0;
   // Callers compare the seconds as unsigned numbers, which holds until 2106.
   return static_cast<int>(static_cast<uint32_t>(status.lastAccessTime));
 }
 
 int File::lastWriteTime() const {
   platform::FileStatus status;
-  if (!platform::statPath(path.toMultiByte(), &status)) return 0;
+  if (!platform::statPath(path_.toMultiByte(), &status)) return 0;
   return static_cast<int>(static_cast<uint32_t>(status.lastWriteTime));
 }
 
 bool File::isSameFile(const File& other) const {
-  String otherPath(other.path);  // its own narrow form, apart from this path's
-  return platform::sameFile(path.toMultiByte(), otherPath.toMultiByte());
+  String otherPath(other.path_);  // its own narrow form, apart from this path's
+  return platform::sameFile(path_.toMultiByte(), otherPath.toMultiByte());
 }
 
 int File::length() const {
   platform::FileStatus status;
-  if (!platform::statPath(path.toMultiByte(), &status)) return 0;
+  if (!platform::statPath(path_.toMultiByte(), &status)) return 0;
   // A size beyond the int range reads as the largest int, so that size
   // tests still see a large file.
   return status.size > INT_MAX ? INT_MAX : static_cast<int>(status.size);
 }
 
-platform::Result File::mkdir() const { return platform::makeDirectory(path.toMultiByte()); }
+platform::Result File::mkdir() const { return platform::makeDirectory(path_.toMultiByte()); }
 
 platform::Result File::renameTo(const File& dest) {
-  if (dest.path == path) return platform::Result();
-  String to(dest.path);  // its own narrow form, apart from this path's
-  platform::Result renamed = platform::renameNoReplace(path.toMultiByte(), to.toMultiByte());
+  if (dest.path_ == path_) return platform::Result();
+  String to(dest.path_);  // its own narrow form, apart from this path's
+  platform::Result renamed = platform::renameNoReplace(path_.toMultiByte(), to.toMultiByte());
   if (!renamed) {
     Trace trace("File::renameTo");
-    trace.setLevel(Trace::levelError) << "cannot rename '" << path << "' to '" << dest.path
+    trace.setLevel(Trace::levelError) << "cannot rename '" << path_ << "' to '" << dest.path_
                                       << "': " << renamed.text().c_str() << "\n";
     return renamed;
   }
-  path = dest.path;
+  path_ = dest.path_;
   return renamed;
 }
 
@@ -225,7 +225,7 @@ StringArray File::list(FilenameFilter* filter) const {
 
 StringArray File::list() const {
   // The directory of an empty path is the root, as "<path>/*" would search.
-  String directory(path);
+  String directory(path_);
   if (directory.length() == 0 || !isSeparator(directory.charAt(directory.length() - 1))) {
     directory.append(separatorChar);
   }
@@ -246,7 +246,7 @@ StringArray File::list() const {
 // directory, or a dangling one, is no directory to remove.
 platform::Result File::deleteFile() const {
   platform::FileStatus status;
-  const char* narrow = path.toMultiByte();
+  const char* narrow = path_.toMultiByte();
   bool file = platform::isSymbolicLink(narrow) || (platform::statPath(narrow, &status) && !status.isDirectory);
   if (file) return platform::removeFile(narrow);
   return platform::removeDirectory(narrow);

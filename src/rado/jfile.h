@@ -94,7 +94,7 @@ class File : public Object {
  private:
   void setUp(const String& dir, const String* name);
 
-  String path;
+  String path_;
 };
 
 #endif

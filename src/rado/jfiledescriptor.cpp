@@ -3,14 +3,14 @@
 
 #include "rado/platform_fd.h"
 
-FileDescriptor::FileDescriptor(const FileDescriptor& other) : Object(other), fd(-1) {
-  if (other.valid()) fd = platform::dupFd(other.fd);
+FileDescriptor::FileDescriptor(const FileDescriptor& other) : Object(other), fd_(-1) {
+  if (other.valid()) fd_ = platform::dupFd(other.fd_);
 }
 
 // The handles of in, out and err; compared by number so that a descriptor
 // destroyed at exit never consults an instance that is already gone.
 FileDescriptor::~FileDescriptor() {
-  if (fd != -1 && fd != 0 && fd != 1 && fd != 2) platform::closeFd(fd);
+  if (fd_ != -1 && fd_ != 0 && fd_ != 1 && fd_ != 2) platform::closeFd(fd_);
 }
 
 const FileDescriptor& FileDescriptor::in() {

@@ -9,14 +9,14 @@
 // FileDescriptor is destroyed. A copy owns a duplicate of the original.
 class FileDescriptor : public Object {
  public:
-  FileDescriptor() : fd(-1) {}
-  explicit FileDescriptor(int handle) : fd(handle) {}
+  FileDescriptor() : fd_(-1) {}
+  explicit FileDescriptor(int handle) : fd_(handle) {}
   FileDescriptor(const FileDescriptor& other);
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   ~FileDescriptor() override;
 
-  bool valid() const { return fd != -1; }
-  int handle() const { return fd; }
+  bool valid() const { return fd_ != -1; }
+  int handle() const { return fd_; }
 
   // The process's standard input, output and error, built on first use.
   static const FileDescriptor& in();
@@ -24,7 +24,7 @@ class FileDescriptor : public Object {
   static const FileDescriptor& err();
 
  private:
-  int fd;
+  int fd_;
 };
 
 #endif

@@ -17,8 +17,8 @@ class Enumeration : public Object {};
 // One key-value pair of a Hashtable, linked into its bucket's chain.
 class HashtableEntry : public Object {
  public:
-  HashtableEntry(uint32_t hash, Object* key, Object* value, HashtableEntry* next)
-      : hash(hash), key(key), value(value), next(next) {}
+  HashtableEntry(uint32_t keyHash, Object* entryKey, Object* entryValue, HashtableEntry* nextEntry)
+      : hash(keyHash), key(entryKey), value(entryValue), next(nextEntry) {}
 
   uint32_t hash;  // the key's hashCode
   Object* key;

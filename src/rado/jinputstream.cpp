@@ -54,9 +54,9 @@ bool InputStream::markSupported() { return false; }
 // ---------------------------------------------------------------- FileInputStream
 
 FileInputStream::FileInputStream(const File& file)
-    : markPosition(-1), fd(platform::openFile(file.getPath().toMultiByte(), platform::openRead)) {}
+    : markPosition_(-1), fd_(platform::openFile(file.getPath().toMultiByte(), platform::openRead)) {}
 
-int FileInputStream::read(uint8_t* buffer, int len) { return platform::readFd(fd.handle(), buffer, len); }
+int FileInputStream::read(uint8_t* buffer, int len) { return platform::readFd(fd_.handle(), buffer, len); }
 
 int FileInputStream::read() {
   uint8_t byte;
@@ -64,9 +64,9 @@ int FileInputStream::read() {
 }
 
 int FileInputStream::skip(int n) {
-  long long from = platform::seekFd(fd.handle(), 0, platform::seekCurrent);
+  long long from = platform::seekFd(fd_.handle(), 0, platform::seekCurrent);
   if (from < 0) return 0;
-  long long to = platform::seekFd(fd.handle(), n, platform::seekCurrent);
+  long long to = platform::seekFd(fd_.handle(), n, platform::seekCurrent);
   if (to < 0 || to <= from) return 0;
   return static_cast<int>(to - from);
 }
@@ -74,25 +74,25 @@ int FileInputStream::skip(int n) {
 // Positions are 32-bit here, as for RandomAccessFile: one beyond that range,
 // or a count that would pass it, reads as unknown (-1).
 int FileInputStream::available() {
-  long long here = platform::seekFd(fd.handle(), 0, platform::seekCurrent);
+  long long here = platform::seekFd(fd_.handle(), 0, platform::seekCurrent);
   if (here < 0 || here > INT_MAX) return -1;
-  long long end = platform::seekFd(fd.handle(), 0, platform::seekEnd);
+  long long end = platform::seekFd(fd_.handle(), 0, platform::seekEnd);
   if (end < 0) return -1;
-  if (platform::seekFd(fd.handle(), here, platform::seekSet) < 0 || end < here) return -1;
+  if (platform::seekFd(fd_.handle(), here, platform::seekSet) < 0 || end < here) return -1;
   return end - here > INT_MAX ? -1 : static_cast<int>(end - here);
 }
 
 void FileInputStream::close() {}
 
 void FileInputStream::mark(int) {
-  long long here = platform::seekFd(fd.handle(), 0, platform::seekCurrent);
-  markPosition = here < 0 || here > INT_MAX ? -1 : static_cast<int>(here);
+  long long here = platform::seekFd(fd_.handle(), 0, platform::seekCurrent);
+  markPosition_ = here < 0 || here > INT_MAX ? -1 : static_cast<int>(here);
 }
 
 void FileInputStream::reset() {
   // A seek back within an open regular file fails only on a bad descriptor,
   // whose reads fail as well.
-  if (markPosition >= 0) (void)platform::seekFd(fd.handle(), markPosition, platform::seekSet);
+  if (markPosition_ >= 0) (void)platform::seekFd(fd_.handle(), markPosition_, platform::seekSet);
 }
 
 bool FileInputStream::markSupported() { return true; }

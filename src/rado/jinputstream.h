@@ -53,11 +53,11 @@ class FileInputStream : public InputStream {
   void reset() override;
   bool markSupported() override;
 
-  const FileDescriptor& getFD() const { return fd; }
+  const FileDescriptor& getFD() const { return fd_; }
 
  private:
-  int markPosition;
-  FileDescriptor fd;
+  int markPosition_;
+  FileDescriptor fd_;
 };
 
 #endif

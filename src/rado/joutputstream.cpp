@@ -49,14 +49,14 @@ void OutputStream::close() {}
 // ---------------------------------------------------------------- FileOutputStream
 
 FileOutputStream::FileOutputStream(const File& file, bool append, Links links)
-    : fd(openForWriting(file.getPath(), append, links)) {}
+    : fd_(openForWriting(file.getPath(), append, links)) {}
 
-FileOutputStream::FileOutputStream(const String& path, bool append) : fd(openForWriting(path, append)) {}
+FileOutputStream::FileOutputStream(const String& path, bool append) : fd_(openForWriting(path, append)) {}
 
-FileOutputStream::FileOutputStream(const FileDescriptor& fdesc) : fd(fdesc) {}
+FileOutputStream::FileOutputStream(const FileDescriptor& fdesc) : fd_(fdesc) {}
 
 platform::Result FileOutputStream::write(const uint8_t* buffer, int len) {
-  return platform::writeFd(fd.handle(), buffer, len);
+  return platform::writeFd(fd_.handle(), buffer, len);
 }
 
 platform::Result FileOutputStream::write(int b) {
@@ -70,35 +70,35 @@ void FileOutputStream::close() {}
 
 // ---------------------------------------------------------------- ByteArrayOutputStream
 
-ByteArrayOutputStream::ByteArrayOutputStream(int size) : buffer(new ByteArray(size > 0 ? size : 0)), count(0) {}
+ByteArrayOutputStream::ByteArrayOutputStream(int size) : buffer_(new ByteArray(size > 0 ? size : 0)), count_(0) {}
 
-ByteArrayOutputStream::~ByteArrayOutputStream() { delete buffer; }
+ByteArrayOutputStream::~ByteArrayOutputStream() { delete buffer_; }
 
 bool ByteArrayOutputStream::grow(int n) {
-  long long needed = static_cast<long long>(count) + n;
-  if (needed <= buffer->size()) return true;
+  long long needed = static_cast<long long>(count_) + n;
+  if (needed <= buffer_->size()) return true;
   long long rounded = (needed + 4095) / 4096 * 4096;
-  long long size = buffer->size() + rounded;
+  long long size = buffer_->size() + rounded;
   if (size > INT_MAX) return false;
   ByteArray* larger = new ByteArray(static_cast<int>(size));
-  if (count > 0) std::memcpy(larger->bytes(), buffer->bytes(), static_cast<size_t>(count));
-  delete buffer;
-  buffer = larger;
+  if (count_ > 0) std::memcpy(larger->bytes(), buffer_->bytes(), static_cast<size_t>(count_));
+  delete buffer_;
+  buffer_ = larger;
   return true;
 }
 
 platform::Result ByteArrayOutputStream::write(const uint8_t* bytes, int len) {
   if (len <= 0) return platform::Result();
   if (!grow(len)) return platform::Result::fromErrno(ENOMEM);
-  std::memcpy(buffer->at(count), bytes, static_cast<size_t>(len));
-  count += len;
+  std::memcpy(buffer_->at(count_), bytes, static_cast<size_t>(len));
+  count_ += len;
   return platform::Result();
 }
 
 platform::Result ByteArrayOutputStream::write(int b) {
   if (!grow(1)) return platform::Result::fromErrno(ENOMEM);
-  *buffer->at(count) = static_cast<uint8_t>(b);
-  ++count;
+  *buffer_->at(count_) = static_cast<uint8_t>(b);
+  ++count_;
   return platform::Result();
 }
 
@@ -106,14 +106,14 @@ void ByteArrayOutputStream::flush() {}
 
 void ByteArrayOutputStream::close() {}
 
-platform::Result ByteArrayOutputStream::writeTo(OutputStream& o) { return o.write(*buffer, 0, count); }
+platform::Result ByteArrayOutputStream::writeTo(OutputStream& o) { return o.write(*buffer_, 0, count_); }
 
-void ByteArrayOutputStream::reset() { count = 0; }
+void ByteArrayOutputStream::reset() { count_ = 0; }
 
 ByteArray* ByteArrayOutputStream::toByteArray() const {
-  ByteArray* copy = new ByteArray(count);
-  if (count > 0) std::memcpy(copy->bytes(), buffer->bytes(), static_cast<size_t>(count));
+  ByteArray* copy = new ByteArray(count_);
+  if (count_ > 0) std::memcpy(copy->bytes(), buffer_->bytes(), static_cast<size_t>(count_));
   return copy;
 }
 
-int ByteArrayOutputStream::size() const { return count; }
+int ByteArrayOutputStream::size() const { return count_; }

@@ -53,10 +53,10 @@ class FileOutputStream : public OutputStream {
   // The descriptor closes with the stream, not here.
   void close() override;
 
-  const FileDescriptor& getFD() const { return fd; }
+  const FileDescriptor& getFD() const { return fd_; }
 
  private:
-  FileDescriptor fd;
+  FileDescriptor fd_;
 };
 
 // Collects bytes in memory, growing in steps of 4096 bytes.
@@ -85,8 +85,8 @@ class ByteArrayOutputStream : public OutputStream {
   virtual bool grow(int n);
 
  private:
-  ByteArray* buffer;
-  int count;
+  ByteArray* buffer_;
+  int count_;
 };
 
 #endif

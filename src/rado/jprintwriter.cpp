@@ -7,23 +7,23 @@
 
 const char lineSeparator[] = "\r\n";
 
-PrintWriter::PrintWriter(OutputStream* out_, bool autoFlush_) : out(out_), autoFlush(autoFlush_), error(false) {}
+PrintWriter::PrintWriter(OutputStream* out, bool autoFlush) : out_(out), autoFlush_(autoFlush), error_(false) {}
 
 const Class* PrintWriter::getClass() const { RADO_CLASS_RECORD("PrintWriter"); }
 
 void PrintWriter::narrowWrite(const char* text, int len) {
-  if (error || text == nullptr) return;
+  if (error_ || text == nullptr) return;
   if (len < 0) len = static_cast<int>(std::strlen(text));
-  platform::Result written = out->write(reinterpret_cast<const uint8_t*>(text), len);
+  platform::Result written = out_->write(reinterpret_cast<const uint8_t*>(text), len);
   if (!written) {
-    error = true;
+    error_ = true;
     failure_ = written;
   }
 }
 
-void PrintWriter::flush() { out->flush(); }
+void PrintWriter::flush() { out_->flush(); }
 
-void PrintWriter::close() { out->close(); }
+void PrintWriter::close() { out_->close(); }
 
 void PrintWriter::write(const String& s, int from, int to) { write(s.substring(from, to)); }
 
@@ -124,14 +124,14 @@ void PrintWriter::println(char c) {
 }
 
 void PrintWriter::println() {
-  if (error) return;
+  if (error_) return;
   narrowWrite(lineSeparator, -1);
-  if (autoFlush) flush();
+  if (autoFlush_) flush();
 }
 
-bool PrintWriter::checkError() const { return error; }
+bool PrintWriter::checkError() const { return error_; }
 
 void PrintWriter::setError() {
-  if (!error) failure_ = platform::Result::failure(0, "error set by the writer's owner");
-  error = true;
+  if (!error_) failure_ = platform::Result::failure(0, "error set by the writer's owner");
+  error_ = true;
 }

@@ -73,9 +73,9 @@ class PrintWriter : public Object {
  private:
   void narrowWrite(const char* text, int len);
 
-  OutputStream* out;
-  bool autoFlush;
-  bool error;
+  OutputStream* out_;
+  bool autoFlush_;
+  bool error_;
   platform::Result failure_;
 };
 

@@ -9,10 +9,10 @@
 
 namespace {
 
-const int kBlock = 128;
+const int allocationStep = 128;
 
 // Least multiple of 128 that holds n characters; -1 past the largest int.
-int capacityFor(int64_t n) { return sizes::blockCapacity(n, kBlock); }
+int capacityFor(int64_t n) { return sizes::blockCapacity(n, allocationStep); }
 
 int wideLength(const char16_t* text) {
   int n = 0;
@@ -65,14 +65,14 @@ void SharedBuffer::dropArray() {
 
 // ---------------------------------------------------------------- String
 
-String::String() : buffer_(kBlock), length_(0), narrow_(nullptr) {}
+String::String() : buffer_(allocationStep), length_(0), narrow_(nullptr) {}
 
 String::String(const char* narrow) : length_(0), narrow_(nullptr) {
   size_t n = narrow != nullptr ? std::strlen(narrow) : 0;
   // A text too long for any String gives the empty one.
   int capacity = n < INT_MAX ? capacityFor(static_cast<int64_t>(n) + 1) : -1;
   if (capacity < 0) {
-    buffer_ = SharedBuffer(kBlock);
+    buffer_ = SharedBuffer(allocationStep);
     return;
   }
   buffer_ = SharedBuffer(capacity);
@@ -109,7 +109,7 @@ String::~String() { delete narrow_; }
 void String::assignWide(const char16_t* text, int count) {
   int capacity = capacityFor(static_cast<int64_t>(count) + 1);
   if (capacity < 0) {
-    buffer_ = SharedBuffer(kBlock);
+    buffer_ = SharedBuffer(allocationStep);
     length_ = 0;
     return;
   }

@@ -73,9 +73,9 @@ class Trace {
       for (int i = 0; i < count; ++i) data_[size_ + i] = bytes[i];
       size_ += count;
     }
-    void push(char byte) {
+    void push(char c) {
       if (size_ == capacity_) reserve(size_ + 1);
-      data_[size_++] = byte;
+      data_[size_++] = c;
     }
 
    private:

@@ -23,7 +23,7 @@
 
 namespace {
 
-const char* const kUsage =
+const char* const usageText =
     "usage: zebstat [OPTION...] [FOLDER...]\n"
     "       zebstat [--json] FILE\n"
     "Lists the request files below KOVPATH/topology/*/requests (or in the\n"
@@ -54,13 +54,13 @@ const size_t logLineLimit = 4096;
 // to see nothing.
 const double maximumStaleHours = 876000;
 
-const char* const kStateWords[] = {"null", "done", "fail", "skip", "wait"};
-const int kStateCount = 5;
+const char* const stateWords[] = {"null", "done", "fail", "skip", "wait"};
+const int stateCount = 5;
 const int stateWaitCode = 4;
 
 enum class State { running, waiting, stuck, ready, failed };
-const char* const kFileStates[] = {"running", "waiting", "stuck", "ready", "failed"};
-const char* stateName(State s) { return kFileStates[static_cast<int>(s)]; }
+const char* const fileStates[] = {"running", "waiting", "stuck", "ready", "failed"};
+const char* stateName(State s) { return fileStates[static_cast<int>(s)]; }
 
 // The exit statuses a monitor reads.
 const int exitFine = 0;
@@ -80,7 +80,7 @@ struct RequestFile {
   State state = State::waiting;
   long long modified = -1;  // seconds since 1970, -1 when unknown
   long long age = -1;
-  int counts[kStateCount] = {0, 0, 0, 0, 0};
+  int counts[stateCount] = {0, 0, 0, 0, 0};
   bool hasWaiting = false;
   Request waiting;  // the first "wait" request
   bool numberMismatch = false;
@@ -193,8 +193,8 @@ bool parseRequest(const std::string& raw, size_t length, Request* r) {
   r->failureAction = text.substr(2, 1);
   r->successAction = text.substr(4, 1);
   const std::string word = text.substr(6, 4);
-  r->state = kStateWords[0];  // an unknown word reads as "null", as in zeb
-  for (const char* w : kStateWords) {
+  r->state = stateWords[0];  // an unknown word reads as "null", as in zeb
+  for (const char* w : stateWords) {
     if (word == w) r->state = w;
   }
   r->sequence = numberText(text.substr(11, 5));
@@ -207,8 +207,8 @@ bool parseRequest(const std::string& raw, size_t length, Request* r) {
 }
 
 int stateCode(const std::string& word) {
-  for (int i = 0; i < kStateCount; ++i) {
-    if (word == kStateWords[i]) return i;
+  for (int i = 0; i < stateCount; ++i) {
+    if (word == stateWords[i]) return i;
   }
   return 0;
 }
@@ -528,8 +528,8 @@ std::string jsonFile(const RequestFile& f) {
                   ", \"state\": " + stattext::json(stateName(f.state)) +
                   ", \"modified\": " + jsonTime(f.modified) + ", \"age_seconds\": " + jsonAge(f.age) +
                   ", \"counts\": {";
-  for (int i = 0; i < kStateCount; ++i) {
-    s += std::string(i ? ", " : "") + "\"" + kStateWords[i] + "\": " + std::to_string(f.counts[i]);
+  for (int i = 0; i < stateCount; ++i) {
+    s += std::string(i ? ", " : "") + "\"" + stateWords[i] + "\": " + std::to_string(f.counts[i]);
   }
   s += "}, \"waiting_request\": " + (f.hasWaiting ? jsonRequest(f.waiting) : std::string("null"));
   s += std::string(", \"number_mismatch\": ") + (f.numberMismatch ? "true" : "false");
@@ -582,7 +582,7 @@ std::string summary(const std::vector<RequestFile>& files, const Findings& found
   }
   std::string s = std::to_string(files.size()) + " request file" + (files.size() == 1 ? "" : "s") + ":";
   for (int i = 0; i < 5; ++i)
-    s += std::string(i ? "," : "") + " " + std::to_string(byState[i]) + " " + kFileStates[i];
+    s += std::string(i ? "," : "") + " " + std::to_string(byState[i]) + " " + fileStates[i];
   s += "\n";
   if (mismatched > 0) {
     s += std::to_string(mismatched) +
@@ -617,7 +617,7 @@ void printList(std::string* out, const std::vector<RequestFile>& files, const Fi
     std::vector<std::string> row{stattext::shown(f.topology), stattext::shown(f.base),
                                  stattext::shown(f.server),   f.sequence,
                                  stattext::shown(f.phase),    stateName(f.state)};
-    for (int i = 0; i < kStateCount; ++i) row.push_back(std::to_string(f.counts[i]));
+    for (int i = 0; i < stateCount; ++i) row.push_back(std::to_string(f.counts[i]));
     row.push_back(formatAge(f.age));
     row.push_back(flagOf(f));
     row.push_back(f.hasWaiting ? shownLine(f.waiting) : std::string());
@@ -703,8 +703,8 @@ int showFile(std::string* out, const std::string& path, const Installation& inst
     *out += jsonDocument({s}, *found, now);
   } else {
     std::string counts;
-    for (int i = 0; i < kStateCount; ++i)
-      counts += std::string(i ? ", " : "") + std::to_string(f.counts[i]) + " " + kStateWords[i];
+    for (int i = 0; i < stateCount; ++i)
+      counts += std::string(i ? ", " : "") + std::to_string(f.counts[i]) + " " + stateWords[i];
     std::vector<std::vector<std::string>> head = {
         {"file", stattext::shown(f.path)}, {"topology", stattext::shown(f.topology)},
         {"base", stattext::shown(f.base)}, {"server", stattext::shown(f.server)},
@@ -760,7 +760,7 @@ bool parseHours(const std::string& text, double* hours) {
 }
 
 bool isFileState(const std::string& word) {
-  return std::find(std::begin(kFileStates), std::end(kFileStates), word) != std::end(kFileStates);
+  return std::find(std::begin(fileStates), std::end(fileStates), word) != std::end(fileStates);
 }
 
 // Reads the options; returns -1 when the command line is good, otherwise the
@@ -798,7 +798,7 @@ int parseOptions(int argc, char** argv, Options* o, std::string* out) {
       o->byAge = value == "age";
       ++i;
     } else if (arg == "--help" || arg == "-h") {
-      *out += kUsage;
+      *out += usageText;
       return exitFine;
     } else if (arg == "--version" || arg == "-V") {
       *out += std::string("zebstat ") + ZEB_VERSION + "\n";
@@ -811,7 +811,7 @@ int parseOptions(int argc, char** argv, Options* o, std::string* out) {
     if (!error.empty()) {
       writeError(error);
       // As writeError: nowhere to report a loss of standard error.
-      (void)platform::writeFd(2, kUsage, static_cast<int>(std::strlen(kUsage)));
+      (void)platform::writeFd(2, usageText, static_cast<int>(std::strlen(usageText)));
       return exitUsage;
     }
   }

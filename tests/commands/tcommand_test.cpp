@@ -12,7 +12,8 @@ namespace {
 
 class PlainCommand : public TCommand {
  public:
-  PlainCommand(const char* name, int asynchronous) : TCommand(String(u"x y"), name, asynchronous) {}
+  PlainCommand(const char* commandName, int asynchronousFlag)
+      : TCommand(String(u"x y"), commandName, asynchronousFlag) {}
   TCommandResult doExecute() override { return TCommandResult(); }
 };
 

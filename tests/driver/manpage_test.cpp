@@ -109,7 +109,7 @@ TEST(Messages, AreWrittenOnlyFromTheTable) {
 
 // Likewise a settings key read by its literal name.
 TEST(Settings, AreReadOnlyThroughTheTable) {
-  const std::regex literal(R"re((\(kOptions,|applyIfSet\(\w+,)\s*")re");
+  const std::regex literal(R"re((\(optionsSection,|applyIfSet\(\w+,)\s*")re");
   for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(ZEB_SOURCE_DIR) + "/src")) {
     if (!entry.is_regular_file()) continue;
     const std::string text = TempDir::read(entry.path().string());

@@ -16,8 +16,8 @@
 // doExecute and onTerminate; onTerminate keeps the arguments it was given.
 class ScriptedCommand : public TCommand {
  public:
-  ScriptedCommand(const String& parameters, const char* name, int asynchronous)
-      : TCommand(parameters, name, asynchronous), script_(parameters) {}
+  ScriptedCommand(const String& parameters, const char* commandName, int asynchronousFlag)
+      : TCommand(parameters, commandName, asynchronousFlag), script_(parameters) {}
 
   TCommandResult doExecute() override { return play(); }
 

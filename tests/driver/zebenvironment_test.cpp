@@ -18,13 +18,13 @@ namespace {
 class EnvironmentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* v : kVariables) portable::unsetEnv(v);
+    for (const char* v : variablesOfARun) portable::unsetEnv(v);
     resetEnvironmentInitialization();
     Trace::setTracePath(String(dir_.file("trace.txt").c_str()));
     RunState::kovDirectory = String((dir_.file("kov") + portable::separator).c_str());
   }
   void TearDown() override {
-    for (const char* v : kVariables) portable::unsetEnv(v);
+    for (const char* v : variablesOfARun) portable::unsetEnv(v);
     resetEnvironmentInitialization();
     Trace::setTracePath(String(""));
   }
@@ -35,7 +35,8 @@ class EnvironmentTest : public ::testing::Test {
   std::string trace() const { return TempDir::read(dir_.file("trace.txt")); }
   std::string dataFile() const { return dir_.file("requests/temp/job1"); }
 
-  static constexpr const char* kVariables[] = {"WYVUSER", "WYVPASS", "RQDATAFILE", "KESPBASE", "KOVTOOLS", "X"};
+  static constexpr const char* variablesOfARun[] = {"WYVUSER",  "WYVPASS",  "RQDATAFILE",
+                                                    "KESPBASE", "KOVTOOLS", "X"};
   TempDir dir_;
 };
 

@@ -205,9 +205,9 @@ TEST_P(LoopCaseTest, RunsTheFileToItsOutcome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Loop, LoopCaseTest, ::testing::ValuesIn(loopCases()),
-                         [](const ::testing::TestParamInfo<LoopCase>& info) {
+                         [](const ::testing::TestParamInfo<LoopCase>& tested) {
                            std::string id;
-                           for (const char* p = info.param.name; *p; ++p) {
+                           for (const char* p = tested.param.name; *p; ++p) {
                              id += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            }
                            return id;

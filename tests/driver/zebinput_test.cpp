@@ -23,7 +23,7 @@ namespace {
 
 using requestfiles::entries;
 
-const char* const kMark = "\xEF\xBB\xBF";  // UTF-8 byte-order mark
+const char* const byteOrderMark = "\xEF\xBB\xBF";  // UTF-8 byte-order mark
 
 std::string utf16(const std::string& text) {
   std::string wide;
@@ -96,7 +96,7 @@ TEST_F(ZebInputTest, GuiFilesThatCannotBeExpandedAreKept) {
       // parameters.
       {"CR line ends", "Vjob7", step(0) + "\r" + step(0) + "\r",
        file + "Vjob7' holds a carriage return that no line feed follows: save it with Windows or Unix line ends"},
-      {"second byte-order mark", "Vjob8", std::string(kMark) + kMark + step(0) + "\r\n",
+      {"second byte-order mark", "Vjob8", std::string(byteOrderMark) + byteOrderMark + step(0) + "\r\n",
        file + "Vjob8' holds a byte-order mark that is not the file's first bytes: save it as ANSI or UTF-8"},
       {"request line too long for a line read", "Vjob3", "run /bin/echo " + b1000 + "\r\n",
        "::expandGuiRequest()  GUI line 1 could not be expanded"},
@@ -345,7 +345,7 @@ TEST_F(ZebInputTest, ByteOrderMarksAreSkipped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string mark = kMark;
+    const std::string mark = byteOrderMark;
     const std::string traceDir = dir.file("trace-" + std::string(c.name));
     std::filesystem::create_directories(traceDir);
     dir.write("kov/bin/zeb.ini", (c.settings ? mark : "") + "[Options]\r\nTracePath=" + traceDir + "\r\n");

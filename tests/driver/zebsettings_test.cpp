@@ -20,7 +20,7 @@ namespace {
 
 // Names the working directory to the child of a death test: on Windows
 // the child runs the test again from the start, with a directory of its own.
-const char* const kDeathTestDirectory = "ZEB_SETTINGS_TEST_DIRECTORY";
+const char* const deathTestDirectory = "ZEB_SETTINGS_TEST_DIRECTORY";
 
 // Runs each test in a fresh KOV tree and working directory, so that the
 // messages written before the log is placed land in jlog.out there.
@@ -29,7 +29,7 @@ class SettingsTest : public ::testing::Test {
   void SetUp() override {
     oldCwd_ = portable::currentDirectory();
     ASSERT_FALSE(oldCwd_.empty());
-    const char* parents = std::getenv(kDeathTestDirectory);
+    const char* parents = std::getenv(deathTestDirectory);
     ASSERT_EQ(portable::changeDirectory(parents != nullptr ? parents : dir_.path().c_str()), 0);
     portable::setEnv("KOVPATH", dir_.file("kov").c_str());
   }
@@ -40,9 +40,9 @@ class SettingsTest : public ::testing::Test {
   }
   // Runs readSettings in a child that must exit with the status.
   void expectExit(int status) {
-    portable::setEnv(kDeathTestDirectory, dir_.path().c_str());
+    portable::setEnv(deathTestDirectory, dir_.path().c_str());
     EXPECT_EXIT(readSettings(), ::testing::ExitedWithCode(status), "");
-    portable::unsetEnv(kDeathTestDirectory);
+    portable::unsetEnv(deathTestDirectory);
   }
   void writeIni(const std::string& body) { dir_.write("kov/bin/zeb.ini", body); }
 

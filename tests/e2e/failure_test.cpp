@@ -59,8 +59,8 @@ TEST_P(FailedCompletionTest, QuitsTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachAgent, FailedCompletionTest, ::testing::Values(&varnuRollout, &kesp2Rollout),
-                         [](const ::testing::TestParamInfo<Flow (*)()>& info) {
-                           return std::string(info.param().family->name);
+                         [](const ::testing::TestParamInfo<Flow (*)()>& tested) {
+                           return std::string(tested.param().family->name);
                          });
 
 // A local program that cannot be started fails its request at once, in the

@@ -65,8 +65,8 @@ TEST_P(RolloutTest, PassesTwoAsynchronousRequestsToReady) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachAgent, RolloutTest, ::testing::Values(&varnuRollout, &kesp2Rollout),
-                         [](const ::testing::TestParamInfo<Flow (*)()>& info) {
-                           return std::string(info.param().family->name);
+                         [](const ::testing::TestParamInfo<Flow (*)()>& tested) {
+                           return std::string(tested.param().family->name);
                          });
 
 // Left to themselves, the agents complete their requests and call zeb back

@@ -164,7 +164,7 @@ TEST_P(LockedFileTest, GivesZeb0036AndLeavesTheFile) {
 INSTANTIATE_TEST_SUITE_P(EachMode, LockedFileTest,
                          ::testing::Values(LockedCase{"Termination", "Kjob#KSRV01#7#install", false},
                                            LockedCase{"Submission", "Kjob#none#0#parsing", true}),
-                         [](const ::testing::TestParamInfo<LockedCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<LockedCase>& tested) { return tested.param.name; });
 
 }  // namespace
 }  // namespace e2e

@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldCase{"WaitingFileSharedForReadingHeldOn", false, "r", false},
                       HeldCase{"WaitingFileNotSharedLetGo", false, "-", true},
                       HeldCase{"WaitingFileNotSharedHeldOn", false, "-", false}),
-    [](const ::testing::TestParamInfo<HeldCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<HeldCase>& tested) { return tested.param.name; });
 
 }  // namespace
 }  // namespace e2e

@@ -48,7 +48,7 @@ std::vector<std::string> namesIn(const std::string& directory) {
   return names;
 }
 
-const char* const kSample =
+const char* const sampleProfile =
     "; a comment before anything\r\n"
     "orphan = before the first header\r\n"
     "[Options]\r\n"
@@ -86,7 +86,7 @@ struct Lookup {
 
 TEST(TProfileTest, LookupsMatchIgnoringCaseAndTakeTheFirstOccurrence) {
   TempDir dir;
-  auto profile = load(dir.write("sample.ini", kSample));
+  auto profile = load(dir.write("sample.ini", sampleProfile));
 
   const Lookup cases[] = {
       {"options", "ALPHA", "d", "one", 1, 9, 0},
@@ -117,7 +117,7 @@ TEST(TProfileTest, LookupsMatchIgnoringCaseAndTakeTheFirstOccurrence) {
 
 TEST(TProfileTest, SectionLinesJoinKeyAndValueWithoutBlanks) {
   TempDir dir;
-  auto profile = load(dir.write("sample.ini", kSample));
+  auto profile = load(dir.write("sample.ini", sampleProfile));
 
   EXPECT_EQ(sectionLines(*profile, "OPTIONS"),
             (std::vector<std::string>{"Alpha=one", "beta=two", "Gamma=3 words", "Empty=", "Number=42abc",

@@ -24,8 +24,8 @@
 namespace {
 
 // The fixed columns of a request line up to its parameters (columns 0-21).
-const std::string kPrefix = "X Q N null 0     lrun ";
-const std::string kExpandedPrefix = "V Q N null 0     lrun ";
+const std::string templatePrefix = "X Q N null 0     lrun ";
+const std::string expandedPrefix = "V Q N null 0     lrun ";
 
 // Runs expandGuiRequest over files in a temporary directory: the GUI file
 // "Vjob" (so the agent letter is V), the rule file "request.rul" and the
@@ -54,11 +54,11 @@ class Expansion {
 };
 
 // Expands "job <parameters>" through a rule file whose section "job" holds
-// the one template kPrefix + tail; gives the parameter part of the request
+// the one template templatePrefix + tail; gives the parameter part of the request
 // line written, or "<failed>".
 std::string expandTail(const std::string& tail, const std::string& parameters) {
   Expansion e;
-  e.rules("[job]\n" + kPrefix + tail + "\n");
+  e.rules("[job]\n" + templatePrefix + tail + "\n");
   std::string request = parameters.empty() ? "job" : "job " + parameters;
   e.gui(request + "\n");
   if (e.run() != 0) return "<failed>";
@@ -66,11 +66,11 @@ std::string expandTail(const std::string& tail, const std::string& parameters) {
   std::string comment = "; " + request + "\r\n";
   if (out.compare(0, comment.size(), comment) != 0) return "<no comment line>";
   out.erase(0, comment.size());
-  if (out.compare(0, kExpandedPrefix.size(), kExpandedPrefix) != 0) {
+  if (out.compare(0, expandedPrefix.size(), expandedPrefix) != 0) {
     // A line trimmed down to the command word.
-    return out == kExpandedPrefix.substr(0, kExpandedPrefix.size() - 1) + "\r\n" ? "" : "<bad line: " + out + ">";
+    return out == expandedPrefix.substr(0, expandedPrefix.size() - 1) + "\r\n" ? "" : "<bad line: " + out + ">";
   }
-  out.erase(0, kExpandedPrefix.size());
+  out.erase(0, expandedPrefix.size());
   if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0) return "<no line end>";
   out.erase(out.size() - 2);
   return out;
@@ -192,7 +192,7 @@ TEST_F(ExpandRequestTest, SelfReferencesFailInsteadOfRunningForever) {
     SCOPED_TRACE(c.name);
     platform::putEnvironment(c.assignment);
     Expansion e;
-    e.rules("[job]\n" + kPrefix + "first\n" + kPrefix + c.tail + "\n" + kPrefix + "never\n");
+    e.rules("[job]\n" + templatePrefix + "first\n" + templatePrefix + c.tail + "\n" + templatePrefix + "never\n");
     std::string request = std::string("job ") + c.parameters;
     e.gui(request + "\n");
     String savedPath = Trace::tracePath();
@@ -212,13 +212,13 @@ TEST_F(ExpandRequestTest, SelfReferencesFailInsteadOfRunningForever) {
 
 TEST_F(ExpandRequestTest, ExpandsTheGuiFileInOrder) {
   Expansion e;
-  e.rules("[job]\n" + kPrefix + "one %0\n" + kPrefix +
+  e.rules("[job]\n" + templatePrefix + "one %0\n" + templatePrefix +
           "two %0\n"
           "[other]\n" +
-          kPrefix +
+          templatePrefix +
           "other %all\n"
           "[JOB]\n" +
-          kPrefix + "shadowed\n");
+          templatePrefix + "shadowed\n");
   e.gui(
       "\n"
       "; first comment   \r\n"
@@ -232,27 +232,27 @@ TEST_F(ExpandRequestTest, ExpandsTheGuiFileInOrder) {
   EXPECT_EQ(e.output(),
             "; first comment\r\n"
             "; JOB a\r\n" +
-                kExpandedPrefix + "one a\r\n" + kExpandedPrefix + "two a\r\n" +
+                expandedPrefix + "one a\r\n" + expandedPrefix + "two a\r\n" +
                 ";second\r\n"
                 "; Other x y\r\n" +
-                kExpandedPrefix + "other x y\r\n" +
+                expandedPrefix + "other x y\r\n" +
                 "; unknown p\r\n"
                 "; job b\r\n" +
-                kExpandedPrefix + "one b\r\n" + kExpandedPrefix + "two b\r\n");
+                expandedPrefix + "one b\r\n" + expandedPrefix + "two b\r\n");
 }
 
 TEST_F(ExpandRequestTest, LeftoverOutputIsReplaced) {
   Expansion e;
   e.dir().write("out.req", "old line that must go\r\n");
-  e.rules("[job]\n" + kPrefix + "%0\n");
+  e.rules("[job]\n" + templatePrefix + "%0\n");
   e.gui("job new\n");
   ASSERT_EQ(e.run(), 0);
-  EXPECT_EQ(e.output(), "; job new\r\n" + kExpandedPrefix + "new\r\n");
+  EXPECT_EQ(e.output(), "; job new\r\n" + expandedPrefix + "new\r\n");
 }
 
 TEST_F(ExpandRequestTest, BlankGuiFileGivesNoOutputFile) {
   Expansion e;
-  e.rules("[job]\n" + kPrefix + "%0\n");
+  e.rules("[job]\n" + templatePrefix + "%0\n");
   e.gui("\n   \r\n\t\n");
   EXPECT_EQ(e.run(), 0);
   EXPECT_FALSE(e.outputExists());
@@ -264,7 +264,7 @@ TEST_F(ExpandRequestTest, LeftoverOutputIsEmptiedInPlace) {
   Expansion e;
   e.dir().write("out.req", "leftover\r\n");
   const int held = platform::openLockHandle(e.outputPath().c_str(), false, nullptr);
-  e.rules("[job]\n" + kPrefix + "%0\n");
+  e.rules("[job]\n" + templatePrefix + "%0\n");
   e.gui("\n   \r\n\t\n");
   EXPECT_EQ(e.run(), 0);
   EXPECT_EQ(e.output(), "");
@@ -286,7 +286,7 @@ TEST_F(ExpandRequestTest, MissingInputsFailWithoutWriting) {
     SCOPED_TRACE(c.name);
     Expansion e;
     if (c.writeGui) e.gui("job a\n");
-    if (c.writeRules) e.rules("[job]\n" + kPrefix + "%0\n");
+    if (c.writeRules) e.rules("[job]\n" + templatePrefix + "%0\n");
     e.dir().write("out.req", "leftover\r\n");
     EXPECT_EQ(e.run(), -1);
     EXPECT_EQ(e.output(), "leftover\r\n");
@@ -295,7 +295,7 @@ TEST_F(ExpandRequestTest, MissingInputsFailWithoutWriting) {
 
 TEST_F(ExpandRequestTest, UnwritableOutputFails) {
   Expansion e;
-  e.rules("[job]\n" + kPrefix + "%0\n");
+  e.rules("[job]\n" + templatePrefix + "%0\n");
   e.gui("job a\n");
   String gui(e.dir().file("Vjob").c_str());
   String rules(e.dir().file("request.rul").c_str());
@@ -316,7 +316,7 @@ TEST_F(ExpandRequestTest, OutputThatIsALinkIsNotWrittenThrough) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Expansion e;
-    e.rules("[job]\n" + kPrefix + "%0\n");
+    e.rules("[job]\n" + templatePrefix + "%0\n");
     e.gui("job a\n");
     const std::string target = e.dir().file("elsewhere");
     if (c.targetExists) e.dir().write("elsewhere", "someone else's\n");
@@ -372,7 +372,7 @@ TEST_F(ExpandRequestTest, LinesThatALineReadCannotHoldFailTheExpansion) {
     SCOPED_TRACE(c.name);
     TraceFiles traceFiles;
     Expansion e;
-    e.rules("[run]\n" + kPrefix + "%all\n");
+    e.rules("[run]\n" + templatePrefix + "%all\n");
     std::string gui = e.gui(c.gui);
 
     EXPECT_EQ(e.run(), -1);
@@ -391,11 +391,11 @@ TEST_F(ExpandRequestTest, LinesThatALineReadCannotHoldFailTheExpansion) {
 // The limit is the line with its CR LF: 1021 characters still fit.
 TEST_F(ExpandRequestTest, LinesUpToALineReadAreWritten) {
   Expansion e;
-  e.rules("[run]\n" + kPrefix + "%all\n");
-  const std::string parameters(1021 - kPrefix.size(), 'B');
+  e.rules("[run]\n" + templatePrefix + "%all\n");
+  const std::string parameters(1021 - templatePrefix.size(), 'B');
   e.gui("run " + parameters);
   ASSERT_EQ(e.run(), 0);
-  EXPECT_EQ(e.output(), "; run " + parameters + "\r\n" + kExpandedPrefix + parameters + "\r\n");
+  EXPECT_EQ(e.output(), "; run " + parameters + "\r\n" + expandedPrefix + parameters + "\r\n");
 }
 
 // Windows editors put a UTF-8 byte-order mark first.
@@ -405,10 +405,10 @@ TEST_F(ExpandRequestTest, ByteOrderMarkIsSkipped) {
     for (bool markRules : {false, true}) {
       SCOPED_TRACE(std::string(markGui ? "GUI file" : "") + (markRules ? " rule file" : ""));
       Expansion e;
-      e.rules((markRules ? mark : "") + "[run]\r\n" + kPrefix + "%all\r\n");
+      e.rules((markRules ? mark : "") + "[run]\r\n" + templatePrefix + "%all\r\n");
       e.gui((markGui ? mark : "") + "run a\r\nrun b\r\n");
       ASSERT_EQ(e.run(), 0);
-      EXPECT_EQ(e.output(), "; run a\r\n" + kExpandedPrefix + "a\r\n; run b\r\n" + kExpandedPrefix + "b\r\n");
+      EXPECT_EQ(e.output(), "; run a\r\n" + expandedPrefix + "a\r\n; run b\r\n" + expandedPrefix + "b\r\n");
     }
   }
 }
@@ -431,7 +431,7 @@ TEST_F(ExpandRequestTest, OutputThatIsTheGuiFileFailsBeforeAnythingIsDeleted) {
     SCOPED_TRACE(c.name);
     TraceFiles traceFiles;
     Expansion e;
-    e.rules("[run]\n" + kPrefix + "%all\n");
+    e.rules("[run]\n" + templatePrefix + "%all\n");
     std::string gui = e.dir().write("Vjob", "run a\n");
     std::filesystem::rename(gui, e.outputPath());
     if (c.link && !portable::makeSymbolicLink(e.outputPath(), gui)) {
@@ -477,7 +477,7 @@ TEST_F(ExpandRequestTest, RuleFileThatCannotBeReadFailsLikeAMissingOne) {
     if (c.directory) {
       std::filesystem::create_directory(e.dir().file("request.rul"));
     } else {
-      ASSERT_EQ(portable::setFileMode(e.rules("[run]\n" + kPrefix + "%all\n"), 0), 0);
+      ASSERT_EQ(portable::setFileMode(e.rules("[run]\n" + templatePrefix + "%all\n"), 0), 0);
     }
 
     EXPECT_EQ(e.run(), -1);
@@ -495,7 +495,7 @@ TEST_F(ExpandRequestTest, RuleFileThatCannotBeReadFailsLikeAMissingOne) {
 TEST_F(ExpandRequestTest, KeywordWithoutSectionIsTraced) {
   TraceFiles traceFiles;
   Expansion e;
-  e.rules("[run]\n" + kPrefix + "%all\n[empty]\n");
+  e.rules("[run]\n" + templatePrefix + "%all\n[empty]\n");
   e.gui("rnu a\nempty b\n");
   ASSERT_EQ(e.run(), 0);
   EXPECT_EQ(e.output(), "; rnu a\r\n; empty b\r\n");
@@ -522,7 +522,7 @@ TEST_F(ExpandRequestTest, RuleFileThatCannotBeReadWholeFailsTheExpansion) {
     std::string rules;
     std::string fatal;  // after "[F] ::expandGuiRequest()  "; "{rules}" is the rule file's path
   };
-  const std::string run = "[run]\r\n" + kPrefix + "%all\r\n";
+  const std::string run = "[run]\r\n" + templatePrefix + "%all\r\n";
   const Case cases[] = {
       {"saved as UTF-16", utf16(run), "the rule file '{rules}' was saved as UTF-16: save it as ANSI or UTF-8"},
       {"saved as UTF-16 with its mark", "\xFF\xFE" + utf16(run),
@@ -530,16 +530,16 @@ TEST_F(ExpandRequestTest, RuleFileThatCannotBeReadWholeFailsTheExpansion) {
       {"a line that starts with a NUL byte", run + std::string("\0[more]\r\n", 10),
        "line 3 of the rule file '{rules}' holds a NUL byte"},
       // Cut at 1023 bytes, its tail would be a template of its own.
-      {"a template longer than a line read", "[run]\r\n" + kPrefix + std::string(1100, 'B') + "\r\n",
+      {"a template longer than a line read", "[run]\r\n" + templatePrefix + std::string(1100, 'B') + "\r\n",
        "line 2 of the rule file '{rules}' is longer than 1023 bytes with its line end"},
-      {"CR line ends", "[run]\r" + kPrefix + "%all\r",
+      {"CR line ends", "[run]\r" + templatePrefix + "%all\r",
        "line 1 of the rule file '{rules}' holds a carriage return that no line feed follows: save it "
        "with Windows or Unix line ends"},
       {"a byte-order mark on a later line", run + "\xEF\xBB\xBF[more]\r\n",
        "line 3 of the rule file '{rules}' holds a byte-order mark that is not the file's first bytes: "
        "save it as ANSI or UTF-8"},
       {"0 bytes", "", "the rule file '{rules}' has no sections"},
-      {"no section header", kPrefix + "%all\r\n", "the rule file '{rules}' has no sections"},
+      {"no section header", templatePrefix + "%all\r\n", "the rule file '{rules}' has no sections"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -564,7 +564,7 @@ TEST_F(ExpandRequestTest, RuleFileThatCannotBeReadWholeFailsTheExpansion) {
 TEST_F(ExpandRequestTest, AgentLetterComesFromTheNameWhateverTheSeparators) {
   Expansion e;
   e.setGuiName("Kjob");
-  e.rules("[run]\n" + kPrefix + "%all\n");
+  e.rules("[run]\n" + templatePrefix + "%all\n");
   e.gui("run a\n");
   std::string slashed = e.dir().file("Kjob");
   for (char& c : slashed) {
@@ -582,7 +582,7 @@ TEST_F(ExpandRequestTest, AgentLetterComesFromTheNameWhateverTheSeparators) {
 
 TEST_F(ExpandRequestTest, ExpandRequestDirectly) {
   TempDir dir;
-  std::string rulesPath = dir.write("rules", "[k]\n" + kPrefix + "%0 end\n");
+  std::string rulesPath = dir.write("rules", "[k]\n" + templatePrefix + "%0 end\n");
   TProfile rules(File(rulesPath.c_str()));
   File output(dir.file("out").c_str());
 
@@ -593,11 +593,11 @@ TEST_F(ExpandRequestTest, ExpandRequestDirectly) {
   EXPECT_EQ(expandRequest(0, rules, String("k  two"), output), 0);
   // The parameters begin one delimiter after the keyword and are trimmed.
   EXPECT_EQ(expandRequest(u'K', rules, String("k\targ"), output), 0);
-  EXPECT_EQ(TempDir::read(dir.file("out")), "; k  two\r\n" + kPrefix +
+  EXPECT_EQ(TempDir::read(dir.file("out")), "; k  two\r\n" + templatePrefix +
                                                 "two end\r\n"
                                                 "; k\targ\r\n"
                                                 "K" +
-                                                kPrefix.substr(1) + "arg end\r\n");
+                                                templatePrefix.substr(1) + "arg end\r\n");
 }
 
 // Keeps every write call apart, as a kill between two of them would leave

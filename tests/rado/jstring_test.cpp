@@ -95,16 +95,16 @@ TEST(StringTest, AppendToItselfDoubles) {
 // mapped again and again, so that it costs 1 MiB of memory.
 class HugeNarrowText {
  public:
-  explicit HugeNarrowText(size_t blocks) : size_((blocks + 1) * kBlock) {
+  explicit HugeNarrowText(size_t blocks) : size_((blocks + 1) * blockBytes) {
     int fd = ::memfd_create("letters", 0);
-    if (fd < 0 || ::ftruncate(fd, kBlock) != 0) return;
-    std::string letters(kBlock, 'a');
-    if (::pwrite(fd, letters.data(), kBlock, 0) != static_cast<ssize_t>(kBlock)) return;
+    if (fd < 0 || ::ftruncate(fd, blockBytes) != 0) return;
+    std::string letters(blockBytes, 'a');
+    if (::pwrite(fd, letters.data(), blockBytes, 0) != static_cast<ssize_t>(blockBytes)) return;
     void* area = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (area == MAP_FAILED) return;
     base_ = static_cast<char*>(area);
     for (size_t i = 0; i < blocks; ++i) {
-      if (::mmap(base_ + i * kBlock, kBlock, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0) == MAP_FAILED) {
+      if (::mmap(base_ + i * blockBytes, blockBytes, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0) == MAP_FAILED) {
         base_ = nullptr;
         break;
       }
@@ -117,7 +117,7 @@ class HugeNarrowText {
   const char* text() const { return base_; }
 
  private:
-  static constexpr size_t kBlock = 1 << 20;
+  static constexpr size_t blockBytes = 1 << 20;
   size_t size_;
   char* base_ = nullptr;
 };

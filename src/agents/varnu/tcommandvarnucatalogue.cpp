@@ -59,13 +59,13 @@ TCommandResult runUnchecked(Trace& trace, const String& commandText) {
 
 TCommandResult TCommandVarnuLs::doExecute() {
   Trace trace("TCommandVarnuLs::doExecute");
-  const TCmdLine& cmdLine = getCmdLine();
-  String text = objectOnTarget("ls", cmdLine);
+  const TCmdLine& commandLine = getCmdLine();
+  String text = objectOnTarget("ls", commandLine);
   StringArray output;
   TCommandResult unclean;
   if (!runCleanly(trace, text, output, unclean)) return unclean;
   if (tooShort(trace, output)) return finished(statusFailure, 0);
-  String object = lowerCased(cmdLine.getQuotedArg(0));
+  String object = lowerCased(commandLine.getQuotedArg(0));
   for (int i = 0; i < output.length(); ++i) {
     if (isGlobalNameLine(lowerCased(output[i]), object)) {
       trace << "global name found\n";
@@ -78,13 +78,13 @@ TCommandResult TCommandVarnuLs::doExecute() {
 
 TCommandResult TCommandVarnuLscm::doExecute() {
   Trace trace("TCommandVarnuLscm::doExecute");
-  const TCmdLine& cmdLine = getCmdLine();
-  String text = objectOnTarget("lscm", cmdLine);
+  const TCmdLine& commandLine = getCmdLine();
+  String text = objectOnTarget("lscm", commandLine);
   StringArray output;
   TCommandResult unclean;
   if (!runCleanly(trace, text, output, unclean)) return unclean;
   if (tooShort(trace, output)) return finished(statusFailure, 0);
-  String object = lowerCased(cmdLine.getQuotedArg(0));
+  String object = lowerCased(commandLine.getQuotedArg(0));
   bool nameFound = false;
   bool installed = false;
   // The status line that follows the entry's name tells whether it is
@@ -105,9 +105,9 @@ TCommandResult TCommandVarnuLscm::doExecute() {
 
 TCommandResult TCommandVarnuBld::doExecute() {
   Trace trace("TCommandVarnuBld::doExecute");
-  const TCmdLine& cmdLine = getCmdLine();
+  const TCmdLine& commandLine = getCmdLine();
   String text("bld ");
-  text.append(cmdLine.getQuotedArg(0));
+  text.append(commandLine.getQuotedArg(0));
   StringArray output;
   TCommandResult unclean;
   if (!runCleanly(trace, text, output, unclean)) return unclean;
@@ -122,18 +122,18 @@ TCommandResult TCommandVarnuBld::doExecute() {
 
 TCommandResult TCommandVarnuDelCm::doExecute() {
   Trace trace("TCommandVarnuDelCm::doExecute");
-  const TCmdLine& cmdLine = getCmdLine();
-  String text = objectOnTarget("delcm", cmdLine);
+  const TCmdLine& commandLine = getCmdLine();
+  String text = objectOnTarget("delcm", commandLine);
   TAgentVarnu::addCredentials(text);
   return runUnchecked(trace, text);
 }
 
 TCommandResult TCommandVarnuUncat::doExecute() {
   Trace trace("TCommandVarnuUncat::doExecute");
-  const TCmdLine& cmdLine = getCmdLine();
+  const TCmdLine& commandLine = getCmdLine();
   String text("uncat ");
-  text.append(cmdLine.getQuotedArg(0));
-  if (cmdLine.getArgCount() > 1 && cmdLine.getQuotedArg(1) == String("force")) {
+  text.append(commandLine.getQuotedArg(0));
+  if (commandLine.getArgCount() > 1 && commandLine.getQuotedArg(1) == String("force")) {
     text.append(u" -d -f");
   }
   TAgentVarnu::addCredentials(text);
@@ -142,10 +142,10 @@ TCommandResult TCommandVarnuUncat::doExecute() {
 
 TCommandResult TCommandVarnuCat::doExecute() {
   Trace trace("TCommandVarnuCat::doExecute");
-  const TCmdLine& cmdLine = getCmdLine();
+  const TCmdLine& commandLine = getCmdLine();
   String text("cat ");
-  for (int i = 0; i < cmdLine.getArgCount(); ++i) {
-    text.append(cmdLine.getQuotedArg(i)).append(u" ");
+  for (int i = 0; i < commandLine.getArgCount(); ++i) {
+    text.append(commandLine.getQuotedArg(i)).append(u" ");
   }
   TAgentVarnu::addCredentials(text);
   text.trim();
@@ -155,24 +155,24 @@ TCommandResult TCommandVarnuCat::doExecute() {
 
 TCommandResult TCommandVarnuInst::doExecute() {
   Trace trace("TCommandVarnuInst::doExecute");
-  const TCmdLine& cmdLine = getCmdLine();
+  const TCmdLine& commandLine = getCmdLine();
   String text("inst ");
-  text.append(cmdLine.getQuotedArg(0));
-  if (cmdLine.getArgCount() > 1 && cmdLine.getQuotedArg(1) == String("force")) {
+  text.append(commandLine.getQuotedArg(0));
+  if (commandLine.getArgCount() > 1 && commandLine.getQuotedArg(1) == String("force")) {
     text.append(u" -i -f");
   }
 
   StringArray targets;
-  String third = cmdLine.getQuotedArg(2);
-  if (cmdLine.getArgCount() > 2 && third.startsWith(u"@")) {
+  String third = commandLine.getQuotedArg(2);
+  if (commandLine.getArgCount() > 2 && third.startsWith(u"@")) {
     TProfile profile(third.substring(1));
     // A list that cannot be read whole gives no target, and the request fails.
     if (!profile.wasRead()) trace.setLevel(Trace::levelError) << profile.whyUnread("target list").c_str() << "\n";
     targets = profile.getSectionLines("Targets");
-  } else if (cmdLine.getArgCount() > 2) {
-    targets = StringArray(cmdLine.getArgCount() - 2);
-    for (int i = 2; i < cmdLine.getArgCount(); ++i) {
-      targets[i - 2] = cmdLine.getQuotedArg(i);
+  } else if (commandLine.getArgCount() > 2) {
+    targets = StringArray(commandLine.getArgCount() - 2);
+    for (int i = 2; i < commandLine.getArgCount(); ++i) {
+      targets[i - 2] = commandLine.getQuotedArg(i);
     }
   }
 

@@ -7,8 +7,8 @@
 
 namespace {
 
-bool isForce(const TCmdLine& cmdLine) {
-  return cmdLine.getArgCount() > 1 && cmdLine.getQuotedArg(1) == String("force");
+bool isForce(const TCmdLine& commandLine) {
+  return commandLine.getArgCount() > 1 && commandLine.getQuotedArg(1) == String("force");
 }
 
 // "#" stands for no system at all.
@@ -35,15 +35,15 @@ TCommandResult runDelete(Trace& trace, const String& commandText) {
 
 TCommandResult TCommandVarnuSend::doExecute() {
   Trace trace("TCommandVarnuSend::doExecute");
-  const TCmdLine& cmdLine = getCmdLine();
+  const TCmdLine& commandLine = getCmdLine();
   String source = TAgentVarnu::getServerName();
   String target;
-  varnu::traceArguments(trace, cmdLine);
-  if (cmdLine.getArgCount() > 2) target = cmdLine.getQuotedArg(2);
+  varnu::traceArguments(trace, commandLine);
+  if (commandLine.getArgCount() > 2) target = commandLine.getQuotedArg(2);
 
   trace << "Source at beginning: '" << source << "'\n";
-  if (cmdLine.getArgCount() > 3) {
-    source = cmdLine.getQuotedArg(3);
+  if (commandLine.getArgCount() > 3) {
+    source = commandLine.getQuotedArg(3);
     trace << "Source after argv[3]: '" << source << "'\n";
     dropPlaceholder(source);
   }
@@ -51,34 +51,34 @@ TCommandResult TCommandVarnuSend::doExecute() {
   if (sameSystem(source, target)) return varnu::skipped(trace);
 
   String text("send ");
-  text.append(cmdLine.getQuotedArg(0));
-  if (target.length() > 0) text.append(u" ").append(cmdLine.getQuotedArg(2));
+  text.append(commandLine.getQuotedArg(0));
+  if (target.length() > 0) text.append(u" ").append(commandLine.getQuotedArg(2));
   if (source.length() > 0) text.append(u" -w ").append(source);
-  if (isForce(cmdLine)) text.append(u" -o");
+  if (isForce(commandLine)) text.append(u" -o");
   return TAgentVarnu::execAsynchRequest(text.chars());
 }
 
 TCommandResult TCommandVarnuSendF::doExecute() {
   Trace trace("TCommandVarnuSendF::doExecute");
-  const TCmdLine& cmdLine = getCmdLine();
+  const TCmdLine& commandLine = getCmdLine();
   String target = TAgentVarnu::getTargetName();
   String source = TAgentVarnu::getServerName();
   traceSourceAndTarget(trace, source, target);
-  varnu::traceArguments(trace, cmdLine);
-  if (cmdLine.getArgCount() > 2) target = cmdLine.getQuotedArg(2);
+  varnu::traceArguments(trace, commandLine);
+  if (commandLine.getArgCount() > 2) target = commandLine.getQuotedArg(2);
   traceSourceAndTarget(trace, source, target);
   if (sameSystem(source, target)) return varnu::skipped(trace);
 
   // Without a third argument this system was the target of the comparison
   // only; the tool then receives no target.
   String text("sendf ");
-  text.append(cmdLine.getQuotedArg(0));
-  if (target.length() > 0) text.append(u" ").append(cmdLine.getQuotedArg(2));
-  if (isForce(cmdLine)) text.append(u" -o ");
-  if (cmdLine.getArgCount() > 4) {
+  text.append(commandLine.getQuotedArg(0));
+  if (target.length() > 0) text.append(u" ").append(commandLine.getQuotedArg(2));
+  if (isForce(commandLine)) text.append(u" -o ");
+  if (commandLine.getArgCount() > 4) {
     // Keeps argument 3 a word of its own after the target.
-    if (!isForce(cmdLine)) text.append(u" ");
-    text.append(cmdLine.getQuotedArg(3)).append(u" ").append(cmdLine.getQuotedArg(4));
+    if (!isForce(commandLine)) text.append(u" ");
+    text.append(commandLine.getQuotedArg(3)).append(u" ").append(commandLine.getQuotedArg(4));
   }
   return TAgentVarnu::execAsynchRequest(text.chars());
 }
@@ -95,13 +95,13 @@ TCommandResult TCommandVarnuDelF::doExecute() {
 
 TCommandResult TCommandVarnuRetr::doExecute() {
   Trace trace("TCommandVarnuRetr::doExecute");
-  const TCmdLine& cmdLine = getCmdLine();
+  const TCmdLine& commandLine = getCmdLine();
   String target = TAgentVarnu::getTargetName();
   String source = TAgentVarnu::getServerName();
-  varnu::traceArguments(trace, cmdLine);
+  varnu::traceArguments(trace, commandLine);
   trace << "Source at beginning: '" << source << "'\n";
-  if (cmdLine.getArgCount() > 1) {
-    source = cmdLine.getQuotedArg(1);
+  if (commandLine.getArgCount() > 1) {
+    source = commandLine.getQuotedArg(1);
     trace << "Source after argv[1]: '" << source << "'\n";
     dropPlaceholder(source);
   }
@@ -110,45 +110,45 @@ TCommandResult TCommandVarnuRetr::doExecute() {
 
   // The source goes to the tool as given, "#" included.
   String text("rtrv ");
-  text.append(cmdLine.getQuotedArg(0));
-  if (cmdLine.getArgCount() > 1) text.append(u" ").append(cmdLine.getQuotedArg(1));
-  if (cmdLine.getArgCount() > 2) text.append(u" -w ").append(cmdLine.getQuotedArg(2));
+  text.append(commandLine.getQuotedArg(0));
+  if (commandLine.getArgCount() > 1) text.append(u" ").append(commandLine.getQuotedArg(1));
+  if (commandLine.getArgCount() > 2) text.append(u" -w ").append(commandLine.getQuotedArg(2));
   return TAgentVarnu::execAsynchRequest(text.chars());
 }
 
 TCommandResult TCommandVarnuRetrFile::doExecute() {
   Trace trace("TCommandVarnuRetrFile::doExecute");
-  const TCmdLine& cmdLine = getCmdLine();
+  const TCmdLine& commandLine = getCmdLine();
   String text("rtrvf ");
-  text.append(cmdLine.getQuotedArg(0));
-  if (cmdLine.getArgCount() > 1) text.append(u" ").append(cmdLine.getQuotedArg(1));
-  if (cmdLine.getArgCount() > 2) {
-    text.append(u" -y ").append(cmdLine.getQuotedArg(2));
+  text.append(commandLine.getQuotedArg(0));
+  if (commandLine.getArgCount() > 1) text.append(u" ").append(commandLine.getQuotedArg(1));
+  if (commandLine.getArgCount() > 2) {
+    text.append(u" -y ").append(commandLine.getQuotedArg(2));
     // The retrieved file replaces the local one. Usually there is none; one
     // that stays is the agent's to replace, and its failure says so.
-    const File local(cmdLine.getArg(2));
+    const File local(commandLine.getArg(2));
     const platform::Result removed = local.deleteFile();
     if (!removed && local.exists()) {
       trace.setLevel(Trace::levelError)
           << "cannot remove the local file '" << local.getPath() << "': " << removed.text().c_str() << "\n";
     }
   }
-  if (cmdLine.getArgCount() > 3 && cmdLine.getQuotedArg(3) == String("asc")) text.append(u" -tx");
+  if (commandLine.getArgCount() > 3 && commandLine.getQuotedArg(3) == String("asc")) text.append(u" -tx");
   return TAgentVarnu::execAsynchRequest(text.chars());
 }
 
 TCommandResult TCommandVarnuExec::doExecute() {
   Trace trace("TCommandVarnuExec::doExecute");
-  const TCmdLine& cmdLine = getCmdLine();
+  const TCmdLine& commandLine = getCmdLine();
   String text("exec ");
-  text.append(cmdLine.getQuotedArg(0));
-  if (cmdLine.getArgCount() > 1) text.append(u" -w ").append(cmdLine.getQuotedArg(1));
-  if (cmdLine.getArgCount() > 2) {
+  text.append(commandLine.getQuotedArg(0));
+  if (commandLine.getArgCount() > 1) text.append(u" -w ").append(commandLine.getQuotedArg(1));
+  if (commandLine.getArgCount() > 2) {
     // The program's arguments travel as one quoted option value.
     text.append(u" -a \"");
-    for (int i = 2; i < cmdLine.getArgCount(); ++i) {
+    for (int i = 2; i < commandLine.getArgCount(); ++i) {
       if (i > 2) text.append(u" ");
-      text.append(cmdLine.getQuotedArg(i));
+      text.append(commandLine.getQuotedArg(i));
     }
     text.append(u"\"");
   }

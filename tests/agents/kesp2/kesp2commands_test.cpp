@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "setup.cmd 'two words' x",
                         {"E", "qdxproxy.exe", "ADD", "exec", "setup.cmd", "two words", "x"}},
         CommandLineCase{"RemoteRun", KESP2_RUN(TCommandKesp2RRun), "true 'a b' c", {"E", "true", "a b", "c"}}),
-    [](const ::testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<CommandLineCase>& tested) { return std::string(tested.param.label); });
 
 TEST_F(Kesp2CommandTest, ParametersOfTheRemoteToolComeFirstTrimmed) {
   TAgentKesp2::setRexecParameters(String("  -h host1  "));
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LscmCase{"EightLines",
                                toolLines({"1", "2", "3", "4", "5", "6", "7", std::string(33, '.') + "I"}),
                                statusFailure, "output is only 8 line(s): too short"}),
-    [](const ::testing::TestParamInfo<LscmCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<LscmCase>& tested) { return std::string(tested.param.label); });
 
 TEST_F(Kesp2CommandTest, LscmReadsTheCatalogueToolsListing) {
   dir.write("state/packages", "OBJ.A\n");
@@ -329,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Servers:            X", "Server:             S", "Sequence:           9"},
                    "S",
                    0}),
-    [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<AnswerCase>& tested) { return std::string(tested.param.label); });
 
 TEST_F(Kesp2CommandTest, AsynchronousCommandsAreCompletedByTheAgent) {
   StringArray arguments(8);
@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RemoteRunCase{"High", exitWith() + " 255", statusFailure, 255},
                       // The remote tool itself reports a program it cannot run.
                       RemoteRunCase{"UnknownProgram", "no-such-program-zeb", statusFailure, 127}),
-    [](const ::testing::TestParamInfo<RemoteRunCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<RemoteRunCase>& tested) { return std::string(tested.param.label); });
 
 TEST_F(Kesp2CommandTest, RemoteRunTraces) {
   execute<TCommandKesp2RRun>((exitWith() + " 0").c_str(), "rrun");
