@@ -176,7 +176,7 @@ struct Installation {
   std::string finished;  // the request file once it is ready
   int count;             // request lines per file
 
-  Installation(const std::string& root, const Options& o, int count) : count(count) {
+  Installation(const std::string& root, const Options& o, int lines) : count(lines) {
     kov = root + "/kov";
     requests = kov + "/topology/bench/requests";
     guiFile = requests + "/Vbench";
