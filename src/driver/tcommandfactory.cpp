@@ -1,68 +1,59 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "driver/tcommandfactory.h"
 
-#include <new>
-
-#include "agents/kesp2/tcommandkesp2bld.h"
-#include "agents/kesp2/tcommandkesp2exec.h"
-#include "agents/kesp2/tcommandkesp2inst.h"
-#include "agents/kesp2/tcommandkesp2ls.h"
-#include "agents/kesp2/tcommandkesp2lscm.h"
-#include "agents/kesp2/tcommandkesp2rrun.h"
-#include "agents/kesp2/tcommandkesp2unimplemented.h"
-#include "agents/varnu/tcommandvarnucatalogue.h"
-#include "agents/varnu/tcommandvarnutransfer.h"
 #include "commands/tcommand.h"
 #include "commands/tcommandlocalcopy.h"
 #include "commands/tcommandlocaldelete.h"
 #include "commands/tcommandlocalrun.h"
+#include "driver/agentfamilies.h"
 #include "rado/trace.h"
 #include "requests/trequest.h"
 
 namespace {
 
-typedef TCommand* (*CommandMaker)(const String& parameters, const char* name, int asynchronous);
-
-template <class Command>
-TCommand* make(const String& parameters, const char* name, int asynchronous) {
-  return new (std::nothrow) Command(parameters, name, asynchronous);
-}
-
-struct FactoryEntry {
+struct CommandWord {
   int code;
-  CommandMaker kesp2;  // agent letter "K"
-  CommandMaker varnu;  // any other letter
-  const char* name;
+  const char* name;  // the command's name: the last field of a waiting file's name
   int asynchronous;
+  // The local commands are the same for every family; the agent families
+  // make the others.
+  CommandMaker local;
 };
 
-// One row per command code. A null maker means the family has no command for
-// the code. Every command class takes (parameters, name, asynchronous).
-const FactoryEntry factoryTable[] = {
-    {commandLscm, &make<TCommandKesp2Lscm>, &make<TCommandVarnuLscm>, "lscm", 0},
-    {commandLs, &make<TCommandKesp2Ls>, &make<TCommandVarnuLs>, "ls", 0},
-    {commandBld, &make<TCommandKesp2Bld>, &make<TCommandVarnuBld>, "build", 0},
-    {commandSend, &make<TCommandKesp2Transfer>, &make<TCommandVarnuSend>, "send", 1},
-    {commandSndf, nullptr, &make<TCommandVarnuSendF>, "sndf", 1},
-    {commandDel, nullptr, &make<TCommandVarnuDel>, "del", 0},
-    {commandDelf, nullptr, &make<TCommandVarnuDelF>, "delf", 0},
-    {commandRetr, &make<TCommandKesp2Transfer>, &make<TCommandVarnuRetr>, "retrieve", 1},
-    {commandInst, &make<TCommandKesp2Inst>, &make<TCommandVarnuInst>, "install", 1},
-    {commandExec, &make<TCommandKesp2Exec>, &make<TCommandVarnuExec>, "exec", 1},
-    {commandDlcm, nullptr, &make<TCommandVarnuDelCm>, "delcm", 0},
-    {commandUcat, &make<TCommandKesp2Uncat>, &make<TCommandVarnuUncat>, "uncat", 0},
-    {commandCat, &make<TCommandKesp2Cat>, &make<TCommandVarnuCat>, "cat", 0},
-    {commandRtrf, &make<TCommandKesp2Transfer>, &make<TCommandVarnuRetrFile>, "retrievefile", 1},
-    {commandRrun, &make<TCommandKesp2RRun>, nullptr, "rrun", 0},
-    {commandLrun, &make<TCommandLocalRun>, &make<TCommandLocalRun>, "lrun", 0},
-    {commandLdel, &make<TCommandLocalDelete>, &make<TCommandLocalDelete>, "ldel", 0},
-    {commandLcpy, &make<TCommandLocalCopy>, &make<TCommandLocalCopy>, "lcpy", 0},
+// One row per command code of the request language.
+const CommandWord commandWords[] = {
+    {commandLscm, "lscm", 0, nullptr},
+    {commandLs, "ls", 0, nullptr},
+    {commandBld, "build", 0, nullptr},
+    {commandSend, "send", 1, nullptr},
+    {commandSndf, "sndf", 1, nullptr},
+    {commandDel, "del", 0, nullptr},
+    {commandDelf, "delf", 0, nullptr},
+    {commandRetr, "retrieve", 1, nullptr},
+    {commandInst, "install", 1, nullptr},
+    {commandExec, "exec", 1, nullptr},
+    {commandDlcm, "delcm", 0, nullptr},
+    {commandUcat, "uncat", 0, nullptr},
+    {commandCat, "cat", 0, nullptr},
+    {commandRtrf, "retrievefile", 1, nullptr},
+    {commandRrun, "rrun", 0, nullptr},
+    {commandLrun, "lrun", 0, &makeCommand<TCommandLocalRun>},
+    {commandLdel, "ldel", 0, &makeCommand<TCommandLocalDelete>},
+    {commandLcpy, "lcpy", 0, &makeCommand<TCommandLocalCopy>},
 };
+
+// The family's class for the code, or null when it has none.
+CommandMaker familyMaker(const AgentFamily& family, int code) {
+  for (const FamilyCommand* command = family.commands; command->code != 0; ++command) {
+    if (command->code == code) return command->make;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
 bool isCommandName(const String& word) {
-  for (const FactoryEntry& entry : factoryTable) {
+  for (const CommandWord& entry : commandWords) {
     if (word == String(entry.name)) return true;
   }
   return false;
@@ -70,11 +61,11 @@ bool isCommandName(const String& word) {
 
 TCommand* getCommandFromRequest(const TRequest& request) {
   Trace trace("::getCommandFromRequest");
-  const bool kesp2 = request.getAgent() == u'K';
   const int code = request.getCommand();
-  for (const FactoryEntry& entry : factoryTable) {
+  for (const CommandWord& entry : commandWords) {
     if (entry.code != code) continue;
-    CommandMaker maker = kesp2 ? entry.kesp2 : entry.varnu;
+    CommandMaker maker =
+        entry.local != nullptr ? entry.local : familyMaker(familyOfAgent(request.getAgent()), code);
     if (maker == nullptr) break;
     return maker(request.getParameters(), entry.name, entry.asynchronous);
   }

@@ -127,7 +127,7 @@ std::map<std::string, Setting> checkSettingsFile(const std::string& path, Report
     const std::string key = trimmed(line.substr(0, equals));
     const std::string value = trimmed(line.substr(equals + 1));
     std::string known;
-    for (const char* k : allSettingKeys) {
+    for (const char* k : allSettingKeys()) {
       if (equalsIgnoringCase(key, k)) known = k;
     }
     if (known.empty()) {
@@ -292,9 +292,8 @@ int checkInstallation(std::string* output) {
   const std::string ruleFile = valueOf(settingkey::RuleFile, binDirectory + "request.rul", &line);
   if (!ruleFile.empty()) checkRuleFile(ruleFile, line, settingsPath, &report);
 
-  // The tools a run starts on this machine; the Kesp2 catalogue tool and
-  // proxy run on the Kesp2 server through Kesp2Rexec.
-  for (const char* key : {settingkey::VarnuName, settingkey::Kesp2Rexec}) {
+  // The agents' tools that a run starts on this machine.
+  for (const char* key : programSettingKeys()) {
     const std::string tool = valueOf(key, "", &line);
     if (!tool.empty() && !platform::findsProgram(tool.c_str())) {
       report.add(settingsPath, line, key,

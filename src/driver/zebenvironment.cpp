@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "driver/zebenvironment.h"
 
+#include <vector>
+
+#include "driver/agentfamilies.h"
 #include "driver/zebrunstate.h"
 #include "prep/tprofile.h"
 #include "rado/jarray.h"
@@ -17,11 +20,23 @@ int initialized = 0;
 
 const char* const envSection = "env";
 
-// The "env" line as it may be shown: a WYVPASS entry keeps its secret.
+// The agent families' credentials, each with its environment variable.
+std::vector<const FamilyCredential*> credentials() {
+  std::vector<const FamilyCredential*> all;
+  for (const AgentFamily* family : agentFamilies()) {
+    for (const FamilyCredential* c = family->credentials; c->option != nullptr; ++c) all.push_back(c);
+  }
+  return all;
+}
+
+// The "env" line as it may be shown: the entry of a secret (WYVPASS) keeps
+// its value to itself.
 String shownEntry(const String& line) {
   int eq = line.indexOf(u'=', 0);
-  if (eq > 0 && line.substring(0, eq - 1).equalsIgnoreCase(String("WYVPASS"))) {
-    return line.substring(0, eq).append("********");
+  if (eq <= 0) return line;
+  const String name = line.substring(0, eq - 1);
+  for (const FamilyCredential* c : credentials()) {
+    if (c->secret && name.equalsIgnoreCase(String(c->variable))) return line.substring(0, eq).append("********");
   }
   return line;
 }
@@ -82,8 +97,9 @@ void initializeEnvironment(const File& requestDirectory, const TRequestFileName&
     trace.setLevel(Trace::defaultLevel) << "request file does not have an associated data file\n";
   }
 
-  const bool credentialsGiven =
-      platform::getEnvironment("WYVUSER") != nullptr || platform::getEnvironment("WYVPASS") != nullptr;
+  bool credentialsGiven = false;
+  for (const FamilyCredential* c : credentials())
+    credentialsGiven |= platform::getEnvironment(c->variable) != nullptr;
   if (credentialsGiven && !tempDirectory.isDirectory()) {
     // Without the folder there is no data file to carry them.
     trace.setLevel(Trace::levelWarning) << "no folder '" << tempDirectory.getPath()
@@ -97,13 +113,13 @@ void initializeEnvironment(const File& requestDirectory, const TRequestFileName&
     // (0600), made so before the password reaches it, and never through a
     // link that appeared meanwhile.
     TProfile profile(dataFile, TProfile::accessOwnerOnly);
-    bool addedUser = recordCredential(profile, "WYVUSER");
-    bool addedPassword = recordCredential(profile, "WYVPASS");
-    if ((addedUser || addedPassword) && profile.save() < 0) {
+    bool added = false;
+    for (const FamilyCredential* c : credentials()) added |= recordCredential(profile, c->variable);
+    if (added && profile.save() < 0) {
       const std::string& reason = profile.saveFailure().text();
       trace.setLevel(Trace::levelError)
           << "cannot save request data file '" << dataFile.getPath() << "': " << reason.c_str() << "\n";
-    } else if (addedUser || addedPassword) {
+    } else if (added) {
       // A data file made here must be deleted with the request file too.
       if (!dataFileExisted && dataFile.exists()) {
         String assignment("RQDATAFILE=");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/agentfamilies.h"
 #include "driver/tcommandfactory.h"
 #include "driver/zebcheck.h"
 #include "driver/zebenvironment.h"
@@ -213,44 +214,55 @@ void removeDataFile(Trace& trace, const File& dataFile) {
 }
 
 // The text of "zeb --help": how to start the program and where it keeps
-// its files.
-const char* const usageLines[] = {
-    "Usage:",
-    "  zeb                      notify the GUI that request files have changed",
-    "  zeb [/U user] [/P password] [/SYNCH] /REQUEST file",
-    "                           expand the GUI's request file into a request",
-    "                           file in the same folder and run it",
-    "  zeb server originator number - - code -",
-    "                           termination procedure, started by an agent:",
-    "                           complete the request file waiting for the",
-    "                           agent's request and run the rest of it",
-    "  zeb --check              check zeb.ini, the rule file and the request",
-    "                           folders; change nothing",
-    "  zeb --help | -h | /?     show this text",
-    "  zeb --version | -V       show the version",
-    "",
-    "Options:",
-    "  /REQUEST file   the request file written by the GUI",
-    "  /U user         the Varnu agent's user; kept for the termination runs",
-    "                  in the folder \"temp\" beside the request file",
-    "  /P password     the Varnu agent's password, kept the same way",
-    "  /SYNCH          accepted and ignored",
-    "  --verbose       first on the line: the run's message-log lines also go",
-    "                  to standard error as they are written",
-    "",
-    "Environment:",
-    "  KOVPATH         installation folder (required); settings in bin/zeb.ini",
-    "  WYVUSER         agent user when /U is not given",
-    "  WYVPASS         agent password when /P is not given",
-    "  KESPBASE        Kesp2 folder on Unix targets (default /usr/lpp/kespagent)",
-    "  KOVTOOLS        tools folder (default KOVPATH/tools/win)",
-    "",
-    "Files:",
-    "  manual          man zeb",
-    "  message log     zeblog.txt, with the trace zebtrace1.txt and",
-    "                  zebtrace2.txt, in the folder of the setting TracePath",
-    "                  of zeb.ini (default KOVPATH/bin)",
-};
+// its files. The agent families add their credential options and their
+// variables.
+std::string usageText() {
+  std::string synopsis = "  zeb";
+  std::string options;
+  std::string environment;
+  for (const AgentFamily* family : agentFamilies()) {
+    for (const FamilyCredential* c = family->credentials; c->option != nullptr; ++c) {
+      synopsis.append(" [").append(c->option).append(" ").append(c->placeholder).append("]");
+    }
+    for (const char* const* line = family->optionUsage; *line != nullptr; ++line)
+      options.append(*line).append("\n");
+    for (const char* const* line = family->environmentUsage; *line != nullptr; ++line) {
+      environment.append(*line).append("\n");
+    }
+  }
+  return "Usage:\n"
+         "  zeb                      notify the GUI that request files have changed\n" +
+         synopsis +
+         " [/SYNCH] /REQUEST file\n"
+         "                           expand the GUI's request file into a request\n"
+         "                           file in the same folder and run it\n"
+         "  zeb server originator number - - code -\n"
+         "                           termination procedure, started by an agent:\n"
+         "                           complete the request file waiting for the\n"
+         "                           agent's request and run the rest of it\n"
+         "  zeb --check              check zeb.ini, the rule file and the request\n"
+         "                           folders; change nothing\n"
+         "  zeb --help | -h | /?     show this text\n"
+         "  zeb --version | -V       show the version\n"
+         "\n"
+         "Options:\n"
+         "  /REQUEST file   the request file written by the GUI\n" +
+         options +
+         "  /SYNCH          accepted and ignored\n"
+         "  --verbose       first on the line: the run's message-log lines also go\n"
+         "                  to standard error as they are written\n"
+         "\n"
+         "Environment:\n"
+         "  KOVPATH         installation folder (required); settings in bin/zeb.ini\n" +
+         environment +
+         "  KOVTOOLS        tools folder (default KOVPATH/tools/win)\n"
+         "\n"
+         "Files:\n"
+         "  manual          man zeb\n"
+         "  message log     zeblog.txt, with the trace zebtrace1.txt and\n"
+         "                  zebtrace2.txt, in the folder of the setting TracePath\n"
+         "                  of zeb.ini (default KOVPATH/bin)\n";
+}
 
 // Exit statuses of the operator's options.
 const int exitWriteFailed = 1;
@@ -268,11 +280,7 @@ void writeError(const std::string& text) {
   (void)platform::writeFd(2, text.data(), static_cast<int>(text.size()));
 }
 
-void writeUsageAsError() {
-  std::string text;
-  for (const char* line : usageLines) text.append(line).append("\n");
-  writeError(text);
-}
+void writeUsageAsError() { writeError(usageText()); }
 
 // Writes the answer to standard output, its lines ended by CR LF as every
 // line of standardOutput: a write that fails (a full disk, a closed pipe)
@@ -317,9 +325,7 @@ int answerOperatorOptions(int argc, char** argv, bool* verbose, int* first) {
     return exitUsage;
   }
   if (help) {
-    std::string text;
-    for (const char* line : usageLines) text.append(line).append("\n");
-    return writeAnswer(text, 0);
+    return writeAnswer(usageText(), 0);
   }
   if (version) return writeAnswer(std::string("zeb ") + ZEB_VERSION + "\n", 0);
   std::string report;

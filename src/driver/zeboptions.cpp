@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "agents/varnu/tagentvarnu.h"
+#include "driver/agentfamilies.h"
 #include "driver/zebrunstate.h"
 #include "rado/jarray.h"
 #include "rado/jfile.h"
@@ -21,8 +21,8 @@ void putAssignment(const char* name, const String& value) {
   platform::putEnvironment(assignment.toMultiByte());
 }
 
-// The user and the password are kept for the termination runs as lines
-// "WYVUSER = value" of the request data file, which is read a line read at
+// The credentials are kept for the termination runs as lines
+// "VARIABLE = value" of the request data file, which is read a line read at
 // a time: a value that would not fit one line, or that holds a line end,
 // would make the data file unreadable or add lines of its own.
 bool fitsDataFileLine(Trace& trace, const char* what, const char* key, const String& value) {
@@ -42,6 +42,16 @@ int returnWith(Trace& trace, int result) {
   return result;
 }
 
+// The credential of a family that the option gives, or null.
+const FamilyCredential* credentialOption(const String& argument) {
+  for (const AgentFamily* family : agentFamilies()) {
+    for (const FamilyCredential* c = family->credentials; c->option != nullptr; ++c) {
+      if (argument == String(c->option)) return c;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int parseCommandLine(const StringArray& arguments) {
@@ -52,24 +62,16 @@ int parseCommandLine(const StringArray& arguments) {
   for (int i = 1; i < count; ++i) {
     const String& argument = arguments[i];
     bool hasValue = i + 1 < count;
-    if (argument.compareTo(u"/U") == 0) {
+    if (const FamilyCredential* credential = credentialOption(argument)) {
       if (!hasValue) {
-        trace.setLevel(Trace::levelFatal) << "missing user name\n";
+        trace.setLevel(Trace::levelFatal) << "missing " << credential->what << "\n";
         return returnWith(trace, -1);
       }
-      const String& user = arguments[++i];
-      if (!fitsDataFileLine(trace, "user name", "WYVUSER", user)) return returnWith(trace, -1);
-      TAgentVarnu::setUser(user);
-      putAssignment("WYVUSER", user);
-    } else if (argument.compareTo(u"/P") == 0) {
-      if (!hasValue) {
-        trace.setLevel(Trace::levelFatal) << "missing user password\n";
-        return returnWith(trace, -1);
-      }
-      const String& password = arguments[++i];
-      if (!fitsDataFileLine(trace, "user password", "WYVPASS", password)) return returnWith(trace, -1);
-      TAgentVarnu::setPassword(password);
-      putAssignment("WYVPASS", password);
+      // The value itself is never traced: it may be a secret.
+      const String& value = arguments[++i];
+      if (!fitsDataFileLine(trace, credential->what, credential->variable, value)) return returnWith(trace, -1);
+      credential->apply(value);
+      putAssignment(credential->variable, value);
     } else if (argument.compareTo(u"/REQUEST") == 0) {
       trace << "found "
             << "/REQUEST"

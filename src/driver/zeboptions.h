@@ -4,8 +4,9 @@
 
 class StringArray;
 
-// Reads "/U", "/P", "/REQUEST" and "/SYNCH" from the argument list (element 0
-// is the program) into RunState, the Varnu agent and the environment.
+// Reads "/REQUEST", "/SYNCH" and the agent families' credential options
+// ("/U", "/P") from the argument list (element 0 is the program) into
+// RunState, the families and the environment.
 // Returns 0 when the command line is accepted, -1 when it is not.
 int parseCommandLine(const StringArray& arguments);
 

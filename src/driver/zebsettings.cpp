@@ -10,8 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "agents/kesp2/tagentkesp2.h"
-#include "agents/varnu/tagentvarnu.h"
+#include "driver/agentfamilies.h"
 #include "driver/zebenvironment.h"
 #include "driver/zebrunstate.h"
 #include "prep/tprofile.h"
@@ -25,7 +24,7 @@ namespace {
 
 const char* const optionsSection = "Options";
 
-// Hands an agent or naming setting on only when its value is not empty, so
+// Hands an agent family's or the naming setting on only when its value is not empty, so
 // that a missing or empty key keeps the receiver's built-in value.
 template <typename Setter>
 void applyIfSet(TProfile& profile, const char* key, Setter setter) {
@@ -90,6 +89,33 @@ String readText(TProfile& profile, const char* key, const String& fallback) {
 
 }  // namespace
 
+const std::vector<const char*>& allSettingKeys() {
+  static const std::vector<const char*> keys = [] {
+    std::vector<const char*> all = {
+        settingkey::TracePath,           settingkey::RuleFile,     settingkey::GuiInetName,
+        settingkey::GuiInetPort,         settingkey::ZebSeparator, settingkey::LockWaitSeconds,
+        settingkey::CallbackWaitSeconds,
+    };
+    for (const AgentFamily* family : agentFamilies()) {
+      for (const FamilySetting* setting = family->settings; setting->key != nullptr; ++setting) {
+        all.push_back(setting->key);
+      }
+    }
+    return all;
+  }();
+  return keys;
+}
+
+std::vector<const char*> programSettingKeys() {
+  std::vector<const char*> keys;
+  for (const AgentFamily* family : agentFamilies()) {
+    for (const FamilySetting* setting = family->settings; setting->key != nullptr; ++setting) {
+      if (setting->namesProgram) keys.push_back(setting->key);
+    }
+  }
+  return keys;
+}
+
 const char* separatorProblem(char16_t c) {
   // Windows takes "<", ">" and a double quote for wildcards too, and "|"
   // for no file name's character.
@@ -105,7 +131,7 @@ const char* separatorProblem(char16_t c) {
 }
 
 bool isSettingKey(const std::string& key) {
-  for (const char* k : allSettingKeys) {
+  for (const char* k : allSettingKeys()) {
     if (sameKey(key, k)) return true;
   }
   return false;
@@ -199,8 +225,6 @@ void readSettings() {
   RunState::guiInetName = readText(profile, settingkey::GuiInetName, String());
   RunState::guiInetPort = readNumber(profile, settingkey::GuiInetPort);
 
-  applyIfSet(profile, settingkey::VarnuName, [](const String& v) { TAgentVarnu::setToolName(v); });
-  applyIfSet(profile, settingkey::Kesp2Name, [](const String& v) { TAgentKesp2::setToolName(v); });
   applyIfSet(profile, settingkey::ZebSeparator, [](const String& v) {
     std::string why;
     if (judgeSetting(settingkey::ZebSeparator, v.toMultiByte(), &why) == SettingVerdict::unusable) {
@@ -210,10 +234,11 @@ void readSettings() {
     }
     TRequestFileName::setSeparator(v.charAt(0));
   });
-  applyIfSet(profile, settingkey::ZebTermProc, [](const String& v) { TAgentVarnu::setTermProc(v); });
-  applyIfSet(profile, settingkey::Kesp2Rexec, [](const String& v) { TAgentKesp2::setRexecProgram(v); });
-  applyIfSet(profile, settingkey::Kesp2RexecParm, [](const String& v) { TAgentKesp2::setRexecParameters(v); });
-  applyIfSet(profile, settingkey::Kesp2Proxy, [](const String& v) { TAgentKesp2::setProxyProgram(v); });
+  for (const AgentFamily* family : agentFamilies()) {
+    for (const FamilySetting* setting = family->settings; setting->key != nullptr; ++setting) {
+      applyIfSet(profile, setting->key, setting->apply);
+    }
+  }
 
   // A negative wait means none.
   RunState::lockWaitSeconds = std::max(0, readNumber(profile, settingkey::LockWaitSeconds));

@@ -3,6 +3,7 @@
 #define DRIVER_ZEBSETTINGS_H
 
 #include <string>
+#include <vector>
 
 class String;
 
@@ -18,31 +19,26 @@ void readSettings();
 // level 4 for a separator that cannot be used.
 void traceSettingProblems();
 
-// The keys of section "Options", in the order readSettings reads them. The
-// manual page and the sample zeb.ini list them; a test holds them together.
+// The keys of section "Options" that the program itself reads; the agent
+// families add their own (AgentFamily::settings).
 namespace settingkey {
 inline constexpr char TracePath[] = "TracePath";
 inline constexpr char RuleFile[] = "RuleFile";
 inline constexpr char GuiInetName[] = "GuiInetName";
 inline constexpr char GuiInetPort[] = "GuiInetPort";
-inline constexpr char VarnuName[] = "VarnuName";
-inline constexpr char Kesp2Name[] = "Kesp2Name";
 inline constexpr char ZebSeparator[] = "ZebSeparator";
-inline constexpr char ZebTermProc[] = "ZebTermProc";
-inline constexpr char Kesp2Rexec[] = "Kesp2Rexec";
-inline constexpr char Kesp2RexecParm[] = "Kesp2RexecParm";
-inline constexpr char Kesp2Proxy[] = "Kesp2Proxy";
 inline constexpr char LockWaitSeconds[] = "LockWaitSeconds";
 inline constexpr char CallbackWaitSeconds[] = "CallbackWaitSeconds";
 }  // namespace settingkey
 
-inline constexpr const char* const allSettingKeys[] = {
-    settingkey::TracePath,           settingkey::RuleFile,    settingkey::GuiInetName,
-    settingkey::GuiInetPort,         settingkey::VarnuName,   settingkey::Kesp2Name,
-    settingkey::ZebSeparator,        settingkey::ZebTermProc, settingkey::Kesp2Rexec,
-    settingkey::Kesp2RexecParm,      settingkey::Kesp2Proxy,  settingkey::LockWaitSeconds,
-    settingkey::CallbackWaitSeconds,
-};
+// Every key of section "Options": the program's own in the order above, then
+// each registered family's. The manual page and the sample zeb.ini list
+// them in this order; a test holds them together.
+const std::vector<const char*>& allSettingKeys();
+
+// Those of the keys whose value names a program that a run starts on this
+// machine.
+std::vector<const char*> programSettingKeys();
 
 // Why the character cannot separate the four fields of a request file's
 // name, or nullptr when it can. A wildcard would widen the termination

@@ -4,10 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "agents/varnu/tagentvarnu.h"
+#include "driver/agentfamilies.h"
 #include "driver/tcommandfactory.h"
-#include "requests/trequestfilename.h"
-
 #include "driver/zebrunstate.h"
 #include "rado/jarray.h"
 #include "rado/jinteger.h"
@@ -54,8 +52,6 @@ bool WildcardFilter::matches(const String& mask, const String& name) {
 }
 
 namespace {
-
-const char16_t kesp2Originator[] = u"$kesp2$";
 
 // How long a termination run waits before it looks again for a file that is
 // not there yet: the pause doubles from the first to the last.
@@ -121,15 +117,6 @@ std::vector<String> waitingFiles(Trace& trace, const File& directory, const Stri
   return names;
 }
 
-String topologyNameOf(const String& server, const String& originator) {
-  if (originator == String(kesp2Originator)) {
-    String name(u"ksp2_");
-    name.append(server);
-    return name;
-  }
-  return TAgentVarnu::getTopologyName(server.chars());
-}
-
 }  // namespace
 
 int findWaitingRequestFile(Trace& trace, const StringArray& arguments, TRequestFileName& requestFileName,
@@ -156,10 +143,10 @@ int findWaitingRequestFile(Trace& trace, const StringArray& arguments, TRequestF
   if (sequenceText.length() <= 8) assignment.append(sequenceText);
   platform::putEnvironment(assignment.toMultiByte());
 
-  // Checked before the Varnu tool is asked for the topology name.
+  // Checked before an agent is asked for the topology name.
   const bool plainServer = TRequestFileName::isServerName(server);
-  String topologyName =
-      plainServer || originator == String(kesp2Originator) ? topologyNameOf(server, originator) : String();
+  const AgentFamily& family = familyOfOriginator(originator);
+  String topologyName = plainServer || !family.topologyAsksAgent ? family.topologyName(server) : String();
   String lowerTopologyName(topologyName);
   lowerTopologyName.toLowerCase();
   String directory(RunState::kovDirectory);

@@ -73,7 +73,7 @@ TEST(ManualPage, ListsEverySettingWithItsDefault) {
     documented.push_back(tag);
     EXPECT_EQ(text.rfind("Default:", 0), 0u) << tag << " has no default";
   }
-  std::vector<std::string> program(std::begin(allSettingKeys), std::end(allSettingKeys));
+  std::vector<std::string> program(allSettingKeys().begin(), allSettingKeys().end());
   EXPECT_EQ(documented, program);
 }
 
@@ -91,7 +91,7 @@ TEST(SampleSettings, ShowsEveryKeyWithItsDefaultAndMeaning) {
       comment += line;
     }
   }
-  std::vector<std::string> program(std::begin(allSettingKeys), std::end(allSettingKeys));
+  std::vector<std::string> program(allSettingKeys().begin(), allSettingKeys().end());
   EXPECT_EQ(shown, program);
 }
 

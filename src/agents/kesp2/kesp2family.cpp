@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "agents/kesp2/kesp2family.h"
+
+#include "agents/kesp2/tagentkesp2.h"
+#include "agents/kesp2/tcommandkesp2bld.h"
+#include "agents/kesp2/tcommandkesp2exec.h"
+#include "agents/kesp2/tcommandkesp2inst.h"
+#include "agents/kesp2/tcommandkesp2ls.h"
+#include "agents/kesp2/tcommandkesp2lscm.h"
+#include "agents/kesp2/tcommandkesp2rrun.h"
+#include "agents/kesp2/tcommandkesp2unimplemented.h"
+#include "requests/trequest.h"
+
+namespace {
+
+// The Kesp2 agent has no "sndf", "del", "delf" or "dlcm"; the three
+// transfers are one class, told apart by the command's name.
+const FamilyCommand commands[] = {
+    {commandLscm, &makeCommand<TCommandKesp2Lscm>},     {commandLs, &makeCommand<TCommandKesp2Ls>},
+    {commandBld, &makeCommand<TCommandKesp2Bld>},       {commandSend, &makeCommand<TCommandKesp2Transfer>},
+    {commandRetr, &makeCommand<TCommandKesp2Transfer>}, {commandInst, &makeCommand<TCommandKesp2Inst>},
+    {commandExec, &makeCommand<TCommandKesp2Exec>},     {commandUcat, &makeCommand<TCommandKesp2Uncat>},
+    {commandCat, &makeCommand<TCommandKesp2Cat>},       {commandRtrf, &makeCommand<TCommandKesp2Transfer>},
+    {commandRrun, &makeCommand<TCommandKesp2RRun>},     {0, nullptr},
+};
+
+// The catalogue tool and the proxy run on the Kesp2 server, started there
+// by the remote-execution program: only that one is started on this machine.
+const FamilySetting settings[] = {
+    {"Kesp2Name", [](const String& v) { TAgentKesp2::setToolName(v); }, false},
+    {"Kesp2Rexec", [](const String& v) { TAgentKesp2::setRexecProgram(v); }, true},
+    {"Kesp2RexecParm", [](const String& v) { TAgentKesp2::setRexecParameters(v); }, false},
+    {"Kesp2Proxy", [](const String& v) { TAgentKesp2::setProxyProgram(v); }, false},
+    {nullptr, nullptr, false},
+};
+
+const FamilyCredential credentials[] = {
+    {nullptr, nullptr, nullptr, nullptr, false, nullptr},
+};
+
+const char* const optionUsage[] = {nullptr};
+
+const char* const environmentUsage[] = {
+    "  KESPBASE        Kesp2 folder on Unix targets (default /usr/lpp/kespagent)",
+    nullptr,
+};
+
+// The agent's servers are folders of their own under "topology".
+String topologyName(const String& server) {
+  String name(u"ksp2_");
+  return name.append(server);
+}
+
+}  // namespace
+
+const AgentFamily kesp2Family = {
+    "Kesp2",  u"K",     u"$kesp2$",  &topologyName, false,
+    commands, settings, credentials, optionUsage,   environmentUsage,
+};

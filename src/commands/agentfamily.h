@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: Apache-2.0
+#ifndef COMMANDS_AGENTFAMILY_H
+#define COMMANDS_AGENTFAMILY_H
+
+#include <new>
+
+#include "rado/jstring.h"
+
+class TCommand;
+
+// Makes a command of a request from its parameter text; every command class
+// takes (parameters, name, asynchronous). Null when it cannot be allocated.
+typedef TCommand* (*CommandMaker)(const String& parameters, const char* name, int asynchronous);
+
+template <class Command>
+TCommand* makeCommand(const String& parameters, const char* name, int asynchronous) {
+  return new (std::nothrow) Command(parameters, name, asynchronous);
+}
+
+// The family's class for one command code of the request language.
+struct FamilyCommand {
+  int code;
+  CommandMaker make;
+};
+
+// A key of section "Options" of zeb.ini that the family reads. apply is
+// given only a non-empty value, so that a missing or empty key keeps the
+// family's built-in value.
+struct FamilySetting {
+  const char* key;
+  void (*apply)(const String& value);
+  // The value names a program that a run starts on this machine: "zeb
+  // --check" searches it the way the run does.
+  bool namesProgram;
+};
+
+// A credential that the GUI gives on zeb's command line ("/U user"). The run
+// puts it into the environment under its variable, and the request data file
+// keeps it from there for the termination runs, which get no options.
+struct FamilyCredential {
+  const char* option;       // "/U"
+  const char* placeholder;  // "user", as the usage text shows it
+  const char* variable;     // "WYVUSER"
+  const char* what;         // "user name", as the trace names it
+  bool secret;              // never shown: asterisks in the trace
+  void (*apply)(const String& value);
+};
+
+// Everything the program knows of one software-distribution agent family.
+// The driver holds the list of families (driver/agentfamilies.cpp) and asks
+// it; nothing outside a family's folder names the family.
+struct AgentFamily {
+  const char* name;  // "Kesp2"
+  // The agent letters (column 0 of a request line) of the family's
+  // requests; null for the family that takes every letter no other takes.
+  const char16_t* letters;
+  // The originator argument of the family's termination-procedure calls;
+  // null for the family that takes every originator no other takes.
+  const char16_t* originator;
+  // The topology folder name of a callback's server: the request files
+  // wait in KOVPATH\topology\<name, in lower case>\requests.
+  String (*topologyName)(const String& server);
+  // Whether topologyName asks the agent: it is then asked only for a
+  // server name that can be one field of a request file's name.
+  bool topologyAsksAgent;
+
+  // Terminated by a row with code 0: the command codes the family runs
+  // beside the local commands that every family has.
+  const FamilyCommand* commands;
+  // Terminated by a row with a null key.
+  const FamilySetting* settings;
+  // Terminated by a row with a null option.
+  const FamilyCredential* credentials;
+  // Lines of the usage text's "Options:" and "Environment:" sections,
+  // each list terminated by null.
+  const char* const* optionUsage;
+  const char* const* environmentUsage;
+};
+
+#endif

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "driver/agentfamilies.h"
+
+#include "agents/kesp2/kesp2family.h"
+#include "agents/varnu/varnufamily.h"
+#include "rado/radoassert.h"
+
+namespace {
+
+// One line a family. The family that takes every other letter and
+// originator (letters and originator null) must be there exactly once.
+const std::vector<const AgentFamily*> registered = {
+    &varnuFamily,
+    &kesp2Family,
+};
+
+const AgentFamily& otherwise() {
+  for (const AgentFamily* family : registered) {
+    if (family->letters == nullptr) return *family;
+  }
+  radoAssertFailed("a family takes every other letter", "agentfamilies", __LINE__);
+}
+
+}  // namespace
+
+const std::vector<const AgentFamily*>& agentFamilies() { return registered; }
+
+const AgentFamily& familyOfAgent(char16_t letter) {
+  for (const AgentFamily* family : registered) {
+    if (family->letters == nullptr) continue;
+    for (const char16_t* l = family->letters; *l != 0; ++l) {
+      if (*l == letter) return *family;
+    }
+  }
+  return otherwise();
+}
+
+const AgentFamily& familyOfOriginator(const String& originator) {
+  for (const AgentFamily* family : registered) {
+    if (family->originator != nullptr && originator == String(family->originator)) return *family;
+  }
+  return otherwise();
+}

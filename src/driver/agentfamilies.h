@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: Apache-2.0
+#ifndef DRIVER_AGENTFAMILIES_H
+#define DRIVER_AGENTFAMILIES_H
+
+#include <vector>
+
+#include "commands/agentfamily.h"
+
+// The agent families this program drives, in the order of their
+// registration: the factory, the termination search, the options, the
+// settings and the usage text go through this list and name no family.
+const std::vector<const AgentFamily*>& agentFamilies();
+
+// The family of a request with the agent letter: the one whose letters hold
+// it, else the one that takes every other letter.
+const AgentFamily& familyOfAgent(char16_t letter);
+
+// The family of a termination-procedure call with the originator argument,
+// chosen the same way.
+const AgentFamily& familyOfOriginator(const String& originator);
+
+#endif
