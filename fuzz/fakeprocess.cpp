@@ -46,8 +46,8 @@ Result writePipe(PipeHandle, const void*, int) { return Result(); }
 
 void closePipe(PipeHandle) {}
 
-ProcessHandle startProcess(const char* commandLine, const char*, PipeHandle, PipeHandle, PipeHandle) {
-  if (commandLine == nullptr) return noHandle;
+ProcessHandle startProcess(const std::vector<std::string>& args, const char*, PipeHandle, PipeHandle, PipeHandle) {
+  if (args.empty()) return noHandle;
   ++fakeprocess::started;
   Answer answer{0, std::string()};
   if (fakeprocess::nextAnswer < fakeprocess::script.size())

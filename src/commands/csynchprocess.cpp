@@ -6,6 +6,7 @@
 
 #include "commands/jprocess.h"
 #include "commands/jruntime.h"
+#include "commands/windowscommandline.h"
 #include "rado/joutputstream.h"
 #include "rado/trace.h"
 #include "requests/zebmessages.h"
@@ -103,6 +104,63 @@ class OutputLines : public OutputStream {
 
 }  // namespace
 
+ArgumentVector::ArgumentVector(const String& program) : program_(programElement(program)), shownProgram_(program) {
+  shownProgram_.trim();
+}
+
+String ArgumentVector::programElement(const String& setting) {
+  // A program's name can hold no double quote on Windows, and a POSIX path
+  // with one could never be named in a setting: every quote is one that
+  // was written to keep a path with blanks whole.
+  String element;
+  for (int i = 0; i < setting.length(); ++i) {
+    if (setting.charAt(i) != u'"') element.append(setting.charAt(i));
+  }
+  return element.trim();
+}
+
+ArgumentVector& ArgumentVector::addProgram(const String& program) { return add(programElement(program)); }
+
+ArgumentVector& ArgumentVector::add(const String& argument) {
+  arguments_.push_back(argument);
+  appendShown(String(windowscommandline::quoteArgument(argument.toMultiByte()).c_str()));
+  return *this;
+}
+
+ArgumentVector& ArgumentVector::addWritten(const String& text) {
+  // The split's first element is a program name, read by a rule of its own:
+  // a stand-in goes first so that the text is read as arguments.
+  std::vector<std::string> split = windowscommandline::splitCommandLine(std::string("x ") + text.toMultiByte());
+  for (size_t i = 1; i < split.size(); ++i) arguments_.push_back(String(split[i].c_str()));
+  appendShown(text);
+  return *this;
+}
+
+ArgumentVector& ArgumentVector::addRequestArgument(const TCmdLine& args, int index) {
+  return addWritten(args.getQuotedArg(index));
+}
+
+ArgumentVector& ArgumentVector::addAll(const ArgumentVector& other) {
+  arguments_.insert(arguments_.end(), other.arguments_.begin(), other.arguments_.end());
+  if (other.pieces_ > 0) appendShown(other.shown_);
+  return *this;
+}
+
+void ArgumentVector::appendShown(const String& piece) {
+  // One blank after each piece, as the command lines were always written: an
+  // empty piece or one that ends in a blank shows as two blanks in a row.
+  if (pieces_ > 0) shown_.append(u' ');
+  shown_.append(piece);
+  ++pieces_;
+}
+
+std::vector<std::string> ArgumentVector::elements() const {
+  std::vector<std::string> all;
+  all.push_back(program_.toMultiByte());
+  for (const String& argument : arguments_) all.push_back(argument.toMultiByte());
+  return all;
+}
+
 String CSynchProcess::shownCommandLine(const String& commandLine) {
   static const String passwordOption(" -p ");
   int at = commandLine.indexOf(passwordOption);
@@ -115,6 +173,15 @@ String CSynchProcess::shownCommandLine(const String& commandLine) {
 CSynchProcess::CSynchProcess(const String& programText, const String& argumentText)
     : program(programText), arguments(argumentText), output(new StringArray(0)), keepOutput_(true) {
   program.trim();
+  arguments.trim();
+}
+
+CSynchProcess::CSynchProcess(const ArgumentVector& call)
+    : program(call.shownProgram_),
+      arguments(call.shown_),
+      elements_(call.elements()),
+      output(new StringArray(0)),
+      keepOutput_(true) {
   arguments.trim();
 }
 
@@ -132,7 +199,9 @@ int CSynchProcess::execApp() {
   logMessage(msg::ZEB0034, shown.toMultiByte());
 
   int result = -1;
-  Process* process = Runtime::getRuntime()->exec(commandLine, static_cast<const char*>(nullptr));
+  Process* process = elements_.empty()
+                         ? Runtime::getRuntime()->exec(commandLine, static_cast<const char*>(nullptr))
+                         : Runtime::getRuntime()->exec(elements_, nullptr);
   if (process != nullptr) {
     // Nothing is ever written to the child: a program that reads its input
     // ends instead of waiting for it.

@@ -2,9 +2,71 @@
 #ifndef COMMANDS_CSYNCHPROCESS_H
 #define COMMANDS_CSYNCHPROCESS_H
 
+#include <string>
+#include <vector>
+
+#include "commands/tcmdline.h"
 #include "rado/jarray.h"
 #include "rado/jobject.h"
 #include "rado/jstring.h"
+
+// A program and its arguments, each handed to the program whole: a blank or
+// a double quote in an element is the element's own. Beside the elements it
+// keeps the command line the trace and the message log show for them.
+class ArgumentVector {
+ public:
+  // The program: a path with blanks is one program and needs no quotes. A
+  // value written in double quotes (as tool settings once had to be) loses
+  // them, as the program name of a command line does. Trimmed.
+  explicit ArgumentVector(const String& program);
+
+  // The program element of a tool setting: trimmed, without double quotes.
+  static String programElement(const String& setting);
+
+  // One argument, whole. Shown as a command line carries it: in double
+  // quotes when it is empty or holds a blank, a tab or a double quote.
+  ArgumentVector& add(const String& argument);
+
+  // A program named as an argument (a tool setting, as the program is):
+  // one element, double quotes dropped, shown as add shows it.
+  ArgumentVector& addProgram(const String& program);
+
+  // Text written the way a command line carries arguments (a request's
+  // argument in double quotes when it holds a blank, a setting that holds
+  // several options): its arguments are what the Windows split makes of
+  // it, and it is shown as written. Used only where the text comes written
+  // that way; anything a caller holds as one value goes through add.
+  ArgumentVector& addWritten(const String& text);
+
+  // Argument index of a request's command, as it has always reached the
+  // agents' tools: written by getQuotedArg (in double quotes when it holds a
+  // blank) and split as a command line. The tools have always received that
+  // split: an empty argument is no argument at all, and a double quote
+  // inside one is read as quoting, not kept.
+  ArgumentVector& addRequestArgument(const TCmdLine& args, int index);
+
+  // Every element of another vector's arguments, shown as it showed them.
+  ArgumentVector& addAll(const ArgumentVector& other);
+
+  const String& program() const { return program_; }
+  const std::vector<String>& arguments() const { return arguments_; }
+  // The arguments as shown: the pieces added, one blank after each but the
+  // last (pieces that are empty or end in blanks keep that).
+  const String& shownArguments() const { return shown_; }
+  // The program and the arguments, in the machine's multibyte code.
+  std::vector<std::string> elements() const;
+
+ private:
+  String program_;
+  String shownProgram_;
+  std::vector<String> arguments_;
+  String shown_;
+  int pieces_ = 0;
+
+  void appendShown(const String& piece);
+
+  friend class CSynchProcess;
+};
 
 // Runs one external program to its end, keeps its standard output as lines
 // and returns its exit code. Every run is recorded in the message log
@@ -23,8 +85,12 @@
 // dropped, and one warning in the trace says how many.
 class CSynchProcess : public Object {
  public:
-  // Both are trimmed; arguments may be empty.
+  // A command line a user wrote: "program arguments", split once when the
+  // program starts (platform_process.h). Both are trimmed; arguments may be
+  // empty.
   CSynchProcess(const String& program, const String& arguments);
+  // A program and its arguments, each handed over whole.
+  explicit CSynchProcess(const ArgumentVector& call);
   CSynchProcess(const CSynchProcess&) = delete;
   CSynchProcess& operator=(const CSynchProcess&) = delete;
   ~CSynchProcess() override;
@@ -55,6 +121,9 @@ class CSynchProcess : public Object {
  private:
   String program;
   String arguments;
+  // The elements of a call made as an argument vector; empty for a command
+  // line, which is split when it starts.
+  std::vector<std::string> elements_;
   StringArray* output;
   bool keepOutput_;
 };

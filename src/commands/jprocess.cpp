@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "commands/jprocess.h"
 
+#include "commands/windowscommandline.h"
 #include "rado/joutputstream.h"
 
 namespace {
@@ -21,7 +22,23 @@ class StreamReceiver : public platform::OutputReceiver {
 
 }  // namespace
 
+namespace {
+
+std::vector<std::string> splitProgramAndArguments(const String& program, const String& arguments) {
+  String commandLine(program);
+  if (arguments.length() > 0) {
+    commandLine.append(u' ');
+    commandLine.append(arguments);
+  }
+  return windowscommandline::splitCommandLine(commandLine.toMultiByte());
+}
+
+}  // namespace
+
 Process::Process(const String& program, const String& arguments, const char* environmentBlock)
+    : Process(splitProgramAndArguments(program, arguments), environmentBlock) {}
+
+Process::Process(const std::vector<std::string>& args, const char* environmentBlock)
     : outputStream_(nullptr),
       inputStream_(nullptr),
       errorStream_(nullptr),
@@ -34,12 +51,7 @@ Process::Process(const String& program, const String& arguments, const char* env
   errorStream_ = new PipeInputStream(standardError_.releaseRead());
   outputStream_ = new PipeOutputStream(standardInput_.releaseWrite());
 
-  String commandLine(program);
-  if (arguments.length() > 0) {
-    commandLine.append(u' ');
-    commandLine.append(arguments);
-  }
-  handle_ = platform::startProcess(commandLine.toMultiByte(), environmentBlock, standardInput_.readHandle(),
+  handle_ = platform::startProcess(args, environmentBlock, standardInput_.readHandle(),
                                    standardOutput_.writeHandle(), standardError_.writeHandle());
   if (handle_ == platform::noHandle) startFailure_ = platform::startFailure();
   // The child holds its own copies now. Keeping ours would keep the output

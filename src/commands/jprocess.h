@@ -2,6 +2,9 @@
 #ifndef COMMANDS_JPROCESS_H
 #define COMMANDS_JPROCESS_H
 
+#include <string>
+#include <vector>
+
 #include "commands/jpipe.h"
 #include "commands/platform_process.h"
 #include "rado/jstring.h"
@@ -12,10 +15,13 @@ class OutputStream;
 // held by this program. Made by Runtime::exec.
 class Process {
  public:
-  // Starts program with arguments (empty: none), in the current directory,
+  // Starts program with arguments (empty: none; split as platform_process.h
+  // splits a command line), in the current directory,
   // with this program's environment or, when environmentBlock is not null,
   // that block's entries. Check isStarted () afterwards.
   Process(const String& program, const String& arguments, const char* environmentBlock);
+  // Starts args[0] with the other elements as its arguments, each whole.
+  Process(const std::vector<std::string>& args, const char* environmentBlock);
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
   // Closes the streams and the handles. A child that has not been waited for

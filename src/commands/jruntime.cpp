@@ -59,7 +59,18 @@ Process* Runtime::exec(const String& command, const char* environmentBlock) {
     lastExecFailure_ = platform::Result::fromErrno(ENOENT);
     return nullptr;
   }
-  Process* process = new Process(program, arguments, environmentBlock);
+  return started(new Process(program, arguments, environmentBlock));
+}
+
+Process* Runtime::exec(const std::vector<std::string>& args, const char* environmentBlock) {
+  if (args.empty() || args[0].empty()) {
+    lastExecFailure_ = platform::Result::fromErrno(ENOENT);
+    return nullptr;
+  }
+  return started(new Process(args, environmentBlock));
+}
+
+Process* Runtime::started(Process* process) {
   if (!process->isStarted()) {
     lastExecFailure_ = process->startFailure();
     delete process;

@@ -2,6 +2,9 @@
 #ifndef COMMANDS_JRUNTIME_H
 #define COMMANDS_JRUNTIME_H
 
+#include <string>
+#include <vector>
+
 #include "rado/jarray.h"
 #include "rado/jstring.h"
 #include "rado/platform_error.h"
@@ -29,11 +32,17 @@ class Runtime {
   virtual Process* exec(const StringArray& command, const char* environmentBlock);
   virtual Process* exec(const String& command, const StringArray& environment);
   virtual Process* exec(const String& command, const char* environmentBlock);
+  // Starts args[0] with the other elements as its arguments, each whole,
+  // never joined into one line and split again (but on Windows, which hands
+  // a child one command line). A null environment block as above.
+  virtual Process* exec(const std::vector<std::string>& args, const char* environmentBlock);
   // Why the last exec that returned null could not start its program.
   const platform::Result& lastExecFailure() const { return lastExecFailure_; }
 
  private:
   Runtime() = default;
+  // The process when it started; null, with the reason kept, when not.
+  Process* started(Process* process);
   platform::Result lastExecFailure_;
 };
 

@@ -3,6 +3,10 @@
 #define COMMANDS_PLATFORM_PROCESS_H
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "commands/windowscommandline.h"
 
 #include "rado/platform_error.h"
 
@@ -32,18 +36,15 @@ Result writePipe(PipeHandle handle, const void* buffer, int count);
 
 void closePipe(PipeHandle handle);
 
-// Starts a command line: the program, a blank, the arguments. The line is
-// split into arguments as the Windows C run time splits it (blanks and tabs
-// separate; a double quote toggles quoting; backslashes are literal except in
-// front of a double quote, where 2n give n and 2n+1 give n and a literal
-// quote; two double quotes inside quotes give one and end the quoted part;
-// the program name keeps every backslash): windowscommandline.h. The program
-// is the first argument, found as programsearch.h says: a name with a path
-// separator exactly as given, a bare one in this program's folder, then
-// through PATH. On Windows the child gets the arguments back on a command line
-// written from them, and a batch file (".bat", ".cmd") is run by the system
-// folder's cmd.exe with every argument made inert for cmd, or not at all when
-// an argument cannot be (a line break).
+// Starts a program with its arguments: args[0] is the program, the rest its
+// arguments, each handed over whole. The program is found as programsearch.h
+// says: a name with a path separator exactly as given, a bare one in this
+// program's folder, then through PATH. On POSIX the child receives args as
+// they are; nothing joins them. On Windows the child gets them on one command
+// line written from them (windowscommandline::joinCommandLine), and a batch
+// file (".bat", ".cmd") is run by the system folder's cmd.exe with every
+// argument made inert for cmd, or not at all when an argument cannot be (a
+// line break).
 //
 // The child's standard input, output and error are the given pipe ends (-1:
 // the null device) and no other handle of this program reaches it. It runs in
@@ -54,9 +55,25 @@ void closePipe(PipeHandle handle);
 // Returns the process, or -1 when it cannot be started; startFailure () then
 // says why (the program is missing, may not be run, is no program, an
 // argument a batch file cannot be given, ...).
-[[nodiscard]] ProcessHandle startProcess(const char* commandLine, const char* environmentBlock,
+[[nodiscard]] ProcessHandle startProcess(const std::vector<std::string>& args, const char* environmentBlock,
                                          PipeHandle standardInput, PipeHandle standardOutput,
                                          PipeHandle standardError);
+
+// Starts a command line that a user wrote: the program, a blank, the
+// arguments. The line is split into arguments as the Windows C run time
+// splits it (blanks and tabs separate; a double quote toggles quoting;
+// backslashes are literal except in front of a double quote, where 2n give n
+// and 2n+1 give n and a literal quote; two double quotes inside quotes give
+// one and end the quoted part; the program name keeps every backslash):
+// windowscommandline.h. The split is then started as above, so that a line
+// means the same to a child on either system. A null line starts nothing.
+[[nodiscard]] inline ProcessHandle startProcess(const char* commandLine, const char* environmentBlock,
+                                                PipeHandle standardInput, PipeHandle standardOutput,
+                                                PipeHandle standardError) {
+  return startProcess(
+      commandLine != nullptr ? windowscommandline::splitCommandLine(commandLine) : std::vector<std::string>(),
+      environmentBlock, standardInput, standardOutput, standardError);
+}
 
 // Why the last startProcess that failed could not start its program.
 Result startFailure();
@@ -103,6 +120,10 @@ void releaseProcess(ProcessHandle process);
 // "C:\Agent"): searched as startProcess searches, an existing file that is no
 // folder (POSIX: a regular file that may be run). Nothing is started.
 bool findsProgram(const char* program);
+
+// Whether startProcess would find this program, the first element of an
+// argument vector (a path with blanks is one program). Nothing is started.
+bool findsProgramFile(const std::string& program);
 
 }  // namespace platform
 

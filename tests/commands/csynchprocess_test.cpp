@@ -3,6 +3,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "commands/testprograms.h"
 #include "support/portable.h"
 #include "support/printers.h"
+#include "support/tempdir.h"
 #include "support/tracefiles.h"
 
 namespace {
@@ -201,6 +204,112 @@ TEST(CSynchProcessTest, BackgroundProcessHoldingTheOutputDoesNotHoldTheRun) {
   ASSERT_EQ(std::sscanf(lines[0].toMultiByte(), "background %d", &background), 1);
   ASSERT_GT(background, 0);
   portable::killProcess(background);
+}
+
+}  // namespace
+
+namespace {
+
+// A call built the way the agents build theirs: its elements and the line
+// the trace and the message log show (password hidden).
+struct CallCase {
+  const char* what;
+  std::function<ArgumentVector()> build;
+  std::vector<std::string> elements;
+  const char* shown;
+};
+
+String shownLine(const ArgumentVector& call) {
+  String line(call.program());
+  return CSynchProcess::shownCommandLine(line.append(u" ").append(call.shownArguments()));
+}
+
+TEST(ArgumentVectorTest, ElementsAndTheLineShownForThem) {
+  const CallCase cases[] = {
+      {"a tool path with a blank is the program, unquoted",
+       [] { return ArgumentVector(String(u" /opt/Agent Tools/kesp ")).add(String(u"svr")); },
+       {"/opt/Agent Tools/kesp", "svr"},
+       "/opt/Agent Tools/kesp svr"},
+      {"a tool path written in double quotes loses them",
+       [] { return ArgumentVector(String(u"\"C:\\Agent Tools\\kesp.exe\"")).add(String(u"svr")); },
+       {"C:\\Agent Tools\\kesp.exe", "svr"},
+       "C:\\Agent Tools\\kesp.exe svr"},
+      {"a value with blanks, quotes and backslashes is one element",
+       [] { return ArgumentVector(String(u"kesp")).add(String(u"-u")).add(String(u"ad \"min\" C:\\x\\")); },
+       {"kesp", "-u", "ad \"min\" C:\\x\\"},
+       "kesp -u \"ad \\\"min\\\" C:\\x\\\\\""},
+      {"an empty value is an element",
+       [] { return ArgumentVector(String(u"kesp")).add(String()).add(String(u"x")); },
+       {"kesp", "", "x"},
+       "kesp \"\" x"},
+      {"a password of two words is one element, hidden with what follows \" -p \"",
+       [] {
+         return ArgumentVector(String(u"kesp")).add(String(u"ls")).add(String(u"-p")).add(String(u"two words"));
+       },
+       {"kesp", "ls", "-p", "two words"},
+       "kesp ls -p ********"},
+      {"the first \" -p \" hides the rest, even inside a user's name",
+       [] {
+         return ArgumentVector(String(u"kesp"))
+             .add(String(u"-u"))
+             .add(String(u"a -p b"))
+             .add(String(u"-p"))
+             .add(String(u"pw"));
+       },
+       {"kesp", "-u", "a -p b", "-p", "pw"},
+       "kesp -u \"a -p ********"},
+      {"written text gives what the split makes of it",
+       [] { return ArgumentVector(String(u"kesp")).addWritten(String(u"\"a b\" c")); },
+       {"kesp", "a b", "c"},
+       "kesp \"a b\" c"},
+      {"written text with inner quotes: they close the outer ones",
+       [] { return ArgumentVector(String(u"kesp")).add(String(u"-a")).addWritten(String(u"\"\"x y\" z\"")); },
+       {"kesp", "-a", "x", "y z"},
+       "kesp -a \"\"x y\" z\""},
+      {"empty written text is no element, shown as a blank",
+       [] { return ArgumentVector(String(u"kesp")).add(String(u"ls")).addWritten(String()).add(String(u"-w")); },
+       {"kesp", "ls", "-w"},
+       "kesp ls  -w"},
+      {"a program named as an argument: one element, quotes dropped",
+       [] {
+         return ArgumentVector(String(u"rexec"))
+             .addProgram(String(u"C:\\Agent Tools\\proxy.exe"))
+             .addProgram(String(u"\"C:\\x y\\p.exe\""));
+       },
+       {"rexec", "C:\\Agent Tools\\proxy.exe", "C:\\x y\\p.exe"},
+       "rexec \"C:\\Agent Tools\\proxy.exe\" \"C:\\x y\\p.exe\""},
+  };
+  for (const CallCase& c : cases) {
+    ArgumentVector call = c.build();
+    EXPECT_EQ(call.elements(), c.elements) << c.what;
+    EXPECT_EQ(shownLine(call), String(c.shown)) << c.what;
+  }
+}
+
+// A program in a folder whose name has a blank, named without quotes or
+// with them, receives every element whole; the trace shows the line.
+TEST(CSynchProcessTest, ArgumentVectorReachesAProgramInAFolderWithABlank) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("Agent Tools"));
+  const std::string original = testProgram("printargs");
+  const std::string program = dir.file("Agent Tools/" + std::filesystem::path(original).filename().string());
+  std::filesystem::copy_file(original, program);
+  const std::vector<std::string> values = {"two words", "say \"hi\"", "C:\\dir\\", "", "-p", "pass word"};
+  for (const std::string& setting : {program, "\"" + program + "\""}) {
+    TraceFiles files;
+    ArgumentVector call(text(setting));
+    for (const std::string& value : values) call.add(text(value));
+    CSynchProcess runner(call);
+    EXPECT_EQ(runner.execApp(), 0) << setting;
+    std::vector<String> expected = {text("[" + program + "]")};
+    for (const std::string& value : values) expected.push_back(text("[" + value + "]"));
+    EXPECT_EQ(linesOf(runner), expected) << setting;
+    EXPECT_NE(files.trace().find("executing program '" + setting +
+                                 " \"two words\" \"say \\\"hi\\\"\" C:\\dir\\ \"\" -p ********'"),
+              std::string::npos)
+        << files.trace();
+    EXPECT_EQ(files.log().find("pass"), std::string::npos);
+  }
 }
 
 }  // namespace

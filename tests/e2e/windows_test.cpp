@@ -56,8 +56,6 @@ TEST(WindowsPaths, BackslashesInTemplatesReachTheCommands) {
   EXPECT_EQ(d.datagrams(), std::vector<std::string>{notification()});
 }
 
-// Both agents' tools live in folders with blanks in their names, named in
-// zeb.ini in double quotes; both roll-outs still reach "ready".
 // A rule's "lrun" of a batch file: cmd.exe runs it, and the "&" and ">" of
 // an argument are the batch file's text, not commands.
 TEST(WindowsPaths, BatchFileArgumentsRunNothing) {
@@ -76,34 +74,46 @@ TEST(WindowsPaths, BatchFileArgumentsRunNothing) {
   EXPECT_FALSE(exists(d.kov() + "/injected.txt"));
 }
 
+// Both agents' tools live in a folder with blanks in its name, named in
+// zeb.ini as they are or in double quotes; both roll-outs reach "ready".
 TEST(WindowsPaths, ToolsInAFolderWithBlanks) {
   if (!onWindows()) GTEST_SKIP() << "Windows paths: run with ZEB_E2E_WINDOWS set";
-  Deployment d;
-  prepareRollout(d);
-  const std::string tools = d.scratch("Program Files/Agent Tools");
-  std::filesystem::create_directories(tools);
-  for (const char* name : {"kesp.exe", "qdxrexec.exe", "qdx.exe", "qdxproxy.exe"}) {
-    std::filesystem::copy_file(simProgram(name), tools + "/" + name);
-  }
-  d.writeSettings("", "\"" + hostPath(tools + "/kesp.exe") + "\"",
-                  "\"" + hostPath(tools + "/qdxrexec.exe") + "\"");
-
-  for (const Flow& flow : {varnuRollout(), kesp2Rollout()}) {
-    SCOPED_TRACE(flow.family->name);
-    const Family& f = *flow.family;
-    simtest::Run submitted = d.submit(f, flow.guiName, flow.guiText);
-    ASSERT_EQ(submitted.status, 0) << submitted.out << submitted.err;
-    for (size_t run = 1; run < flow.names.size(); ++run) {
-      simtest::Run completed = d.simctl(f, {"complete"});
-      ASSERT_EQ(completed.status, 0) << completed.out << completed.err;
+  const struct {
+    const char* what;
+    const char* quote;
+  } cases[] = {{"unquoted", ""}, {"in double quotes", "\""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Deployment d;
+    prepareRollout(d);
+    const std::string tools = d.scratch("Program Files/Agent Tools");
+    std::filesystem::create_directories(tools);
+    for (const char* name : {"kesp.exe", "qdxrexec.exe", "qdx.exe", "qdxproxy.exe"}) {
+      std::filesystem::copy_file(simProgram(name), tools + "/" + name);
     }
-    ASSERT_EQ(d.requestFiles(f), std::vector<std::string>{flow.names.back()}) << d.messageLog();
-    EXPECT_EQ(d.read(f, flow.names.back()), withStates(flow.expanded, flow.states.back()));
+    d.writeSettings("", c.quote + hostPath(tools + "/kesp.exe") + c.quote,
+                    c.quote + hostPath(tools + "/qdxrexec.exe") + c.quote);
+
+    for (const Flow& flow : {varnuRollout(), kesp2Rollout()}) {
+      SCOPED_TRACE(flow.family->name);
+      const Family& f = *flow.family;
+      simtest::Run submitted = d.submit(f, flow.guiName, flow.guiText);
+      ASSERT_EQ(submitted.status, 0) << submitted.out << submitted.err;
+      for (size_t run = 1; run < flow.names.size(); ++run) {
+        simtest::Run completed = d.simctl(f, {"complete"});
+        ASSERT_EQ(completed.status, 0) << completed.out << completed.err;
+      }
+      ASSERT_EQ(d.requestFiles(f), std::vector<std::string>{flow.names.back()}) << d.messageLog();
+      EXPECT_EQ(d.read(f, flow.names.back()), withStates(flow.expanded, flow.states.back()));
+    }
+    // Every tool call went to the copies in the folder with blanks, shown
+    // as the setting was written.
+    const std::string diagnostics = d.diagnostics();
+    EXPECT_NE(diagnostics.find("Agent Tools\\qdxrexec.exe" + std::string(c.quote) + " E qdx.exe"),
+              std::string::npos)
+        << diagnostics;
+    EXPECT_NE(diagnostics.find("Agent Tools\\kesp.exe" + std::string(c.quote) + " bld"), std::string::npos);
   }
-  // Every tool call went to the copies in the folder with blanks.
-  const std::string diagnostics = d.diagnostics();
-  EXPECT_NE(diagnostics.find("Agent Tools\\qdxrexec.exe\" E qdx.exe"), std::string::npos) << diagnostics;
-  EXPECT_NE(diagnostics.find("Agent Tools\\kesp.exe\" bld"), std::string::npos);
 }
 
 // The GUI names its file with "/" (Z:/kov/.../Kroll): the agent letter is

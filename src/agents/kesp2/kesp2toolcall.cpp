@@ -5,8 +5,8 @@
 #include "commands/csynchprocess.h"
 #include "rado/trace.h"
 
-bool runKesp2ToolCommand(Trace& trace, const String& toolCommand, TCommandResult& result, StringArray& output) {
-  CSynchProcess tool(TAgentKesp2::getRexecProgram(), TAgentKesp2::getToolArguments(toolCommand));
+bool runKesp2ToolCommand(Trace& trace, const ArgumentVector& call, TCommandResult& result, StringArray& output) {
+  CSynchProcess tool(call);
   result.returnCode = tool.execApp();
   if (result.returnCode < 0) {
     trace.setLevel(Trace::levelFatal) << "agent execution failed\n";
@@ -26,8 +26,8 @@ bool runKesp2ToolCommand(Trace& trace, const String& toolCommand, TCommandResult
   return true;
 }
 
-TCommandResult submitKesp2Request(Trace& trace, const String& requestText) {
-  TCommandResult submitted = TAgentKesp2::execAsynchRequest(requestText);
+TCommandResult submitKesp2Request(Trace& trace, const ArgumentVector& call) {
+  TCommandResult submitted = TAgentKesp2::execAsynchRequest(call);
   TCommandResult result;
   result.submitted = submitted.submitted;
   result.returnCode = submitted.returnCode;
@@ -50,11 +50,6 @@ bool kesp2OutputHasLines(Trace& trace, const StringArray& output, int minimum) {
   return false;
 }
 
-String kesp2QuotedArgs(const TCmdLine& args, int first) {
-  String text;
-  for (int i = first; i < args.getArgCount(); ++i) {
-    if (i > first) text.append(u' ');
-    text.append(args.getQuotedArg(i));
-  }
-  return text;
+void addKesp2RequestArguments(ArgumentVector& call, const TCmdLine& args, int first) {
+  for (int i = first; i < args.getArgCount(); ++i) call.addRequestArgument(args, i);
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "agents/kesp2/tagentkesp2.h"
 
-#include "commands/csynchprocess.h"
 #include "rado/jinteger.h"
 #include "rado/trace.h"
 
@@ -53,25 +52,32 @@ String TAgentKesp2::getToolPrefix() {
   return prefix.append(u"E qdx.exe ");
 }
 
-String TAgentKesp2::getToolArguments(const String& toolCommand) { return getToolPrefix().append(toolCommand); }
-
-String TAgentKesp2::getAsynchArguments(const String& requestText) {
-  String arguments(state().rexecParameters);
-  return arguments.append(u"E ").append(state().proxyProgram).append(u" ADD ").append(requestText);
+ArgumentVector TAgentKesp2::remoteRunCall() {
+  ArgumentVector call(state().rexecProgram);
+  String parameters(state().rexecParameters);
+  if (parameters.trim().length() > 0) call.addWritten(parameters);
+  call.add(String(u"E"));
+  return call;
 }
 
-String TAgentKesp2::getRemoteRunArguments(const String& commandLine) {
-  String arguments(state().rexecParameters);
-  return arguments.append(u"E ").append(commandLine);
+ArgumentVector TAgentKesp2::toolCall() {
+  ArgumentVector call = remoteRunCall();
+  call.add(String(u"qdx.exe"));
+  return call;
 }
 
-TCommandResult TAgentKesp2::execAsynchRequest(const String& requestText) {
+ArgumentVector TAgentKesp2::asynchCall() {
+  ArgumentVector call = remoteRunCall();
+  call.addProgram(state().proxyProgram).add(String(u"ADD"));
+  return call;
+}
+
+TCommandResult TAgentKesp2::execAsynchRequest(const ArgumentVector& call) {
   Trace trace("TAgentKesp2::execAsynchRequest");
   TCommandResult result;
-  String arguments = getAsynchArguments(requestText);
 
   result.submitted = 1;
-  CSynchProcess proxy(state().rexecProgram, arguments);
+  CSynchProcess proxy(call);
   result.returnCode = proxy.execApp();
   result.status = statusError;
   if (result.returnCode != 0) {

@@ -2,6 +2,7 @@
 #include "agents/kesp2/tcommandkesp2bld.h"
 
 #include "agents/kesp2/kesp2toolcall.h"
+#include "agents/kesp2/tagentkesp2.h"
 #include "rado/trace.h"
 
 namespace {
@@ -32,17 +33,17 @@ TCommandResult TCommandKesp2Bld::doExecute() {
   Trace trace("TCommandKesp2Bld::doExecute");
   TCommandResult result;
   const TCmdLine& args = getCmdLine();
-  String toolCommand(u"build ");
-  toolCommand.append(args.getQuotedArg(0)).append(u" fs:");
-  if (args.getArgCount() >= 3) {
-    toolCommand.append(args.getQuotedArg(2));
-  } else {
-    toolCommand.append(fileSystemName(args.getArg(0)));
-  }
-  if (args.getArgCount() > 1) toolCommand.append(u" /s:").append(args.getQuotedArg(1));
+  ArgumentVector call = TAgentKesp2::toolCall();
+  call.add(String(u"build")).addRequestArgument(args, 0);
+  // Written text, the name in double quotes when it holds a blank, as a
+  // request's argument is.
+  String fileSystem(u"fs:");
+  fileSystem.append(args.getArgCount() >= 3 ? args.getQuotedArg(2) : fileSystemName(args.getArg(0)));
+  call.addWritten(fileSystem);
+  if (args.getArgCount() > 1) call.addWritten(String(u"/s:").append(args.getQuotedArg(1)));
 
   StringArray output;
-  if (!runKesp2ToolCommand(trace, toolCommand, result, output)) return result;
+  if (!runKesp2ToolCommand(trace, call, result, output)) return result;
   // A tool that reports nothing has nothing to complain about.
   if (output.length() > 0 && output[0].startsWith(u"QVR")) {
     trace.setLevel(Trace::levelError) << "agent returned an error\n";

@@ -2,6 +2,7 @@
 #include "agents/kesp2/tcommandkesp2lscm.h"
 
 #include "agents/kesp2/kesp2toolcall.h"
+#include "agents/kesp2/tagentkesp2.h"
 #include "rado/trace.h"
 
 namespace {
@@ -15,11 +16,11 @@ const int markColumn = 33;
 TCommandResult TCommandKesp2Lscm::doExecute() {
   Trace trace("TCommandKesp2Lscm::doExecute");
   TCommandResult result;
-  String toolCommand(u"list ");
-  toolCommand.append(getCmdLine().getQuotedArg(0));
+  ArgumentVector call = TAgentKesp2::toolCall();
+  call.add(String(u"list")).addRequestArgument(getCmdLine(), 0);
 
   StringArray output;
-  if (!runKesp2ToolCommand(trace, toolCommand, result, output)) return result;
+  if (!runKesp2ToolCommand(trace, call, result, output)) return result;
   if (!kesp2OutputHasLines(trace, output, markLine + 1)) {
     result.status = statusFailure;
     return result;

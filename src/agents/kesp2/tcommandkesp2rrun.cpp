@@ -12,8 +12,9 @@ TCommandResult TCommandKesp2RRun::doExecute() {
   const TCmdLine& args = getCmdLine();
   trace << "Remote execution of: " << args.getQuotedArg(0) << "\n";
 
-  CSynchProcess rexec(TAgentKesp2::getRexecProgram(),
-                      TAgentKesp2::getRemoteRunArguments(kesp2QuotedArgs(args, 0)));
+  ArgumentVector call = TAgentKesp2::remoteRunCall();
+  addKesp2RequestArguments(call, args, 0);
+  CSynchProcess rexec(call);
   result.returnCode = rexec.execApp();
   if (result.returnCode < 0) {
     trace.setLevel(Trace::levelFatal) << "execution failed\n";

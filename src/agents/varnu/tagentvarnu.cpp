@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "agents/varnu/tagentvarnu.h"
 
-#include "commands/csynchprocess.h"
-#include "commands/windowscommandline.h"
 #include "rado/jinteger.h"
 #include "rado/trace.h"
 
@@ -52,27 +50,17 @@ String TAgentVarnu::getUser() { return state().user; }
 String TAgentVarnu::getPassword() { return state().password; }
 String TAgentVarnu::getTermProcName() { return state().termProcName; }
 
-namespace {
+ArgumentVector TAgentVarnu::toolCall() { return ArgumentVector(state().toolName); }
 
-// One argument of the tool's command line, written so that the split gives
-// it back whole: a password may hold blanks and quotes.
-String commandLineArgument(const String& value) {
-  return String(windowscommandline::quoteArgument(value.toMultiByte()).c_str());
+void TAgentVarnu::addCredentials(ArgumentVector& call) {
+  if (state().user.length() > 0) call.add(String("-u")).add(state().user);
+  // Last, and whole however many words it has: the shown command line hides
+  // everything from the first " -p " on, which is then only the password.
+  if (state().password.length() > 0) call.add(String("-p")).add(state().password);
 }
 
-}  // namespace
-
-void TAgentVarnu::addCredentials(String& commandText) {
-  if (state().user.length() > 0) {
-    commandText.append(" -u ").append(commandLineArgument(state().user));
-  }
-  if (state().password.length() > 0) {
-    commandText.append(" -p ").append(commandLineArgument(state().password));
-  }
-}
-
-int TAgentVarnu::runTool(const String& commandText, StringArray& output) {
-  CSynchProcess process(state().toolName, commandText);
+int TAgentVarnu::runTool(const ArgumentVector& call, StringArray& output) {
+  CSynchProcess process(call);
   int exitCode = process.execApp();
   output = process.getOutput();
   return exitCode;
@@ -87,7 +75,7 @@ String TAgentVarnu::getServerName() {
   if (s.serverName.length() == 0) {
     Trace trace("TAgentVarnu::getServerName");
     StringArray output;
-    int exitCode = runTool(String("svr"), output);
+    int exitCode = runTool(toolCall().add(String("svr")), output);
     static const char16_t prefix[] = u"Connected to server ";
     if (exitCode == 0 && output.length() > 0 && output[0].startsWith(prefix)) {
       // The name is followed by one character (a full stop) that is not part of it.
@@ -105,7 +93,7 @@ String TAgentVarnu::getTargetName() {
   if (s.targetName.length() == 0) {
     Trace trace("TAgentVarnu::getTargetName");
     StringArray output;
-    if (runTool(String("lstg -l"), output) == 0) {
+    if (runTool(toolCall().add(String("lstg")).add(String("-l")), output) == 0) {
       for (int i = 0; i < output.length(); ++i) {
         if (output[i].startsWith(u"Target:")) {
           s.targetName = trimmed(fromColumn(output[i], addressColumn));
@@ -120,14 +108,13 @@ String TAgentVarnu::getTargetName() {
 String TAgentVarnu::getTopologyName(const char16_t* targetName) {
   Trace trace("TAgentVarnu::getTopologyName");
   VarnuState& s = state();
-  String commandText("lstg -l");
-  if (targetName != nullptr) {
-    commandText.append(u" ").append(targetName);
-  }
-  addCredentials(commandText);
+  ArgumentVector call = toolCall();
+  call.add(String("lstg")).add(String("-l"));
+  if (targetName != nullptr) call.add(String(targetName));
+  addCredentials(call);
 
   StringArray output;
-  if (runTool(commandText, output) == 0 && output.length() > 0) {
+  if (runTool(call, output) == 0 && output.length() > 0) {
     String address;
     String domain;
     for (int i = 0; i < output.length(); ++i) {
@@ -144,16 +131,17 @@ String TAgentVarnu::getTopologyName(const char16_t* targetName) {
   return s.topologyName;
 }
 
-TCommandResult TAgentVarnu::execAsynchRequest(const char16_t* commandText) {
+TCommandResult TAgentVarnu::execAsynchRequest(ArgumentVector call) {
   Trace trace("TAgentVarnu::execAsynchRequest");
   TCommandResult result;
 
-  String text(commandText);
-  text.append(u" -m ").append(getTargetName()).append(u":").append(state().termProcName);
-  addCredentials(text);
+  String termination(getTargetName());
+  termination.append(u":").append(state().termProcName);
+  call.add(String("-m")).add(termination);
+  addCredentials(call);
 
   StringArray output;
-  int exitCode = runTool(text, output);
+  int exitCode = runTool(call, output);
   result.submitted = 1;
   result.returnCode = exitCode;
   if (exitCode != 0) {

@@ -2,16 +2,18 @@
 #ifndef AGENTS_VARNU_TAGENTVARNU_H
 #define AGENTS_VARNU_TAGENTVARNU_H
 
+#include "commands/csynchprocess.h"
 #include "commands/tcommand.h"
 #include "rado/jarray.h"
 #include "rado/jstring.h"
 
 // Class-wide state and tool calls of the Varnu agent. No instance is made.
 //
-// Every call of the agent's tool runs "<toolName> <command text>" and reads
-// its exit code (-1 when the tool could not be started) and its standard
-// output lines. Credentials go last on the command line, the password after
-// " -p ", so that a traced command line can be masked from there on.
+// Every call of the agent's tool runs the tool with an argument vector (the
+// sub-command word first) and reads its exit code (-1 when the tool could
+// not be started) and its standard output lines. Credentials go last, the
+// password after "-p", so that a traced command line can be masked from
+// there on.
 class TAgentVarnu {
  public:
   TAgentVarnu() = delete;
@@ -26,9 +28,12 @@ class TAgentVarnu {
   static String getPassword();
   static String getTermProcName();
 
-  // Appends " -u <user>" and then " -p <password>", each only when set and
-  // each quoted as the command line's split needs to give it back whole.
-  static void addCredentials(String& commandText);
+  // A call of the tool (its program, no argument yet).
+  static ArgumentVector toolCall();
+
+  // Adds "-u", the user and then "-p", the password, each pair only when
+  // set. Each value is one argument, blanks and quotes included.
+  static void addCredentials(ArgumentVector& call);
 
   // The agent server's name, learned from "svr" once per run; empty while
   // the tool does not tell it (the next call asks again).
@@ -39,14 +44,14 @@ class TAgentVarnu {
   // when null) from "lstg -l"; the previous value when the tool fails.
   static String getTopologyName(const char16_t* targetName);
 
-  // Submits an asynchronous request: appends the termination target
-  // (" -m <target name>:<termination procedure>") and the credentials, runs
-  // the tool, and reads the server and sequence number it assigned.
-  static TCommandResult execAsynchRequest(const char16_t* commandText);
+  // Submits an asynchronous request: adds the termination target
+  // ("-m", "<target name>:<termination procedure>") and the credentials,
+  // runs the tool, and reads the server and sequence number it assigned.
+  static TCommandResult execAsynchRequest(ArgumentVector call);
 
-  // Runs the tool with the command text; its output lines, without trailing
-  // blanks, go to output. Returns the exit code, -1 when not started.
-  static int runTool(const String& commandText, StringArray& output);
+  // Runs the call; its output lines, without trailing blanks, go to output.
+  // Returns the exit code, -1 when not started.
+  static int runTool(const ArgumentVector& call, StringArray& output);
 
   // The command line as it may be traced or logged: everything after the
   // first " -p " is hidden.

@@ -19,9 +19,9 @@ const char16_t globalNamePrefix[] = u"global file name:";
 // Runs the tool with the credentials added. True when it exited with 0: its
 // output is traced and left to the caller's check. Otherwise unclean is the
 // result: statusError when the tool could not start, statusFailure else.
-bool runCleanly(Trace& trace, String text, StringArray& output, TCommandResult& unclean) {
-  TAgentVarnu::addCredentials(text);
-  int exitCode = varnu::runTool(trace, text, output);
+bool runCleanly(Trace& trace, ArgumentVector call, StringArray& output, TCommandResult& unclean) {
+  TAgentVarnu::addCredentials(call);
+  int exitCode = varnu::runTool(trace, call, output);
   if (exitCode != 0) {
     unclean = finished(exitCode < 0 ? statusError : statusFailure, exitCode);
     return false;
@@ -47,11 +47,20 @@ String lowerCased(String text) {
   return text;
 }
 
+// The catalogue command's arguments as its command line has always been
+// written: each one (ArgumentVector::addRequestArgument) followed by a blank,
+// so that the credentials after them show two blanks in front.
+String catalogueArguments(const TCmdLine& commandLine) {
+  String text;
+  for (int i = 0; i < commandLine.getArgCount(); ++i) text.append(commandLine.getQuotedArg(i)).append(u" ");
+  return text;
+}
+
 // Synchronous commands whose exit code alone decides: any code of a tool
 // that ran is success.
-TCommandResult runUnchecked(Trace& trace, const String& commandText) {
+TCommandResult runUnchecked(Trace& trace, const ArgumentVector& call) {
   StringArray output;
-  int exitCode = varnu::runTool(trace, commandText, output);
+  int exitCode = varnu::runTool(trace, call, output);
   return finished(exitCode < 0 ? statusError : statusSuccess, exitCode);
 }
 
@@ -60,10 +69,9 @@ TCommandResult runUnchecked(Trace& trace, const String& commandText) {
 TCommandResult TCommandVarnuLs::doExecute() {
   Trace trace("TCommandVarnuLs::doExecute");
   const TCmdLine& commandLine = getCmdLine();
-  String text = objectOnTarget("ls", commandLine);
   StringArray output;
   TCommandResult unclean;
-  if (!runCleanly(trace, text, output, unclean)) return unclean;
+  if (!runCleanly(trace, objectOnTarget("ls", commandLine), output, unclean)) return unclean;
   if (tooShort(trace, output)) return finished(statusFailure, 0);
   String object = lowerCased(commandLine.getQuotedArg(0));
   for (int i = 0; i < output.length(); ++i) {
@@ -79,10 +87,9 @@ TCommandResult TCommandVarnuLs::doExecute() {
 TCommandResult TCommandVarnuLscm::doExecute() {
   Trace trace("TCommandVarnuLscm::doExecute");
   const TCmdLine& commandLine = getCmdLine();
-  String text = objectOnTarget("lscm", commandLine);
   StringArray output;
   TCommandResult unclean;
-  if (!runCleanly(trace, text, output, unclean)) return unclean;
+  if (!runCleanly(trace, objectOnTarget("lscm", commandLine), output, unclean)) return unclean;
   if (tooShort(trace, output)) return finished(statusFailure, 0);
   String object = lowerCased(commandLine.getQuotedArg(0));
   bool nameFound = false;
@@ -106,11 +113,11 @@ TCommandResult TCommandVarnuLscm::doExecute() {
 TCommandResult TCommandVarnuBld::doExecute() {
   Trace trace("TCommandVarnuBld::doExecute");
   const TCmdLine& commandLine = getCmdLine();
-  String text("bld ");
-  text.append(commandLine.getQuotedArg(0));
+  ArgumentVector call = TAgentVarnu::toolCall();
+  call.add(String("bld")).addRequestArgument(commandLine, 0);
   StringArray output;
   TCommandResult unclean;
-  if (!runCleanly(trace, text, output, unclean)) return unclean;
+  if (!runCleanly(trace, call, output, unclean)) return unclean;
 
   // A successful build prints at most its one confirmation line.
   if (output.length() >= 2) {
@@ -123,43 +130,41 @@ TCommandResult TCommandVarnuBld::doExecute() {
 TCommandResult TCommandVarnuDelCm::doExecute() {
   Trace trace("TCommandVarnuDelCm::doExecute");
   const TCmdLine& commandLine = getCmdLine();
-  String text = objectOnTarget("delcm", commandLine);
-  TAgentVarnu::addCredentials(text);
-  return runUnchecked(trace, text);
+  ArgumentVector call = objectOnTarget("delcm", commandLine);
+  TAgentVarnu::addCredentials(call);
+  return runUnchecked(trace, call);
 }
 
 TCommandResult TCommandVarnuUncat::doExecute() {
   Trace trace("TCommandVarnuUncat::doExecute");
   const TCmdLine& commandLine = getCmdLine();
-  String text("uncat ");
-  text.append(commandLine.getQuotedArg(0));
+  ArgumentVector call = TAgentVarnu::toolCall();
+  call.add(String("uncat")).addRequestArgument(commandLine, 0);
   if (commandLine.getArgCount() > 1 && commandLine.getQuotedArg(1) == String("force")) {
-    text.append(u" -d -f");
+    call.add(String("-d")).add(String("-f"));
   }
-  TAgentVarnu::addCredentials(text);
-  return runUnchecked(trace, text);
+  TAgentVarnu::addCredentials(call);
+  return runUnchecked(trace, call);
 }
 
 TCommandResult TCommandVarnuCat::doExecute() {
   Trace trace("TCommandVarnuCat::doExecute");
   const TCmdLine& commandLine = getCmdLine();
-  String text("cat ");
-  for (int i = 0; i < commandLine.getArgCount(); ++i) {
-    text.append(commandLine.getQuotedArg(i)).append(u" ");
-  }
-  TAgentVarnu::addCredentials(text);
-  text.trim();
-  trace << "executing agent with command line: " << TAgentVarnu::maskPassword(text) << "\n";
-  return runUnchecked(trace, text);
+  ArgumentVector call = TAgentVarnu::toolCall();
+  call.add(String("cat")).addWritten(catalogueArguments(commandLine));
+  TAgentVarnu::addCredentials(call);
+  String shown(call.shownArguments());
+  trace << "executing agent with command line: " << TAgentVarnu::maskPassword(shown.trim()) << "\n";
+  return runUnchecked(trace, call);
 }
 
 TCommandResult TCommandVarnuInst::doExecute() {
   Trace trace("TCommandVarnuInst::doExecute");
   const TCmdLine& commandLine = getCmdLine();
-  String text("inst ");
-  text.append(commandLine.getQuotedArg(0));
+  ArgumentVector call = TAgentVarnu::toolCall();
+  call.add(String("inst")).addRequestArgument(commandLine, 0);
   if (commandLine.getArgCount() > 1 && commandLine.getQuotedArg(1) == String("force")) {
-    text.append(u" -i -f");
+    call.add(String("-i")).add(String("-f"));
   }
 
   StringArray targets;
@@ -180,6 +185,8 @@ TCommandResult TCommandVarnuInst::doExecute() {
   if (options.length() == 0) {
     return finished(statusError, -1);
   }
-  text.append(options);
-  return TAgentVarnu::execAsynchRequest(text.chars());
+  // The options are written text: a target from the request or its list
+  // file goes to the tool as a request's argument does.
+  call.addWritten(options.trim());
+  return TAgentVarnu::execAsynchRequest(call);
 }

@@ -25,10 +25,25 @@ bool sameSystem(const String& source, const String& target) {
   return target.length() > 0 && target.equalsIgnoreCase(source);
 }
 
+// The value of exec's "-a": the program's arguments from the third on, in
+// one pair of double quotes, each written as a request's argument is (in
+// double quotes of its own when it holds a blank). Agents have always been
+// handed what a command line's split makes of that text, where inner quotes
+// close the outer ones: for the arguments "x y" and "z", the elements "x"
+// and "y z"; for "a" and "b", the one element "a b".
+String programArguments(const TCmdLine& commandLine) {
+  String text(u"\"");
+  for (int i = 2; i < commandLine.getArgCount(); ++i) {
+    if (i > 2) text.append(u" ");
+    text.append(commandLine.getQuotedArg(i));
+  }
+  return text.append(u"\"");
+}
+
 // Deletes never fail a request: the exit code is only carried along.
-TCommandResult runDelete(Trace& trace, const String& commandText) {
+TCommandResult runDelete(Trace& trace, const ArgumentVector& call) {
   StringArray output;
-  return varnu::finished(statusSuccess, varnu::runTool(trace, commandText, output));
+  return varnu::finished(statusSuccess, varnu::runTool(trace, call, output));
 }
 
 }  // namespace
@@ -50,12 +65,14 @@ TCommandResult TCommandVarnuSend::doExecute() {
   traceSourceAndTarget(trace, source, target);
   if (sameSystem(source, target)) return varnu::skipped(trace);
 
-  String text("send ");
-  text.append(commandLine.getQuotedArg(0));
-  if (target.length() > 0) text.append(u" ").append(commandLine.getQuotedArg(2));
-  if (source.length() > 0) text.append(u" -w ").append(source);
-  if (isForce(commandLine)) text.append(u" -o");
-  return TAgentVarnu::execAsynchRequest(text.chars());
+  ArgumentVector call = TAgentVarnu::toolCall();
+  call.add(String("send")).addRequestArgument(commandLine, 0);
+  if (target.length() > 0) call.addRequestArgument(commandLine, 2);
+  // The source is a request's argument or the server's name as the tool
+  // printed it: written text either way.
+  if (source.length() > 0) call.add(String("-w")).addWritten(source);
+  if (isForce(commandLine)) call.add(String("-o"));
+  return TAgentVarnu::execAsynchRequest(call);
 }
 
 TCommandResult TCommandVarnuSendF::doExecute() {
@@ -71,16 +88,18 @@ TCommandResult TCommandVarnuSendF::doExecute() {
 
   // Without a third argument this system was the target of the comparison
   // only; the tool then receives no target.
-  String text("sendf ");
-  text.append(commandLine.getQuotedArg(0));
-  if (target.length() > 0) text.append(u" ").append(commandLine.getQuotedArg(2));
-  if (isForce(commandLine)) text.append(u" -o ");
+  ArgumentVector call = TAgentVarnu::toolCall();
+  call.add(String("sendf")).addRequestArgument(commandLine, 0);
+  if (target.length() > 0) call.addRequestArgument(commandLine, 2);
+  // Written as one text, as this command line always was: "-o " ends in a
+  // blank, which the trace shows before the next option.
+  String rest;
+  if (isForce(commandLine)) rest.append(u"-o ");
   if (commandLine.getArgCount() > 4) {
-    // Keeps argument 3 a word of its own after the target.
-    if (!isForce(commandLine)) text.append(u" ");
-    text.append(commandLine.getQuotedArg(3)).append(u" ").append(commandLine.getQuotedArg(4));
+    rest.append(commandLine.getQuotedArg(3)).append(u" ").append(commandLine.getQuotedArg(4));
   }
-  return TAgentVarnu::execAsynchRequest(text.chars());
+  if (rest.length() > 0) call.addWritten(rest);
+  return TAgentVarnu::execAsynchRequest(call);
 }
 
 TCommandResult TCommandVarnuDel::doExecute() {
@@ -109,21 +128,21 @@ TCommandResult TCommandVarnuRetr::doExecute() {
   if (sameSystem(source, target)) return varnu::skipped(trace);
 
   // The source goes to the tool as given, "#" included.
-  String text("rtrv ");
-  text.append(commandLine.getQuotedArg(0));
-  if (commandLine.getArgCount() > 1) text.append(u" ").append(commandLine.getQuotedArg(1));
-  if (commandLine.getArgCount() > 2) text.append(u" -w ").append(commandLine.getQuotedArg(2));
-  return TAgentVarnu::execAsynchRequest(text.chars());
+  ArgumentVector call = TAgentVarnu::toolCall();
+  call.add(String("rtrv")).addRequestArgument(commandLine, 0);
+  if (commandLine.getArgCount() > 1) call.addRequestArgument(commandLine, 1);
+  if (commandLine.getArgCount() > 2) call.add(String("-w")).addRequestArgument(commandLine, 2);
+  return TAgentVarnu::execAsynchRequest(call);
 }
 
 TCommandResult TCommandVarnuRetrFile::doExecute() {
   Trace trace("TCommandVarnuRetrFile::doExecute");
   const TCmdLine& commandLine = getCmdLine();
-  String text("rtrvf ");
-  text.append(commandLine.getQuotedArg(0));
-  if (commandLine.getArgCount() > 1) text.append(u" ").append(commandLine.getQuotedArg(1));
+  ArgumentVector call = TAgentVarnu::toolCall();
+  call.add(String("rtrvf")).addRequestArgument(commandLine, 0);
+  if (commandLine.getArgCount() > 1) call.addRequestArgument(commandLine, 1);
   if (commandLine.getArgCount() > 2) {
-    text.append(u" -y ").append(commandLine.getQuotedArg(2));
+    call.add(String("-y")).addRequestArgument(commandLine, 2);
     // The retrieved file replaces the local one. Usually there is none; one
     // that stays is the agent's to replace, and its failure says so.
     const File local(commandLine.getArg(2));
@@ -133,24 +152,16 @@ TCommandResult TCommandVarnuRetrFile::doExecute() {
           << "cannot remove the local file '" << local.getPath() << "': " << removed.text().c_str() << "\n";
     }
   }
-  if (commandLine.getArgCount() > 3 && commandLine.getQuotedArg(3) == String("asc")) text.append(u" -tx");
-  return TAgentVarnu::execAsynchRequest(text.chars());
+  if (commandLine.getArgCount() > 3 && commandLine.getQuotedArg(3) == String("asc")) call.add(String("-tx"));
+  return TAgentVarnu::execAsynchRequest(call);
 }
 
 TCommandResult TCommandVarnuExec::doExecute() {
   Trace trace("TCommandVarnuExec::doExecute");
   const TCmdLine& commandLine = getCmdLine();
-  String text("exec ");
-  text.append(commandLine.getQuotedArg(0));
-  if (commandLine.getArgCount() > 1) text.append(u" -w ").append(commandLine.getQuotedArg(1));
-  if (commandLine.getArgCount() > 2) {
-    // The program's arguments travel as one quoted option value.
-    text.append(u" -a \"");
-    for (int i = 2; i < commandLine.getArgCount(); ++i) {
-      if (i > 2) text.append(u" ");
-      text.append(commandLine.getQuotedArg(i));
-    }
-    text.append(u"\"");
-  }
-  return TAgentVarnu::execAsynchRequest(text.chars());
+  ArgumentVector call = TAgentVarnu::toolCall();
+  call.add(String("exec")).addRequestArgument(commandLine, 0);
+  if (commandLine.getArgCount() > 1) call.add(String("-w")).addRequestArgument(commandLine, 1);
+  if (commandLine.getArgCount() > 2) call.add(String("-a")).addWritten(programArguments(commandLine));
+  return TAgentVarnu::execAsynchRequest(call);
 }

@@ -5,21 +5,19 @@
 
 namespace varnu {
 
-int runTool(Trace& trace, const String& commandText, StringArray& output) {
-  int exitCode = TAgentVarnu::runTool(commandText, output);
+int runTool(Trace& trace, const ArgumentVector& call, StringArray& output) {
+  int exitCode = TAgentVarnu::runTool(call, output);
   if (exitCode < 0) {
     trace.setLevel(Trace::levelFatal) << "agent execution failed\n";
   }
   return exitCode;
 }
 
-String objectOnTarget(const char* word, const TCmdLine& cmdLine) {
-  String text(word);
-  text.append(u" ").append(cmdLine.getQuotedArg(0));
-  if (cmdLine.getArgCount() > 1) {
-    text.append(u" -w ").append(cmdLine.getQuotedArg(1));
-  }
-  return text;
+ArgumentVector objectOnTarget(const char* word, const TCmdLine& cmdLine) {
+  ArgumentVector call = TAgentVarnu::toolCall();
+  call.add(String(word)).addRequestArgument(cmdLine, 0);
+  if (cmdLine.getArgCount() > 1) call.add(String("-w")).addRequestArgument(cmdLine, 1);
+  return call;
 }
 
 TCommandResult finished(int status, int exitCode) {

@@ -2,6 +2,7 @@
 #ifndef AGENTS_VARNU_TVARNUCOMMANDSUPPORT_H
 #define AGENTS_VARNU_TVARNUCOMMANDSUPPORT_H
 
+#include "commands/csynchprocess.h"
 #include "commands/tcmdline.h"
 #include "commands/tcommand.h"
 #include "rado/jarray.h"
@@ -13,10 +14,10 @@ namespace varnu {
 
 // Runs the agent's tool and returns its exit code; a tool that could not be
 // started (a negative code) is traced here.
-int runTool(Trace& trace, const String& commandText, StringArray& output);
+int runTool(Trace& trace, const ArgumentVector& call, StringArray& output);
 
-// "<word> <argument 0>", then " -w <argument 1>" when there is one.
-String objectOnTarget(const char* word, const TCmdLine& cmdLine);
+// "<word> <argument 0>", then "-w <argument 1>" when there is one.
+ArgumentVector objectOnTarget(const char* word, const TCmdLine& cmdLine);
 
 // A synchronous command's result with the tool's exit code.
 TCommandResult finished(int status, int exitCode);

@@ -18,17 +18,16 @@ const int maxGroupNumber = 99;
 
 int addGroup(const String& groupName, const StringArray& targets, int firstIndex) {
   Trace trace("::addGroup");
-  String commandText("addgp ");
-  commandText.append(groupName);
+  ArgumentVector call = TAgentVarnu::toolCall();
+  call.add(String("addgp")).add(groupName);
   int last = firstIndex + targetsPerCall - 1;
   if (last > targets.length() - 1) last = targets.length() - 1;
-  for (int i = firstIndex; i <= last; ++i) {
-    commandText.append(u" ").append(targets[i]);
-  }
-  TAgentVarnu::addCredentials(commandText);
+  // A target is written text, as in the install's own options.
+  for (int i = firstIndex; i <= last; ++i) call.addWritten(targets[i]);
+  TAgentVarnu::addCredentials(call);
 
   StringArray output;
-  int exitCode = TAgentVarnu::runTool(commandText, output);
+  int exitCode = TAgentVarnu::runTool(call, output);
   trace.setLevel(Trace::defaultLevel) << "== RETURN: " << exitCode << Trace::endl;
   return exitCode;
 }

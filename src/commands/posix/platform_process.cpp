@@ -256,17 +256,15 @@ void closePipe(PipeHandle handle) {
   if (handle >= 0) ::close(static_cast<int>(handle));
 }
 
-ProcessHandle startProcess(const char* commandLine, const char* environmentBlock, PipeHandle standardInput,
-                           PipeHandle standardOutput, PipeHandle standardError) {
-  if (commandLine == nullptr) return notStarted(ENOENT);
+ProcessHandle startProcess(const std::vector<std::string>& arguments, const char* environmentBlock,
+                           PipeHandle standardInput, PipeHandle standardOutput, PipeHandle standardError) {
   if (faultInjected("spawn")) {
     lastStart = lastError();
     return noHandle;
   }
-  // Split as a Windows child's C run time splits it, so that a command line
-  // means the same to a child here as there.
-  std::vector<std::string> args = windowscommandline::splitCommandLine(commandLine);
-  if (args.empty() || args[0].empty()) return notStarted(ENOENT);
+  if (arguments.empty() || arguments[0].empty()) return notStarted(ENOENT);
+  // The child's argv, element for element; exec wants writable strings.
+  std::vector<std::string> args(arguments);
   std::vector<std::string> candidates = searchPaths(args[0]);
   std::vector<char*> paths;
   for (std::string& c : candidates) paths.push_back(&c[0]);
@@ -396,14 +394,18 @@ bool isExecutableFile(const std::string& path) {
 
 }  // namespace
 
-bool findsProgram(const char* program) {
-  if (program == nullptr) return false;
-  const std::vector<std::string> args = windowscommandline::splitCommandLine(program);
-  if (args.empty()) return false;
-  for (const std::string& path : searchPaths(args[0])) {
+bool findsProgramFile(const std::string& program) {
+  if (program.empty()) return false;
+  for (const std::string& path : searchPaths(program)) {
     if (isExecutableFile(path)) return true;
   }
   return false;
+}
+
+bool findsProgram(const char* program) {
+  if (program == nullptr) return false;
+  const std::vector<std::string> args = windowscommandline::splitCommandLine(program);
+  return !args.empty() && findsProgramFile(args[0]);
 }
 
 }  // namespace platform

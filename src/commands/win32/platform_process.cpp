@@ -149,18 +149,18 @@ void closePipe(PipeHandle handle) {
   if (handle != noHandle) CloseHandle(toHandle(handle));
 }
 
-ProcessHandle startProcess(const char* commandLine, const char* environmentBlock, PipeHandle standardInput,
-                           PipeHandle standardOutput, PipeHandle standardError) {
-  if (commandLine == nullptr) return notStarted(ERROR_FILE_NOT_FOUND);
+ProcessHandle startProcess(const std::vector<std::string>& args, const char* environmentBlock,
+                           PipeHandle standardInput, PipeHandle standardOutput, PipeHandle standardError) {
   if (faultInjected("spawn")) {
     lastStart = lastError();
     return noHandle;
   }
+  if (args.empty() || args[0].empty()) return notStarted(ERROR_FILE_NOT_FOUND);
   // The program is found here and named to CreateProcessA, which then
   // searches nothing: its own search would take "C:\Agent Tools\x.exe"
-  // unquoted for "C:\Agent.exe" and look in the current folder.
-  const std::vector<std::string> args = windowscommandline::splitCommandLine(commandLine);
-  if (args.empty() || args[0].empty()) return notStarted(ERROR_FILE_NOT_FOUND);
+  // unquoted for "C:\Agent.exe" and look in the current folder. The
+  // arguments are joined into the one command line Windows hands a child
+  // here, and only here.
   std::string application = findProgram(args[0]);
   if (application.empty()) return notStarted(ERROR_FILE_NOT_FOUND);
   std::string written;
@@ -312,10 +312,12 @@ void releaseProcess(ProcessHandle process) {
   if (process != noHandle) CloseHandle(toHandle(process));
 }
 
+bool findsProgramFile(const std::string& program) { return !program.empty() && !findProgram(program).empty(); }
+
 bool findsProgram(const char* program) {
   if (program == nullptr) return false;
   const std::vector<std::string> args = windowscommandline::splitCommandLine(program);
-  return !args.empty() && !findProgram(args[0]).empty();
+  return !args.empty() && findsProgramFile(args[0]);
 }
 
 }  // namespace platform

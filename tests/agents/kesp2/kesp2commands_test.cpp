@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,34 @@ TEST_F(Kesp2CommandTest, ParametersOfTheRemoteToolComeFirstTrimmed) {
                                          {"-h", "host1", "E", "qdxproxy.exe", "ADD", "install", "OBJ.A", "force"},
                                          {"-h", "host1", "E", "true"},
                                      }));
+}
+
+// The remote-execution program and the proxy in a folder with a blank,
+// named as they are or in double quotes: each is one element; the
+// parameters are options, split as written.
+TEST_F(Kesp2CommandTest, ToolPathsWithABlankNeedNoQuotes) {
+  const std::string tools = dir.file("Agent Tools");
+  std::filesystem::create_directories(tools);
+  for (const char* name : {"qdxrexec.exe", "qdx.exe", "qdxproxy.exe"}) {
+    const std::filesystem::path original(simtest::simProgram(name));
+    std::filesystem::copy_file(original, tools + "/" + original.filename().string());
+  }
+  const std::string rexec =
+      tools + "/" + std::filesystem::path(simtest::simProgram("qdxrexec.exe")).filename().string();
+  const std::string proxy = tools + "/qdxproxy.exe";
+  for (const std::string quote : {"", "\""}) {
+    SCOPED_TRACE("quote: " + quote);
+    TAgentKesp2::setRexecProgram(String((quote + rexec + quote).c_str()));
+    TAgentKesp2::setProxyProgram(String((quote + proxy + quote).c_str()));
+    TAgentKesp2::setRexecParameters(String("-h  host1"));
+    const size_t before = callsOf("qdxrexec.exe").size();
+    EXPECT_EQ(execute<TCommandKesp2Ls>("CAT.ONE").returnCode, 0);
+    execute<TCommandKesp2Inst>("OBJ.A force");
+    const std::vector<Args> made = callsOf("qdxrexec.exe");
+    ASSERT_EQ(made.size(), before + 2);
+    EXPECT_EQ(made[before], (Args{"-h", "host1", "E", "qdx.exe", "list", "CAT.ONE"}));
+    EXPECT_EQ(made[before + 1], (Args{"-h", "host1", "E", proxy, "ADD", "install", "OBJ.A", "force"}));
+  }
 }
 
 TEST_F(Kesp2CommandTest, WithoutParametersTheToolPrefixIsTheCatalogueTool) {
@@ -300,7 +329,9 @@ class Kesp2AnswerTest : public Kesp2CommandTest, public ::testing::WithParamInte
 TEST_P(Kesp2AnswerTest, ServerAndNumberAreReadFromColumn21) {
   const AnswerCase& c = GetParam();
   cannedReply("ADD", toolLines(c.lines));
-  TCommandResult result = TAgentKesp2::execAsynchRequest(String("exec setup.cmd"));
+  ArgumentVector request = TAgentKesp2::asynchCall();
+  request.add(String("exec")).add(String("setup.cmd"));
+  TCommandResult result = TAgentKesp2::execAsynchRequest(request);
   EXPECT_EQ(result.status, statusSuccess);
   EXPECT_EQ(result.submitted, 1);
   EXPECT_EQ(result.returnCode, 0);

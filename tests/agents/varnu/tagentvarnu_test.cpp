@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
+#include "agents/varnu/tcommandvarnucatalogue.h"
+#include "agents/varnu/tcommandvarnutransfer.h"
 #include "agents/varnu/varnusim.h"
 
 namespace {
@@ -23,9 +28,11 @@ TEST(TAgentVarnuCredentials, AppendsWhatIsSet) {
   for (const CredentialCase& c : cases) {
     TAgentVarnu::setUser(String(c.user));
     TAgentVarnu::setPassword(String(c.password));
-    String text("ls x");
-    TAgentVarnu::addCredentials(text);
-    EXPECT_EQ(String(c.expected), text) << "user '" << c.user << "' password '" << c.password << "'";
+    ArgumentVector call = TAgentVarnu::toolCall();
+    call.add(String("ls")).add(String("x"));
+    TAgentVarnu::addCredentials(call);
+    EXPECT_EQ(String(c.expected), call.shownArguments())
+        << "user '" << c.user << "' password '" << c.password << "'";
   }
   TAgentVarnu::setUser(String());
   TAgentVarnu::setPassword(String());
@@ -38,6 +45,12 @@ TEST(TAgentVarnuMask, HidesEverythingAfterThePasswordOption) {
 }
 
 using TAgentVarnuTest = VarnuSimTest;
+
+ArgumentVector execProg() {
+  ArgumentVector call = TAgentVarnu::toolCall();
+  call.add(String("exec")).add(String("prog"));
+  return call;
+}
 
 TEST_F(TAgentVarnuTest, ServerNameIsLearnedOnce) {
   EXPECT_EQ(String("VSRV01"), TAgentVarnu::getServerName());
@@ -98,14 +111,14 @@ TEST_F(TAgentVarnuTest, TopologyNameKeepsThePreviousValueWhenTheToolFails) {
 }
 
 TEST_F(TAgentVarnuTest, AsynchronousRequestGetsServerAndSequenceNumber) {
-  TCommandResult result = TAgentVarnu::execAsynchRequest(u"exec prog");
+  TCommandResult result = TAgentVarnu::execAsynchRequest(execProg());
   EXPECT_EQ((Argv{"exec", "prog", "-m", "ZEBHOST:ZEB.TERM.PROC.1"}), lastCall());
   EXPECT_EQ(statusSuccess, result.status);
   EXPECT_EQ(1, result.submitted);
   EXPECT_EQ(0, result.returnCode);
   EXPECT_EQ(String("VSRV01"), result.serverName);
   EXPECT_EQ(1, result.sequenceNumber);
-  EXPECT_EQ(2, TAgentVarnu::execAsynchRequest(u"exec prog").sequenceNumber);
+  EXPECT_EQ(2, TAgentVarnu::execAsynchRequest(execProg()).sequenceNumber);
   EXPECT_TRUE(traced("[I]", "TAgentVarnu::execAsynchRequest",
                      "execution successful, server is VSRV01, sequence number is 2"));
 }
@@ -114,7 +127,7 @@ TEST_F(TAgentVarnuTest, AsynchronousRequestWithoutTargetNameOrServerLines) {
   reply("lstg", "Status:                active\r\n");
   reply("exec", "  Sequence number:    42abc\r\nnothing else\r\n");
   TAgentVarnu::setTermProc(String("MY.PROC"));
-  TCommandResult result = TAgentVarnu::execAsynchRequest(u"exec prog");
+  TCommandResult result = TAgentVarnu::execAsynchRequest(execProg());
   EXPECT_EQ((Argv{"exec", "prog", "-m", ":MY.PROC"}), lastCall());
   EXPECT_EQ(statusSuccess, result.status);
   EXPECT_EQ(String(), result.serverName);
@@ -124,7 +137,7 @@ TEST_F(TAgentVarnuTest, AsynchronousRequestWithoutTargetNameOrServerLines) {
 TEST_F(TAgentVarnuTest, AsynchronousRequestRefusedByTheAgent) {
   config("password", "right");
   TAgentVarnu::setPassword(String("wrong"));
-  TCommandResult result = TAgentVarnu::execAsynchRequest(u"exec prog");
+  TCommandResult result = TAgentVarnu::execAsynchRequest(execProg());
   EXPECT_EQ(statusError, result.status);
   EXPECT_EQ(1, result.submitted);
   EXPECT_EQ(3, result.returnCode);
@@ -132,10 +145,121 @@ TEST_F(TAgentVarnuTest, AsynchronousRequestRefusedByTheAgent) {
   EXPECT_TRUE(traced("[F]", "TAgentVarnu::execAsynchRequest", "agent execution failed with return code 3"));
 
   useTool(missingTool());
-  result = TAgentVarnu::execAsynchRequest(u"exec prog");
+  result = TAgentVarnu::execAsynchRequest(execProg());
   EXPECT_EQ(statusError, result.status);
   EXPECT_EQ(-1, result.returnCode);
   EXPECT_EQ(1, result.submitted);
+}
+
+using ToolCallRun = std::function<void(TAgentVarnuTest&, const std::string&)>;
+
+template <class C>
+ToolCallRun toolCallRun() {
+  return [](TAgentVarnuTest& t, const std::string& parameters) { t.execute<C>(parameters, "cmd", 1); };
+}
+
+// What the tool receives, element for element: the tool named by a path with
+// a blank (as it is or in double quotes), credentials with blanks and
+// quotes, and the rows of request text that reaches the tool as a command
+// line's split makes it.
+TEST_F(TAgentVarnuTest, ToolCallsAsArgumentVectors) {
+  const std::string tools = dir_.file("Agent Tools");
+  std::filesystem::create_directories(tools);
+  const std::string tool = tools + "/" + std::filesystem::path(kesp()).filename().string();
+  std::filesystem::copy_file(kesp(), tool);
+  const std::string termination = "ZEBHOST:ZEB.TERM.PROC.1";
+  const std::string password = "two words \"q\" C:\\dir\\";
+  const struct {
+    const char* what;
+    std::string tool;
+    const char* user;
+    std::string password;
+    ToolCallRun run;
+    const char* parameters;
+    Argv expected;
+  } cases[] = {
+      {"a tool path with a blank, unquoted", tool, "", "", toolCallRun<TCommandVarnuDel>(), "OBJ", {"del", "OBJ"}},
+      {"a tool path in double quotes",
+       "\"" + tool + "\"",
+       "",
+       "",
+       toolCallRun<TCommandVarnuBld>(),
+       "PKG",
+       {"bld", "PKG"}},
+      {"user and password with blanks and quotes, each one element",
+       tool,
+       "ad min",
+       password,
+       toolCallRun<TCommandVarnuDelCm>(),
+       "OBJ T1",
+       {"delcm", "OBJ", "-w", "T1", "-u", "ad min", "-p", password}},
+      {"a password of two words",
+       kesp(),
+       "admin",
+       "pass word",
+       toolCallRun<TCommandVarnuCat>(),
+       "PKG5",
+       {"cat", "PKG5", "-u", "admin", "-p", "pass word"}},
+      {"a request's argument with a blank",
+       kesp(),
+       "",
+       "",
+       toolCallRun<TCommandVarnuRetr>(),
+       "'O B' SRC T1",
+       {"rtrv", "O B", "SRC", "-w", "T1", "-m", termination}},
+      {"install targets given as arguments",
+       kesp(),
+       "",
+       "",
+       toolCallRun<TCommandVarnuInst>(),
+       "PKG force T1 'T 2'",
+       {"inst", "PKG", "-i", "-f", "-w", "T1", "-w", "T 2", "-m", termination}},
+      {"exec's -a: two plain arguments are one element",
+       kesp(),
+       "",
+       "",
+       toolCallRun<TCommandVarnuExec>(),
+       "prog T1 a b",
+       {"exec", "prog", "-w", "T1", "-a", "a b", "-m", termination}},
+      {"exec's -a: an argument's own quotes close the outer ones",
+       kesp(),
+       "",
+       "",
+       toolCallRun<TCommandVarnuExec>(),
+       "prog T1 'a b'",
+       {"exec", "prog", "-w", "T1", "-a", "a", "b", "-m", termination}},
+      {"sendf forced without further arguments",
+       kesp(),
+       "",
+       "",
+       toolCallRun<TCommandVarnuSendF>(),
+       "F1 force T2",
+       {"sendf", "F1", "T2", "-o", "-m", termination}},
+  };
+  for (const auto& c : cases) {
+    config("user", c.user);
+    config("password", c.password);
+    useTool(c.tool);
+    TAgentVarnu::setUser(String(c.user));
+    TAgentVarnu::setPassword(String(c.password.c_str()));
+    const size_t before = calls().size();
+    c.run(*this, c.parameters);
+    EXPECT_EQ(c.expected, lastCall()) << c.what;
+    EXPECT_GT(calls().size(), before) << c.what;
+  }
+}
+
+// The catalogue command's line keeps its two blanks before the credentials,
+// and the password stays out of the trace and the message log.
+TEST_F(TAgentVarnuTest, ShownToolCallHidesThePasswordWords) {
+  config("password", "pass word");
+  TAgentVarnu::setPassword(String("pass word"));
+  execute<TCommandVarnuCat>("'PKG 5'");
+  EXPECT_EQ((Argv{"cat", "PKG 5", "-p", "pass word"}), lastCall());
+  EXPECT_TRUE(traced("[I]", "TCommandVarnuCat::doExecute",
+                     "executing agent with command line: cat \"PKG 5\"  -p ********"));
+  EXPECT_NE(std::string::npos, traceText().find(" cat \"PKG 5\"  -p ********'"));
+  for (const std::string& text : {traceText(), logText()}) EXPECT_EQ(std::string::npos, text.find("word"));
 }
 
 }  // namespace
