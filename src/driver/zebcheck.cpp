@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/csynchprocess.h"
 #include "commands/platform_process.h"
 #include "driver/zebsettings.h"
 #include "rado/jfile.h"
@@ -295,7 +296,10 @@ int checkInstallation(std::string* output) {
   // The agents' tools that a run starts on this machine.
   for (const char* key : programSettingKeys()) {
     const std::string tool = valueOf(key, "", &line);
-    if (!tool.empty() && !platform::findsProgram(tool.c_str())) {
+    // One program, as a run takes it: blanks belong to the path, double
+    // quotes around it are dropped.
+    if (!tool.empty() &&
+        !platform::findsProgramFile(ArgumentVector::programElement(String(tool.c_str())).toMultiByte())) {
       report.add(settingsPath, line, key,
                  "'" + tool + "' names no executable program (searched as a run searches)");
     }

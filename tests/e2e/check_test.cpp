@@ -38,6 +38,20 @@ TEST_F(Check, ACleanInstallationSaysNothing) {
   EXPECT_EQ(run.err, "");
 }
 
+// A tool path with blanks is one program to a run, written bare or, as it
+// once had to be, in double quotes: the check searches it the same way.
+TEST_F(Check, ToolPathWithBlanksIsFoundBareOrQuoted) {
+  const std::string tool = d.scratch("Agent Tools/kesp");
+  std::filesystem::create_directories(d.scratch("Agent Tools"));
+  std::filesystem::copy_file(simProgram("kesp"), tool);
+  for (const std::string& setting : {tool, "\"" + tool + "\""}) {
+    d.writeSettings("", setting, setting);
+    simtest::Run run = d.zeb({"--check"});
+    EXPECT_EQ(run.status, 0) << setting << run.out;
+    EXPECT_EQ(run.out, "") << setting;
+  }
+}
+
 TEST_F(Check, EachSettingProblemIsOneLineWithFileLineAndKey) {
   struct Case {
     std::string lines;     // added to section Options
