@@ -140,18 +140,12 @@ ArgumentVector& ArgumentVector::addRequestArgument(const TCmdLine& args, int ind
   return addWritten(args.getQuotedArg(index));
 }
 
-ArgumentVector& ArgumentVector::addAll(const ArgumentVector& other) {
-  arguments_.insert(arguments_.end(), other.arguments_.begin(), other.arguments_.end());
-  if (other.pieces_ > 0) appendShown(other.shown_);
-  return *this;
-}
-
 void ArgumentVector::appendShown(const String& piece) {
   // One blank after each piece, as the command lines were always written: an
   // empty piece or one that ends in a blank shows as two blanks in a row.
-  if (pieces_ > 0) shown_.append(u' ');
+  if (shownAny_) shown_.append(u' ');
   shown_.append(piece);
-  ++pieces_;
+  shownAny_ = true;
 }
 
 std::vector<std::string> ArgumentVector::elements() const {

@@ -45,9 +45,6 @@ class ArgumentVector {
   // inside one is read as quoting, not kept.
   ArgumentVector& addRequestArgument(const TCmdLine& args, int index);
 
-  // Every element of another vector's arguments, shown as it showed them.
-  ArgumentVector& addAll(const ArgumentVector& other);
-
   const String& program() const { return program_; }
   const std::vector<String>& arguments() const { return arguments_; }
   // The arguments as shown: the pieces added, one blank after each but the
@@ -61,7 +58,7 @@ class ArgumentVector {
   String shownProgram_;
   std::vector<String> arguments_;
   String shown_;
-  int pieces_ = 0;
+  bool shownAny_ = false;
 
   void appendShown(const String& piece);
 
