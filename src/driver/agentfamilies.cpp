@@ -25,6 +25,22 @@ const AgentFamily& otherwise() {
 
 const std::vector<const AgentFamily*>& agentFamilies() { return registered; }
 
+std::vector<const FamilyCredential*> familyCredentials() {
+  std::vector<const FamilyCredential*> all;
+  for (const AgentFamily* family : registered) {
+    for (const FamilyCredential* c = family->credentials; c->option != nullptr; ++c) all.push_back(c);
+  }
+  return all;
+}
+
+std::vector<const FamilySetting*> familySettings() {
+  std::vector<const FamilySetting*> all;
+  for (const AgentFamily* family : registered) {
+    for (const FamilySetting* s = family->settings; s->key != nullptr; ++s) all.push_back(s);
+  }
+  return all;
+}
+
 const AgentFamily& familyOfAgent(char16_t letter) {
   for (const AgentFamily* family : registered) {
     if (family->letters == nullptr) continue;

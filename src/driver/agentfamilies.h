@@ -11,6 +11,11 @@
 // settings and the usage text go through this list and name no family.
 const std::vector<const AgentFamily*>& agentFamilies();
 
+// Every registered family's credential options and settings keys, in the
+// order of the families' registration and then of their own lists.
+std::vector<const FamilyCredential*> familyCredentials();
+std::vector<const FamilySetting*> familySettings();
+
 // The family of a request with the agent letter: the one whose letters hold
 // it, else the one that takes every other letter.
 const AgentFamily& familyOfAgent(char16_t letter);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "driver/zebenvironment.h"
 
-#include <vector>
-
 #include "driver/agentfamilies.h"
 #include "driver/zebrunstate.h"
 #include "prep/tprofile.h"
@@ -20,22 +18,13 @@ int initialized = 0;
 
 const char* const envSection = "env";
 
-// The agent families' credentials, each with its environment variable.
-std::vector<const FamilyCredential*> credentials() {
-  std::vector<const FamilyCredential*> all;
-  for (const AgentFamily* family : agentFamilies()) {
-    for (const FamilyCredential* c = family->credentials; c->option != nullptr; ++c) all.push_back(c);
-  }
-  return all;
-}
-
 // The "env" line as it may be shown: the entry of a secret (WYVPASS) keeps
 // its value to itself.
 String shownEntry(const String& line) {
   int eq = line.indexOf(u'=', 0);
   if (eq <= 0) return line;
   const String name = line.substring(0, eq - 1);
-  for (const FamilyCredential* c : credentials()) {
+  for (const FamilyCredential* c : familyCredentials()) {
     if (c->secret && name.equalsIgnoreCase(String(c->variable))) return line.substring(0, eq).append("********");
   }
   return line;
@@ -98,7 +87,7 @@ void initializeEnvironment(const File& requestDirectory, const TRequestFileName&
   }
 
   bool credentialsGiven = false;
-  for (const FamilyCredential* c : credentials())
+  for (const FamilyCredential* c : familyCredentials())
     credentialsGiven |= platform::getEnvironment(c->variable) != nullptr;
   if (credentialsGiven && !tempDirectory.isDirectory()) {
     // Without the folder there is no data file to carry them.
@@ -114,7 +103,7 @@ void initializeEnvironment(const File& requestDirectory, const TRequestFileName&
     // link that appeared meanwhile.
     TProfile profile(dataFile, TProfile::accessOwnerOnly);
     bool added = false;
-    for (const FamilyCredential* c : credentials()) added |= recordCredential(profile, c->variable);
+    for (const FamilyCredential* c : familyCredentials()) added |= recordCredential(profile, c->variable);
     if (added && profile.save() < 0) {
       const std::string& reason = profile.saveFailure().text();
       trace.setLevel(Trace::levelError)

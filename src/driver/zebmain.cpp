@@ -220,10 +220,10 @@ std::string usageText() {
   std::string synopsis = "  zeb";
   std::string options;
   std::string environment;
+  for (const FamilyCredential* c : familyCredentials()) {
+    synopsis.append(" [").append(c->option).append(" ").append(c->placeholder).append("]");
+  }
   for (const AgentFamily* family : agentFamilies()) {
-    for (const FamilyCredential* c = family->credentials; c->option != nullptr; ++c) {
-      synopsis.append(" [").append(c->option).append(" ").append(c->placeholder).append("]");
-    }
     for (const char* const* line = family->optionUsage; *line != nullptr; ++line)
       options.append(*line).append("\n");
     for (const char* const* line = family->environmentUsage; *line != nullptr; ++line) {

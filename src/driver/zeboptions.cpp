@@ -44,10 +44,8 @@ int returnWith(Trace& trace, int result) {
 
 // The credential of a family that the option gives, or null.
 const FamilyCredential* credentialOption(const String& argument) {
-  for (const AgentFamily* family : agentFamilies()) {
-    for (const FamilyCredential* c = family->credentials; c->option != nullptr; ++c) {
-      if (argument == String(c->option)) return c;
-    }
+  for (const FamilyCredential* c : familyCredentials()) {
+    if (argument == String(c->option)) return c;
   }
   return nullptr;
 }

@@ -96,11 +96,7 @@ const std::vector<const char*>& allSettingKeys() {
         settingkey::GuiInetPort,         settingkey::ZebSeparator, settingkey::LockWaitSeconds,
         settingkey::CallbackWaitSeconds,
     };
-    for (const AgentFamily* family : agentFamilies()) {
-      for (const FamilySetting* setting = family->settings; setting->key != nullptr; ++setting) {
-        all.push_back(setting->key);
-      }
-    }
+    for (const FamilySetting* setting : familySettings()) all.push_back(setting->key);
     return all;
   }();
   return keys;
@@ -108,10 +104,8 @@ const std::vector<const char*>& allSettingKeys() {
 
 std::vector<const char*> programSettingKeys() {
   std::vector<const char*> keys;
-  for (const AgentFamily* family : agentFamilies()) {
-    for (const FamilySetting* setting = family->settings; setting->key != nullptr; ++setting) {
-      if (setting->namesProgram) keys.push_back(setting->key);
-    }
+  for (const FamilySetting* setting : familySettings()) {
+    if (setting->namesProgram) keys.push_back(setting->key);
   }
   return keys;
 }
@@ -234,11 +228,7 @@ void readSettings() {
     }
     TRequestFileName::setSeparator(v.charAt(0));
   });
-  for (const AgentFamily* family : agentFamilies()) {
-    for (const FamilySetting* setting = family->settings; setting->key != nullptr; ++setting) {
-      applyIfSet(profile, setting->key, setting->apply);
-    }
-  }
+  for (const FamilySetting* setting : familySettings()) applyIfSet(profile, setting->key, setting->apply);
 
   // A negative wait means none.
   RunState::lockWaitSeconds = std::max(0, readNumber(profile, settingkey::LockWaitSeconds));
