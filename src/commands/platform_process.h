@@ -115,15 +115,20 @@ void terminateProcess(ProcessHandle process);
 // Gives up a process that has not been collected; it keeps running.
 void releaseProcess(ProcessHandle process);
 
-// Whether startProcess would find the program of a command line that starts
-// with this text (a tool setting: "C:\Agent Tools\tool.exe" unquoted names
-// "C:\Agent"): searched as startProcess searches, an existing file that is no
-// folder (POSIX: a regular file that may be run). Nothing is started.
-bool findsProgram(const char* program);
-
 // Whether startProcess would find this program, the first element of an
-// argument vector (a path with blanks is one program). Nothing is started.
+// argument vector (a path with blanks is one program): searched as
+// startProcess searches, an existing file that is no folder (POSIX: a
+// regular file that may be run). Nothing is started.
 bool findsProgramFile(const std::string& program);
+
+// Whether startProcess would find the program of a command line that starts
+// with this text, split as a command line is ("C:\Agent Tools\tool.exe"
+// unquoted names "C:\Agent").
+inline bool findsProgram(const char* commandLine) {
+  if (commandLine == nullptr) return false;
+  const std::vector<std::string> args = windowscommandline::splitCommandLine(commandLine);
+  return !args.empty() && findsProgramFile(args[0]);
+}
 
 }  // namespace platform
 

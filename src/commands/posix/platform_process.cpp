@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "commands/programsearch.h"
-#include "commands/windowscommandline.h"
 #include "rado/platform_fault.h"
 
 extern char** environ;
@@ -400,12 +399,6 @@ bool findsProgramFile(const std::string& program) {
     if (isExecutableFile(path)) return true;
   }
   return false;
-}
-
-bool findsProgram(const char* program) {
-  if (program == nullptr) return false;
-  const std::vector<std::string> args = windowscommandline::splitCommandLine(program);
-  return !args.empty() && findsProgramFile(args[0]);
 }
 
 }  // namespace platform

@@ -314,10 +314,4 @@ void releaseProcess(ProcessHandle process) {
 
 bool findsProgramFile(const std::string& program) { return !program.empty() && !findProgram(program).empty(); }
 
-bool findsProgram(const char* program) {
-  if (program == nullptr) return false;
-  const std::vector<std::string> args = windowscommandline::splitCommandLine(program);
-  return !args.empty() && findsProgramFile(args[0]);
-}
-
 }  // namespace platform
