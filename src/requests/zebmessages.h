@@ -79,6 +79,16 @@ inline constexpr char ZEB0044[] =
 inline constexpr char ZEB0045[] =
     "ZEB0045 [W] The unfinished request file '%s' of an earlier run was kept as '%s'";
 
+inline constexpr char ZEB0046[] = "ZEB0046 [F] The run was stopped by %s";
+inline constexpr char ZEB0047[] =
+    "ZEB0047 [E] The external program '%s' did not end within %d seconds and was ended";
+inline constexpr char ZEB0048[] = "ZEB0048 [F] The request data file '%s' could not be saved: %s";
+inline constexpr char ZEB0049[] = "ZEB0049 [F] The request data file '%s' could not be read: %s";
+inline constexpr char ZEB0050[] = "ZEB0050 [F] The run ran out of memory: %s";
+inline constexpr char ZEB0051[] = "ZEB0051 [F] The request folder '%s' could not be read: %s";
+inline constexpr char ZEB0052[] =
+    "ZEB0052 [E] The submitted request file '%s' could not be removed: %s; it must not be submitted again";
+
 }  // namespace msg
 
 // The messages above in number order.
@@ -88,7 +98,8 @@ inline constexpr const char* const allMessages[] = {
     msg::ZEB0017, msg::ZEB0018, msg::ZEB0019, msg::ZEB0020, msg::ZEB0021, msg::ZEB0022, msg::ZEB0023, msg::ZEB0024,
     msg::ZEB0025, msg::ZEB0026, msg::ZEB0027, msg::ZEB0028, msg::ZEB0030, msg::ZEB0031, msg::ZEB0032, msg::ZEB0033,
     msg::ZEB0034, msg::ZEB0035, msg::ZEB0036, msg::ZEB0037, msg::ZEB0038, msg::ZEB0039, msg::ZEB0040, msg::ZEB0041,
-    msg::ZEB0042, msg::ZEB0043, msg::ZEB0044, msg::ZEB0045,
+    msg::ZEB0042, msg::ZEB0043, msg::ZEB0044, msg::ZEB0045, msg::ZEB0046, msg::ZEB0047, msg::ZEB0048,
+    msg::ZEB0049, msg::ZEB0050, msg::ZEB0051, msg::ZEB0052,
 };
 
 #endif
