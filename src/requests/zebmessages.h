@@ -98,8 +98,8 @@ inline constexpr const char* const allMessages[] = {
     msg::ZEB0017, msg::ZEB0018, msg::ZEB0019, msg::ZEB0020, msg::ZEB0021, msg::ZEB0022, msg::ZEB0023, msg::ZEB0024,
     msg::ZEB0025, msg::ZEB0026, msg::ZEB0027, msg::ZEB0028, msg::ZEB0030, msg::ZEB0031, msg::ZEB0032, msg::ZEB0033,
     msg::ZEB0034, msg::ZEB0035, msg::ZEB0036, msg::ZEB0037, msg::ZEB0038, msg::ZEB0039, msg::ZEB0040, msg::ZEB0041,
-    msg::ZEB0042, msg::ZEB0043, msg::ZEB0044, msg::ZEB0045, msg::ZEB0046, msg::ZEB0047, msg::ZEB0048,
-    msg::ZEB0049, msg::ZEB0050, msg::ZEB0051, msg::ZEB0052,
+    msg::ZEB0042, msg::ZEB0043, msg::ZEB0044, msg::ZEB0045, msg::ZEB0046, msg::ZEB0047, msg::ZEB0048, msg::ZEB0049,
+    msg::ZEB0050, msg::ZEB0051, msg::ZEB0052,
 };
 
 #endif
