@@ -61,9 +61,9 @@ ProcessHandle startProcess(const std::vector<std::string>& args, const char*, Pi
 // A scripted start that fails (exit code -1) reads as a missing program.
 Result startFailure() { return Result::fromErrno(ENOENT); }
 
-void drainProcessOutput(ProcessHandle process, PipeHandle, PipeHandle, OutputReceiver& receiver) {
+DrainEnd drainProcessOutput(ProcessHandle process, PipeHandle, PipeHandle, OutputReceiver& receiver, int) {
   auto found = fakeprocess::running.find(process);
-  if (found == fakeprocess::running.end()) return;
+  if (found == fakeprocess::running.end()) return DrainEnd::ended;
   // In pieces of varying size, as a pipe delivers them, so that a line end
   // may be split between two reads.
   const std::string& output = found->second.output;
@@ -71,6 +71,7 @@ void drainProcessOutput(ProcessHandle process, PipeHandle, PipeHandle, OutputRec
   for (size_t at = 0; at < output.size(); at += piece) {
     receiver.receive(output.data() + at, static_cast<int>(std::min(piece, output.size() - at)));
   }
+  return DrainEnd::ended;
 }
 
 ProcessState collectProcess(ProcessHandle process, bool, int* exitCode) {
@@ -81,7 +82,7 @@ ProcessState collectProcess(ProcessHandle process, bool, int* exitCode) {
   return processEnded;
 }
 
-void terminateProcess(ProcessHandle) {}
+void endProcessTree(ProcessHandle, int) {}
 
 void releaseProcess(ProcessHandle process) { fakeprocess::running.erase(process); }
 

@@ -9,6 +9,7 @@
 #include "commands/windowscommandline.h"
 #include "rado/joutputstream.h"
 #include "rado/trace.h"
+#include "requests/runstop.h"
 #include "requests/zebmessages.h"
 
 namespace {
@@ -101,6 +102,10 @@ class OutputLines : public OutputStream {
   std::vector<String> lines_;
   std::string pending_;  // one byte per character, as received
 };
+
+int toolLimitSeconds = 0;
+int commandLimitSeconds = 0;
+int limitEnds = 0;
 
 }  // namespace
 
@@ -201,8 +206,28 @@ int CSynchProcess::execApp() {
     // ends instead of waiting for it.
     process->getOutputStream()->close();
     OutputLines lines(keepOutput_);
-    process->drainOutput(lines);
-    result = process->waitFor();
+    const int limit = timeLimitSeconds(localProgram_);
+    const platform::DrainEnd end = process->drainOutput(lines, limit);
+    if (end == platform::DrainEnd::ended) {
+      result = process->waitFor();
+      if (!process->hasEnded()) {
+        trace.setLevel(Trace::levelError)
+            << "the end of program '" << program << "' could not be collected: its result is unknown\n";
+      }
+    } else {
+      // A stop is said before the program is ended; a limit once it is.
+      if (end == platform::DrainEnd::stopped) (void)runStopped();
+      process->destroy(endGraceSeconds);
+      (void)process->waitFor();
+      if (end == platform::DrainEnd::timedOut) {
+        ++limitEnds;
+        trace.setLevel(Trace::levelError)
+            << "program '" << program << "' did not end within " << limit << " seconds and was ended\n";
+        logMessage(msg::ZEB0047, program.toMultiByte(), limit);
+      } else {
+        trace.setLevel(Trace::levelFatal) << "program '" << program << "' was ended: the run was asked to stop\n";
+      }
+    }
     StringArray* received = lines.take();
     delete output;
     output = result < 0 ? new StringArray(0) : received;
@@ -228,3 +253,16 @@ int CSynchProcess::execApp() {
 const StringArray& CSynchProcess::getOutput() const { return *output; }
 
 void CSynchProcess::setOutputKept(bool kept) { keepOutput_ = kept; }
+
+void CSynchProcess::setLocalProgram(bool local) { localProgram_ = local; }
+
+void CSynchProcess::setTimeLimits(int toolSeconds, int commandSeconds) {
+  toolLimitSeconds = toolSeconds;
+  commandLimitSeconds = commandSeconds;
+}
+
+int CSynchProcess::timeLimitSeconds(bool localProgram) {
+  return localProgram ? commandLimitSeconds : toolLimitSeconds;
+}
+
+int CSynchProcess::timeLimitEnds() { return limitEnds; }

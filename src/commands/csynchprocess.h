@@ -106,6 +106,24 @@ class CSynchProcess : public Object {
   // for callers that never look at it.
   void setOutputKept(bool kept);
 
+  // The runner of a local program ("lrun"), whose limit is the command
+  // limit; every other runs an agent's tool, under the tool limit.
+  void setLocalProgram(bool local);
+
+  // How long a tool's call and a local program may run, in seconds (0: no
+  // limit; the settings ToolTimeoutSeconds and CommandTimeoutSeconds). A
+  // program still running then is ended with everything it started
+  // (ZEB0047) and execApp gives -1. A stop request ends it the same way.
+  static void setTimeLimits(int toolSeconds, int commandSeconds);
+  // The limit of a local program's runner, or of a tool's.
+  static int timeLimitSeconds(bool localProgram);
+  // How many calls the limits have ended since the program started: a
+  // request whose program was ended for its limit fails with its failure
+  // action, whatever its command makes of the -1.
+  static int timeLimitEnds();
+  // How long an ended program has between the request to end and the kill.
+  static const int endGraceSeconds = 5;
+
   static const int maxOutputLines = 10000;
   static const int maxOutputCharacters = 2 * 1024 * 1024;
 
@@ -123,6 +141,7 @@ class CSynchProcess : public Object {
   std::vector<std::string> elements_;
   StringArray* output;
   bool keepOutput_;
+  bool localProgram_ = false;
 };
 
 #endif

@@ -68,8 +68,8 @@ Process::~Process() {
   if (handle_ != platform::noHandle && !ended_) platform::releaseProcess(handle_);
 }
 
-void Process::destroy() {
-  if (handle_ != platform::noHandle && !ended_) platform::terminateProcess(handle_);
+void Process::destroy(int graceSeconds) {
+  if (handle_ != platform::noHandle && !ended_) platform::endProcessTree(handle_, graceSeconds);
 }
 
 int Process::exitValue() {
@@ -106,7 +106,8 @@ PipeInputStream* Process::getErrorStream() {
   return errorStream_;
 }
 
-void Process::drainOutput(OutputStream& output) {
+platform::DrainEnd Process::drainOutput(OutputStream& output, int limitSeconds) {
   StreamReceiver receiver(output);
-  platform::drainProcessOutput(handle_, inputStream_->getHandle(), errorStream_->getHandle(), receiver);
+  return platform::drainProcessOutput(handle_, inputStream_->getHandle(), errorStream_->getHandle(), receiver,
+                                      limitSeconds);
 }

@@ -28,8 +28,9 @@ class Process {
   // keeps running.
   virtual ~Process();
 
-  // Ends the child at once.
-  virtual void destroy();
+  // Ends the child and everything it started (platform::endProcessTree):
+  // asked first, killed after graceSeconds.
+  virtual void destroy(int graceSeconds = 0);
   // The exit code once the child has ended: its exit status 0-255, or -N
   // when signal N ended it. -1 while it runs or when the code cannot be had.
   virtual int exitValue();
@@ -47,10 +48,14 @@ class Process {
   // Copies what the child writes on its standard output to output, and
   // reads and throws away what it writes on its standard error, so that
   // neither can block it. Returns once the child has ended and what it wrote
-  // has been read, even when a process it left behind still holds the pipes.
-  void drainOutput(OutputStream& output);
+  // has been read, even when a process it left behind still holds the pipes;
+  // or once limitSeconds (0: none) have passed, or a stop request arrived,
+  // with the child still running.
+  [[nodiscard]] platform::DrainEnd drainOutput(OutputStream& output, int limitSeconds = 0);
 
   bool isStarted() const { return handle_ != platform::noHandle; }
+  // Whether the child's end was collected (its exitValue is its own).
+  bool hasEnded() const { return ended_; }
   // Why the program could not be started; success once it was.
   const platform::Result& startFailure() const { return startFailure_; }
 

@@ -47,7 +47,10 @@ void closePipe(PipeHandle handle);
 // line break).
 //
 // The child's standard input, output and error are the given pipe ends (-1:
-// the null device) and no other handle of this program reaches it. It runs in
+// the null device) and no other handle of this program reaches it. It leads
+// a process tree of its own (POSIX: a new process group; Windows: a job
+// object), which endProcessTree ends, and gets the system's default signal
+// actions and error mode back. It runs in
 // the current directory, with this program's environment or, when
 // environmentBlock is not null, with the block's "NAME=value" entries (each
 // ends with a 0 byte; one more 0 byte ends the block).
@@ -87,13 +90,22 @@ class OutputReceiver {
   ~OutputReceiver() = default;
 };
 
+// How drainProcessOutput came back.
+enum class DrainEnd {
+  ended,     // the process ended, or every writer closed both pipes
+  timedOut,  // the time limit passed first; the process still runs
+  stopped,   // a stop request arrived first (platform::stopRequest); it still runs
+};
+
 // Hands what arrives on output to receiver, and reads and throws away what
 // arrives on errors, so that no amount of output on either stream can block
 // the child. Returns once the process has ended and what was in the pipes at
 // that moment has been read, even when a process that the child left behind
-// still holds them open; or earlier, once every writer has closed both pipes.
-// Either pipe may be -1. The process is not collected.
-void drainProcessOutput(ProcessHandle process, PipeHandle output, PipeHandle errors, OutputReceiver& receiver);
+// still holds them open; or earlier, once every writer has closed both pipes;
+// or when limitSeconds (0: none) have passed, or a stop request arrived,
+// before either. Either pipe may be -1. The process is not collected.
+[[nodiscard]] DrainEnd drainProcessOutput(ProcessHandle process, PipeHandle output, PipeHandle errors,
+                                          OutputReceiver& receiver, int limitSeconds);
 
 enum ProcessState {
   processRunning,  // not ended yet (only when not waiting)
@@ -109,8 +121,13 @@ enum ProcessState {
 // collected once; its handle is spent afterwards.
 [[nodiscard]] ProcessState collectProcess(ProcessHandle process, bool wait, int* exitCode);
 
-// Ends the process at once.
-void terminateProcess(ProcessHandle process);
+// Ends the process and every process it started (POSIX: its process group,
+// which startProcess made for it; Windows: its job object): asks them to end
+// (SIGTERM), waits up to graceSeconds for the process itself, then kills what
+// is left of the tree. On Windows the tree is ended at once: a program
+// without a console of ours has no request to end that it would read. The
+// process is not collected.
+void endProcessTree(ProcessHandle process, int graceSeconds);
 
 // Gives up a process that has not been collected; it keeps running.
 void releaseProcess(ProcessHandle process);

@@ -19,6 +19,7 @@ TCommandResult TCommandLocalRun::doExecute() {
 
   CSynchProcess runner(program, arguments);
   runner.setOutputKept(false);  // nothing here reads it
+  runner.setLocalProgram(true);
   int code = runner.execApp();
   trace << "exit code: " << code << "\n";
   result.returnCode = code;

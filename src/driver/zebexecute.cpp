@@ -2,8 +2,11 @@
 #include "driver/zebexecute.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <vector>
 
+#include "commands/csynchprocess.h"
 #include "commands/tcommand.h"
 #include "driver/tcommandfactory.h"
 #include "driver/zebenvironment.h"
@@ -12,6 +15,7 @@
 #include "rado/jcharacter.h"
 #include "rado/jfile.h"
 #include "rado/trace.h"
+#include "requests/runstop.h"
 #include "requests/trequest.h"
 #include "requests/trequestfile.h"
 #include "requests/trequestfilename.h"
@@ -80,6 +84,34 @@ bool belongsToCallback(const TRequest& waiting, int callbackNumber, const std::v
          std::find(earlierNumbers.begin(), earlierNumbers.end(), callbackNumber) == earlierNumbers.end();
 }
 
+// Runs the request's command, or completes it for its callback. A program
+// ended for its time limit fails the request with its failure action and
+// the result -1, whatever the command makes of the -1. Running out of memory
+// fails it (ZEB0050) and sets *outOfMemory: the run then ends as a fatal
+// error ends it, with the file's end written first.
+TCommandResult runCommand(Trace& trace, TCommand& command, const StringArray& arguments, bool callback,
+                          bool* outOfMemory) {
+  const int limitEndsBefore = CSynchProcess::timeLimitEnds();
+  TCommandResult result;
+  try {
+    result = callback ? command.onTerminate(arguments) : command.doExecute();
+  } catch (const std::bad_alloc& e) {
+    *outOfMemory = true;
+    logMessage(msg::ZEB0050, e.what());
+    trace.setLevel(Trace::levelFatal) << "out of memory while running the request: " << e.what() << "\n";
+    result = TCommandResult();
+    result.status = statusError;
+    result.returnCode = -1;
+    return result;
+  }
+  if (CSynchProcess::timeLimitEnds() != limitEndsBefore && result.status != statusSuccess) {
+    trace.setLevel(Trace::levelError) << "a program was ended for its time limit: the request fails\n";
+    result.status = statusFailure;
+    result.returnCode = -1;
+  }
+  return result;
+}
+
 }  // namespace
 
 int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray& arguments) {
@@ -89,6 +121,7 @@ int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray
 int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray& arguments,
               CommandFactory factory) {
   Trace trace("::doExecute");
+  bool outOfMemory = false;
   const File requestDirectory(RunState::requestDirectory);
   TRequestFile requestFile(File(requestDirectory, requestFileName.getFileName()), RunState::lockWaitSeconds);
   TRequest request;
@@ -108,6 +141,14 @@ int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray
     char16_t action = 0;
     bool requestRead = false;
 
+    // Between two requests a stop leaves the rest unrun: "skip", and the file
+    // fails. A callback's own request is completed first.
+    if (!resuming && runStopped()) {
+      trace.setLevel(Trace::levelFatal) << "the run was asked to stop: the remaining requests are skipped\n";
+      requestFile.markSkipped(-1);
+      outcome = outcomeFailed;
+      break;
+    }
     trace << "fetching request from database\n";
     if (!requestFile.readRequest(request)) {
       trace.setLevel(Trace::levelWarning) << "failed to read request\n";
@@ -163,10 +204,10 @@ int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray
           break;
         }
         initializeEnvironment(requestDirectory, requestFileName);
-        result = command->doExecute();
+        result = runCommand(trace, *command, arguments, false, &outOfMemory);
       } else {
         trace << "calling termination method to complete asynchronous request\n";
-        result = command->onTerminate(arguments);
+        result = runCommand(trace, *command, arguments, true, &outOfMemory);
       }
 
       if (result.status == statusOptimizedAway) {
@@ -184,6 +225,10 @@ int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray
             << "the agent's server name '" << result.serverName << "' cannot be part of a file name\n";
         result.status = statusError;
       }
+      // A stop ends the request in progress as failed, whatever its own
+      // failure action says; a request that its agent took waits for it.
+      const bool handedOver = result.status == statusSuccess && !synchronous && !resuming;
+      if ((runStopped() && !handedOver) || outOfMemory) result.status = statusError;
       switch (result.status) {
         case statusError:
           trace.setLevel(Trace::levelFatal) << "error executing command, forcing 'Quit' action\n";
@@ -233,6 +278,7 @@ int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray
   // agent's number and the final states come back with the new name.
   if (outcome != outcomeRefused && !requestFile.hasFailed()) requestFile.commit();
   if (requestFile.hasFailed()) outcome = brokenRun(trace, requestFile);
+  if (outOfMemory && outcome == outcomeFailed) outcome = outcomeAborted;
   trace.setLevel(Trace::defaultLevel) << "== RETURN: " << outcome << Trace::endl;
   return outcome;
 }

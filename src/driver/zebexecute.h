@@ -22,6 +22,9 @@ enum ExecuteOutcome {
   // The callback's number is not that of the waiting request: nothing of
   // the file was changed.
   outcomeRefused = 5,
+  // The file failed as with outcomeFailed, and the run itself ends as a
+  // fatal error ends it (exit status -1): it ran out of memory (ZEB0050).
+  outcomeAborted = 6,
 };
 
 // Makes the command of a request; the caller deletes it. Null when the

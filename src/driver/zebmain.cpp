@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -355,6 +356,7 @@ int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firs
       requestFileName.setPhase(String(u"ready"));
       break;
     case outcomeFailed:
+    case outcomeAborted:
       trace << "request file execution failed\n";
       logMessage(msg::ZEB0012);
       requestFileName.setPhase(String(u"failed"));
@@ -401,7 +403,7 @@ int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firs
                                       << "\n";
   }
 
-  if (outcome == outcomeCompleted || outcome == outcomeFailed) {
+  if (outcome == outcomeCompleted || outcome == outcomeFailed || outcome == outcomeAborted) {
     // The data file holds the agent password and goes with the finished
     // file. A termination run that executed no further command never
     // published it, so then it is found by the request file's name.
@@ -412,10 +414,12 @@ int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firs
     removeDataFile(trace, dataFile);
     notifyGui();
   }
-  return 0;
+  return outcome == outcomeAborted ? -1 : 0;
 }
 
-int zebMain(int argc, char** argv) {
+namespace {
+
+int runZeb(int argc, char** argv) {
   // Answered before the settings, so that they work on any machine and leave
   // the message log alone. No agent calls the program with one argument.
   bool verbose = false;
@@ -465,4 +469,17 @@ int zebMain(int argc, char** argv) {
   }
   return executeRequestFile(trace, requestFileName, RunState::guiSubmission, arguments, &getCommandFromRequest,
                             &lock);
+}
+
+}  // namespace
+
+int zebMain(int argc, char** argv) {
+  try {
+    return runZeb(argc, argv);
+  } catch (const std::bad_alloc& e) {
+    // Outside a request (a request's own is written into its file): the
+    // file stays as the last write left it, and the run says why it ended.
+    logMessage(msg::ZEB0050, e.what());
+    return -1;
+  }
 }

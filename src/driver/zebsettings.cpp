@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/csynchprocess.h"
 #include "driver/agentfamilies.h"
 #include "driver/zebenvironment.h"
 #include "driver/zebrunstate.h"
@@ -58,6 +59,8 @@ const NumberRange numberRanges[] = {
     {settingkey::GuiInetPort, 0, 65535, 0},
     {settingkey::LockWaitSeconds, LLONG_MIN, maximumWaitSeconds, defaultLockWaitSeconds},
     {settingkey::CallbackWaitSeconds, LLONG_MIN, maximumWaitSeconds, defaultCallbackWaitSeconds},
+    {settingkey::ToolTimeoutSeconds, 0, maximumTimeLimitSeconds, 0},
+    {settingkey::CommandTimeoutSeconds, 0, maximumTimeLimitSeconds, 0},
 };
 
 const NumberRange* rangeOf(const std::string& key) {
@@ -92,9 +95,9 @@ String readText(TProfile& profile, const char* key, const String& fallback) {
 const std::vector<const char*>& allSettingKeys() {
   static const std::vector<const char*> keys = [] {
     std::vector<const char*> all = {
-        settingkey::TracePath,           settingkey::RuleFile,     settingkey::GuiInetName,
-        settingkey::GuiInetPort,         settingkey::ZebSeparator, settingkey::LockWaitSeconds,
-        settingkey::CallbackWaitSeconds,
+        settingkey::TracePath,           settingkey::RuleFile,           settingkey::GuiInetName,
+        settingkey::GuiInetPort,         settingkey::ZebSeparator,       settingkey::LockWaitSeconds,
+        settingkey::CallbackWaitSeconds, settingkey::ToolTimeoutSeconds, settingkey::CommandTimeoutSeconds,
     };
     for (const FamilySetting* setting : familySettings()) all.push_back(setting->key);
     return all;
@@ -233,4 +236,6 @@ void readSettings() {
   // A negative wait means none.
   RunState::lockWaitSeconds = std::max(0, readNumber(profile, settingkey::LockWaitSeconds));
   RunState::callbackWaitSeconds = std::max(0, readNumber(profile, settingkey::CallbackWaitSeconds));
+  CSynchProcess::setTimeLimits(readNumber(profile, settingkey::ToolTimeoutSeconds),
+                               readNumber(profile, settingkey::CommandTimeoutSeconds));
 }

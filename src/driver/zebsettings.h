@@ -29,6 +29,8 @@ inline constexpr char GuiInetPort[] = "GuiInetPort";
 inline constexpr char ZebSeparator[] = "ZebSeparator";
 inline constexpr char LockWaitSeconds[] = "LockWaitSeconds";
 inline constexpr char CallbackWaitSeconds[] = "CallbackWaitSeconds";
+inline constexpr char ToolTimeoutSeconds[] = "ToolTimeoutSeconds";
+inline constexpr char CommandTimeoutSeconds[] = "CommandTimeoutSeconds";
 }  // namespace settingkey
 
 // Every key of section "Options": the program's own in the order above, then
@@ -71,5 +73,9 @@ const int defaultLockWaitSeconds = 60;
 const int defaultCallbackWaitSeconds = 30;
 // The longest wait either key may ask for: a day.
 const int maximumWaitSeconds = 86400;
+// The longest time limit of "ToolTimeoutSeconds" and "CommandTimeoutSeconds"
+// (default 0: none): a week, for a remote installation that rightly takes
+// hours.
+const int maximumTimeLimitSeconds = 604800;
 
 #endif

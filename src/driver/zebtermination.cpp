@@ -14,6 +14,7 @@
 #include "rado/platform_time.h"
 #include "rado/platform_watch.h"
 #include "rado/trace.h"
+#include "requests/runstop.h"
 #include "requests/trequestfilelock.h"
 #include "requests/trequestfilename.h"
 #include "requests/zebmessages.h"
@@ -203,6 +204,8 @@ int findWaitingRequestFile(Trace& trace, const StringArray& arguments, TRequestF
     // file, or another run has just renamed it; a folder name that cannot
     // exist is not worth waiting for. Every new look waits a little longer,
     // so that a long wait costs next to nothing.
+    // A stop changes nothing here: its line is the run's last word.
+    if (runStopped()) return -1;
     const long long left = deadline - platform::monotonicMilliseconds();
     if (!searchable || left <= 0) {
       trace.setLevel(Trace::levelFatal) << "cannot find request file\n";
@@ -220,6 +223,8 @@ int findWaitingRequestFile(Trace& trace, const StringArray& arguments, TRequestF
 }
 
 void reportLocked(Trace& trace, const TRequestFileLock& lock, int lockResult) {
+  // A wait that a stop request ended: ZEB0046 said so.
+  if (runStopped()) return;
   if (lockResult == TRequestFileLock::busy) {
     trace.setLevel(Trace::levelFatal) << "request file is locked by another run\n";
     logMessage(msg::ZEB0036);

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "rado/platform_signal.h"
+
 namespace platform {
 
 namespace {
@@ -41,7 +43,7 @@ Fault& fault() {
       f.service = text.substr(0, first);
       f.n = std::atoll(text.substr(first + 1, second - first - 1).c_str());
       f.errorName = text.substr(second + 1);
-      f.code = faultErrorCode(f.errorName.c_str());
+      f.code = f.service == "stop" ? 1 : faultErrorCode(f.errorName.c_str());
     }
   }
   forgetFaultVariables();
@@ -55,7 +57,18 @@ bool faultInjected(const char* service) {
   const int saved = errno;
   Fault& f = fault();
   errno = saved;
-  if (f.code == 0 || f.service != service || ++f.calls != f.n) return false;
+  if (f.code == 0) return false;
+  if (f.service == "stop") {
+    // The Nth call of any service is where the run is asked to stop; the
+    // call itself goes through.
+    if (++f.calls != f.n) return false;
+    if (!f.report.empty())
+      appendFaultReport(f.report.c_str(), "stop " + std::to_string(f.n) + " " + service + "\n");
+    requestStop();
+    errno = saved;
+    return false;
+  }
+  if (f.service != service || ++f.calls != f.n) return false;
   // The report only tells the fault test that the fault happened.
   if (!f.report.empty())
     appendFaultReport(f.report.c_str(), f.service + " " + std::to_string(f.n) + " " + f.errorName + "\n");

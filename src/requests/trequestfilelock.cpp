@@ -5,8 +5,10 @@
 #include "rado/platform_error.h"
 #include "rado/platform_fs.h"
 #include "rado/platform_lock.h"
+#include "rado/platform_signal.h"
 #include "rado/platform_time.h"
 #include "rado/trace.h"
+#include "requests/runstop.h"
 
 namespace {
 
@@ -17,14 +19,20 @@ const int longestPauseMilliseconds = 200;
 
 }  // namespace
 
-TRequestFileWait::TRequestFileWait(int waitSeconds)
+TRequestFileWait::TRequestFileWait(int waitSeconds, bool endsOnStop)
     : deadline_(platform::monotonicMilliseconds() + (waitSeconds > 0 ? waitSeconds * 1000LL : 0)),
-      pauseMilliseconds_(firstPauseMilliseconds) {}
+      pauseMilliseconds_(firstPauseMilliseconds),
+      endsOnStop_(endsOnStop) {}
 
 bool TRequestFileWait::pause() {
   const long long left = deadline_ - platform::monotonicMilliseconds();
-  if (left <= 0) return false;
-  platform::sleepMilliseconds(left < pauseMilliseconds_ ? static_cast<int>(left) : pauseMilliseconds_);
+  if (left <= 0 || (endsOnStop_ && runStopped())) return false;
+  const int milliseconds = left < pauseMilliseconds_ ? static_cast<int>(left) : pauseMilliseconds_;
+  if (endsOnStop_) {
+    if (platform::sleepUnlessStopped(milliseconds)) return !runStopped();
+  } else {
+    platform::sleepMilliseconds(milliseconds);
+  }
   pauseMilliseconds_ =
       pauseMilliseconds_ * 2 > longestPauseMilliseconds ? longestPauseMilliseconds : pauseMilliseconds_ * 2;
   return true;
@@ -39,7 +47,8 @@ TRequestFileLock::Result TRequestFileLock::acquire(const File& file, bool create
   failure_.clear();
   path_ = file.getPath();
   const char* path = path_.toMultiByte();
-  TRequestFileWait wait(waitSeconds);
+  // Another run's lock is waited for; a stop request ends the wait.
+  TRequestFileWait wait(waitSeconds, true);
   for (;;) {
     bool created = false;
     int handle = platform::openLockHandle(path, create, &created);

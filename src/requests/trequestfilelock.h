@@ -16,13 +16,15 @@ class File;
 // end of the wait.
 class TRequestFileWait {
  public:
-  explicit TRequestFileWait(int waitSeconds);
+  // With endsOnStop, a stop request ends the wait (runstop.h).
+  explicit TRequestFileWait(int waitSeconds, bool endsOnStop = false);
   // Pauses before the next try; false, at once, when the wait is over.
   bool pause();
 
  private:
   long long deadline_;
   int pauseMilliseconds_;
+  bool endsOnStop_;
 };
 
 // Runs attempt (a call that returns a platform::Result: an open, a rename,

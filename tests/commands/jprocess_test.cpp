@@ -80,9 +80,9 @@ TEST(ProcessTest, WritesReachTheChildAndDestroyEndsIt) {
   ASSERT_NE(process, nullptr);
   process->destroy();
 #ifdef _WIN32
-  EXPECT_EQ(process->waitFor(), 0);  // terminated with exit code 0
+  EXPECT_LT(process->waitFor(), 0);  // ended with the system's code of a Ctrl-C end
 #else
-  EXPECT_EQ(process->waitFor(), -SIGKILL);
+  EXPECT_EQ(process->waitFor(), -SIGTERM);  // asked first, and it obeyed
 #endif
   // Its input has no reader any more: writing fails, and this program
   // goes on.

@@ -9,8 +9,16 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/prctl.h>
+#include <unistd.h>
+#endif
+
 #include "commands/platform_process.h"
 #include "commands/windowscommandline.h"
+#include "rado/platform_signal.h"
 #include "support/portable.h"
 #include "support/scopedstate.h"
 #include "support/tempdir.h"
@@ -54,7 +62,7 @@ ChildRun run(const std::string& commandLine, const char* environmentBlock = null
   if (!result.started) result.failure = platform::startFailure().text();
   if (result.started) {
     Collected collected;
-    platform::drainProcessOutput(process, outRead, errRead, collected);
+    EXPECT_EQ(platform::drainProcessOutput(process, outRead, errRead, collected, 0), platform::DrainEnd::ended);
     result.output = collected.bytes;
     EXPECT_EQ(platform::collectProcess(process, true, &result.exitCode), platform::processEnded);
   }
@@ -419,12 +427,12 @@ TEST(PlatformProcessTest, TerminatedProcessReportsItsSignal) {
   ASSERT_NE(process, platform::noHandle);
   int code = 0;
   EXPECT_EQ(platform::collectProcess(process, false, &code), platform::processRunning);
-  platform::terminateProcess(process);
+  platform::endProcessTree(process, 5);
   EXPECT_EQ(platform::collectProcess(process, true, &code), platform::processEnded);
 #ifdef _WIN32
-  EXPECT_EQ(code, 0);  // terminated with exit code 0
+  EXPECT_LT(code, 0);  // ended with the system's code of a Ctrl-C end
 #else
-  EXPECT_EQ(code, -SIGKILL);
+  EXPECT_EQ(code, -SIGTERM);  // asked first
 #endif
   // Writing to a reader that has gone fails without ending this program.
   const platform::Result written = platform::writePipe(inWrite, "x", 1);
@@ -435,3 +443,123 @@ TEST(PlatformProcessTest, TerminatedProcessReportsItsSignal) {
 }
 
 }  // namespace
+
+namespace {
+
+// A child that waits for its input, whose end never comes: the drain comes
+// back at the limit or at a stop request, with the child still running.
+struct Waiting {
+  PipeHandle inRead = platform::noHandle, inWrite = platform::noHandle;
+  PipeHandle outRead = platform::noHandle, outWrite = platform::noHandle;
+  ProcessHandle process = platform::noHandle;
+
+  Waiting() {
+    EXPECT_TRUE(platform::createPipe(&inRead, &inWrite));
+    EXPECT_TRUE(platform::createPipe(&outRead, &outWrite));
+    process =
+        platform::startProcess(testProgram("readstdin").c_str(), nullptr, inRead, outWrite, platform::noHandle);
+    platform::closePipe(inRead);
+    platform::closePipe(outWrite);
+  }
+  ~Waiting() {
+    platform::closePipe(inWrite);
+    platform::closePipe(outRead);
+  }
+
+  // Ends the child's tree and collects it: its exit code.
+  int end() {
+    platform::endProcessTree(process, 5);
+    int code = 0;
+    EXPECT_EQ(platform::collectProcess(process, true, &code), platform::processEnded);
+    return code;
+  }
+};
+
+}  // namespace
+
+TEST(PlatformProcessTest, WaitEndsAtTheTimeLimitWithTheChildRunning) {
+  Waiting child;
+  ASSERT_NE(child.process, platform::noHandle);
+  Collected collected;
+  EXPECT_EQ(platform::drainProcessOutput(child.process, child.outRead, platform::noHandle, collected, 1),
+            platform::DrainEnd::timedOut);
+  int code = 0;
+  EXPECT_EQ(platform::collectProcess(child.process, false, &code), platform::processRunning);
+  EXPECT_LT(child.end(), 0) << "ended from outside, as by a signal";
+}
+
+TEST(PlatformProcessTest, WaitEndsAtAStopRequest) {
+  platform::prepareRun();
+  Waiting child;
+  ASSERT_NE(child.process, platform::noHandle);
+  platform::requestStop();
+  Collected collected;
+  const platform::DrainEnd end =
+      platform::drainProcessOutput(child.process, child.outRead, platform::noHandle, collected, 0);
+  const char* name = platform::stopRequest();
+  platform::forgetStopRequest();
+  EXPECT_EQ(end, platform::DrainEnd::stopped);
+#ifdef _WIN32
+  EXPECT_STREQ(name, "Ctrl-Break");
+#else
+  EXPECT_STREQ(name, "SIGTERM");
+#endif
+  EXPECT_LT(child.end(), 0);
+}
+
+#ifndef _WIN32
+// The program and what it started form one tree, ended together; the
+// grandchild here has no pipe of the run's and would otherwise live on.
+TEST(PlatformProcessTest, EndingTheTreeReachesTheChildrenOfTheProgram) {
+  TempDir dir;
+  const std::string pidFile = dir.file("grandchild.pid");
+  const std::string script =
+      "/bin/sh -c \"sleep 600 </dev/null >/dev/null 2>&1 & echo $! > " + pidFile + "; exec cat\"";
+  PipeHandle inRead, inWrite;
+  ASSERT_TRUE(platform::createPipe(&inRead, &inWrite));
+  ProcessHandle process =
+      platform::startProcess(script.c_str(), nullptr, inRead, platform::noHandle, platform::noHandle);
+  platform::closePipe(inRead);
+  ASSERT_NE(process, platform::noHandle);
+  for (int i = 0; i < 500 && TempDir::read(pidFile).empty(); ++i) ::usleep(10000);
+  const std::string grandchild = TempDir::read(pidFile);
+  ASSERT_FALSE(grandchild.empty());
+
+  platform::endProcessTree(process, 5);
+  int code = 0;
+  EXPECT_EQ(platform::collectProcess(process, true, &code), platform::processEnded);
+  platform::closePipe(inWrite);
+  const pid_t pid = static_cast<pid_t>(std::stol(grandchild));
+  bool gone = false;
+  for (int i = 0; i < 500 && !gone; ++i) {
+    const std::string stat = TempDir::read("/proc/" + std::to_string(pid) + "/stat");
+    gone = stat.empty() || stat.find(") Z") != std::string::npos;
+    if (!gone) ::usleep(10000);
+  }
+  EXPECT_TRUE(gone) << "the program's child outlived the tree's end";
+}
+
+TEST(PlatformProcessTest, PrepareRunSetsWhatAParentHandsDown) {
+  platform::prepareRun();
+  struct sigaction action;
+  ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &action), 0);
+  EXPECT_EQ(action.sa_handler, SIG_IGN);
+  ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &action), 0);
+  EXPECT_EQ(action.sa_handler, SIG_IGN);
+  ASSERT_EQ(::sigaction(SIGCHLD, nullptr, &action), 0);
+  EXPECT_EQ(action.sa_handler, SIG_DFL);
+  EXPECT_EQ(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0) << "no core dump may hold a password";
+  // A child gets the defaults back: neither signal in its ignored set.
+  const ChildRun child = run("/bin/sh -c \"grep SigIgn /proc/$$/status\"");
+  const size_t at = child.output.find("SigIgn:");
+  ASSERT_NE(at, std::string::npos) << child.output;
+  const unsigned long long ignored = std::stoull(child.output.substr(at + 7), nullptr, 16);
+  EXPECT_EQ(ignored & (1ULL << (SIGPIPE - 1)), 0u);
+  EXPECT_EQ(ignored & (1ULL << (SIGXFSZ - 1)), 0u);
+}
+#else
+TEST(PlatformProcessTest, PrepareRunAsksForNoCrashDialogOrDump) {
+  platform::prepareRun();
+  EXPECT_NE(GetErrorMode() & SEM_NOGPFAULTERRORBOX, 0u);
+}
+#endif

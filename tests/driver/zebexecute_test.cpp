@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -12,7 +15,9 @@
 #include "driver/zebenvironment.h"
 #include "driver/zebrunstate.h"
 #include "rado/jarray.h"
+#include "rado/platform_signal.h"
 #include "rado/trace.h"
+#include "requests/runstop.h"
 #include "requests/trequest.h"
 #include "requests/trequestfilename.h"
 #include "support/portable.h"
@@ -240,6 +245,67 @@ TEST_F(ExecuteTest, InvalidActionNamesItsCharacter) {
   EXPECT_EQ(outcomeFailed, run(name));
   EXPECT_EQ("ZEB0027 [F] The action 'n' associated to the current request is not valid", messages().back());
 }
+
+// A synchronous command ("ls..") of the tests that runs out of memory
+// ("oom"), or that is stopped while it runs ("stop": this process sends
+// itself SIGTERM, which the run's handler records).
+class InterruptedCommand : public TCommand {
+ public:
+  InterruptedCommand(const String& parameters) : TCommand(parameters, "ls", 0), what_(parameters) {}
+  TCommandResult doExecute() override {
+    if (what_ == String(u"oom")) throw std::bad_alloc();
+#ifndef _WIN32
+    ::raise(SIGTERM);
+#endif
+    TCommandResult result;
+    result.status = statusSuccess;
+    result.returnCode = 0;
+    return result;
+  }
+
+ private:
+  String what_;
+};
+
+TCommand* interruptedFactory(const TRequest& request) {
+  if (request.getCommand() == TRequest::commandCode(String(u"ls.."))) {
+    return new InterruptedCommand(request.getParameters());
+  }
+  return getCommandFromRequest(request);
+}
+
+TEST_F(ExecuteTest, RunningOutOfMemoryFailsTheRequestAndAbortsTheRun) {
+  const std::string path =
+      writeRequests(lines({request('N', 'N', "null", "ls..", "oom"), step('N', 'N', "null", 0)}));
+  TRequestFileName name(String(u"job"));
+
+  EXPECT_EQ(outcomeAborted, doExecute(name, 1, StringArray(), &interruptedFactory));
+  // Failed whatever its failure action says, the rest skipped.
+  EXPECT_EQ(lines({request('N', 'N', "fail", "ls..", "oom"), step('N', 'N', "skip", 0)}), TempDir::read(path));
+  const std::vector<std::string> all = messages();
+  EXPECT_NE(std::find(all.begin(), all.end(), "ZEB0050 [F] The run ran out of memory: std::bad_alloc"), all.end());
+}
+
+#ifndef _WIN32
+TEST_F(ExecuteTest, AStopFailsTheRequestInProgressAndSkipsTheRest) {
+  platform::prepareRun();
+  const std::string path =
+      writeRequests(lines({request('N', 'N', "null", "ls..", "stop"), step('N', 'N', "null", 0)}));
+  TRequestFileName name(String(u"job"));
+
+  const int outcome = doExecute(name, 1, StringArray(), &interruptedFactory);
+  const std::vector<std::string> found = ids();
+  forgetRunStop();
+
+  EXPECT_EQ(outcomeFailed, outcome);
+  EXPECT_EQ(lines({request('N', 'N', "fail", "ls..", "stop"), step('N', 'N', "skip", 0)}), TempDir::read(path));
+  const auto stopped = std::find(found.begin(), found.end(), "ZEB0046");
+  ASSERT_NE(stopped, found.end());
+  EXPECT_LT(stopped - found.begin(), std::find(found.begin(), found.end(), "ZEB0025") - found.begin());
+  EXPECT_EQ("ZEB0046 [F] The run was stopped by SIGTERM",
+            messages()[static_cast<size_t>(stopped - found.begin())]);
+}
+#endif
 
 TEST_F(ExecuteTest, RecordsWaitBeforeTheCommandRuns) {
   const std::string record = dir.file("ran.txt");

@@ -7,6 +7,7 @@
 
 #include "agents/kesp2/tagentkesp2.h"
 #include "agents/varnu/tagentvarnu.h"
+#include "commands/csynchprocess.h"
 #include "driver/zebrunstate.h"
 #include "driver/zebsettings.h"
 #include "rado/jfile.h"
@@ -115,6 +116,29 @@ TEST_F(SettingsTest, WaitsForLocksAndCallbacks) {
   EXPECT_EQ(RunState::lockWaitSeconds, 60);
 }
 
+TEST_F(SettingsTest, TimeLimitsOfToolsAndLocalPrograms) {
+  struct {
+    const char* lines;
+    int tool;
+    int command;
+  } cases[] = {
+      {"", 0, 0},  // no limit unless one is set
+      {"ToolTimeoutSeconds=600\r\nCommandTimeoutSeconds=7200\r\n", 600, 7200},
+      {"tooltimeoutseconds=0\r\ncommandtimeoutseconds=\r\n", 0, 0},
+      // Refused values give the default, no limit.
+      {"ToolTimeoutSeconds=-5\r\nCommandTimeoutSeconds=soon\r\n", 0, 0},
+      {"ToolTimeoutSeconds=604801\r\nCommandTimeoutSeconds=604800\r\n", 0, 604800},
+  };
+  for (const auto& c : cases) {
+    CSynchProcess::setTimeLimits(-1, -1);
+    writeIni(std::string("[Options]\r\n") + c.lines);
+    readSettings();
+    EXPECT_EQ(CSynchProcess::timeLimitSeconds(false), c.tool) << c.lines;
+    EXPECT_EQ(CSynchProcess::timeLimitSeconds(true), c.command) << c.lines;
+  }
+  CSynchProcess::setTimeLimits(0, 0);
+}
+
 TEST_F(SettingsTest, KovPathWithTrailingSeparatorGetsNoSecond) {
   portable::setEnv("KOVPATH", dir_.file("kov/").c_str());
   writeIni("[Options]\r\n");
@@ -173,6 +197,8 @@ TEST_F(SettingsTest, RefusedValuesKeepTheDefaultAndAreTraced) {
        "default 30 is used"},
       {"CallbackWaitSeconds=soon",
        "[E] ::readSettings()  setting CallbackWaitSeconds=soon: not a number: the default 30 is used"},
+      {"ToolTimeoutSeconds=-1",
+       "[E] ::readSettings()  setting ToolTimeoutSeconds=-1: out of range 0 to 604800: the default 0 is used"},
       {"GuiInetPort=udp", "[E] ::readSettings()  setting GuiInetPort=udp: not a number: the default 0 is used"},
       {"ZebSeparator=<",
        "[F] ::readSettings()  setting ZebSeparator=<: a wildcard cannot separate the fields of a request file's "

@@ -63,6 +63,8 @@ TEST_F(Check, EachSettingProblemIsOneLineWithFileLineAndKey) {
       {"GuiInetPort=udp\r\n", "GuiInetPort: not a number: the default 0 is used"},
       {"LockWaitSeconds=999999999999999999999\r\n",
        "LockWaitSeconds: out of range up to 86400: the default 60 is used"},
+      {"ToolTimeoutSeconds=-60\r\n", "ToolTimeoutSeconds: out of range 0 to 604800: the default 0 is used"},
+      {"CommandTimeoutSeconds=1h\r\n", "CommandTimeoutSeconds: not a number: the default 0 is used"},
       {"TracePath=\r\n", "TracePath: empty value: the default is used"},
       {"ZebTermProc=\r\n", "ZebTermProc: empty value: the default is used"},
       {"ZebSeparator=*\r\n",

@@ -5,7 +5,10 @@
 // does, then behaves as with PIDFILE alone. Given a file name, it writes its
 // process id into that file and waits to be killed, or until that file is
 // removed (giving up after a minute): a test that cannot signal a Windows
-// process ends it so.
+// process ends it so. "--tree PIDFILE" first starts a copy of itself that
+// holds on PIDFILE.child, then holds on PIDFILE: a program with a child of
+// its own. With HOLD_TOOL_PIDFILE set in its environment it is an agent's
+// tool that never answers: whatever its arguments, it holds on that file.
 
 #include <chrono>
 #include <cstdio>
@@ -24,7 +27,26 @@
 #include "rado/platform_lock.h"
 
 int main(int argc, char** argv) {
+  const char* toolPidFile = std::getenv("HOLD_TOOL_PIDFILE");
+  if (toolPidFile != nullptr) {
+    argc = 2;
+    argv[1] = const_cast<char*>(toolPidFile);
+  }
   if (argc < 2) return 0;
+  if (std::strcmp(argv[1], "--tree") == 0 && argc == 3) {
+    const std::string childPidFile = std::string(argv[2]) + ".child";
+#ifdef _WIN32
+    if (_spawnl(_P_NOWAIT, argv[0], argv[0], childPidFile.c_str(), nullptr) == -1) return 1;
+#else
+    const pid_t child = fork();
+    if (child < 0) return 1;
+    if (child == 0) {
+      execl(argv[0], argv[0], childPidFile.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+#endif
+    argv[1] = argv[2];
+  }
   if (std::strcmp(argv[1], "--sleep-ms") == 0 && argc == 3) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
     return 0;

@@ -12,7 +12,16 @@
 //            action, with the agent user and password ("/U", "/P");
 //   kesp2    a Kesp2 roll-out step: a submission that ends waiting for an
 //            install, then the agent's callback that runs the rest;
-//   varnu    a Varnu asynchronous install and its callback.
+//   varnu    a Varnu asynchronous install and its callback;
+//   hung     a Varnu install whose tool never answers, with
+//            ToolTimeoutSeconds=1 (only the stop and spawn services, every
+//            fifth call).
+// Beside the failing services, the service "stop" asks the run to stop
+// (SIGTERM; under Wine the console handler takes a Ctrl-Break) at the Nth
+// call of any service. On the Linux build each scenario's runs also go
+// undisturbed under what a parent can hand down: SIGCHLD ignored (the files
+// must be those of an undisturbed run), and file-size and address-space
+// limits.
 // After each run it checks:
 //   - a run that exits 0 with no [E] or [F] message leaves the request file
 //     under its final name with the content an undisturbed run leaves;
@@ -22,13 +31,19 @@
 //   - the password is nowhere but in the request data file (and a killed
 //     save of it);
 //   - every line of the message log and the trace is whole;
+//   - a run that did not end with status 0 has a numbered [F] line saying
+//     why, and one ended by a signal was stopped (ZEB0046): no abort, no
+//     crash, no SIGXFSZ;
+//   - no program that a run started outlives it (Linux build);
+//   - after a submission that ended 0 without [E] or [F], the later runs'
+//     requests get the credentials the submission was given;
 //   - in a sanitizer build, no run's output holds a sanitizer's report.
 //
 // Usage: zeb_faulttest [--scenario NAME] [--service NAME] [--stride K] [--keep]
 //                      [--windows FOLDER]
-//   --scenario NAME  run only this scenario (local, kesp2, varnu)
+//   --scenario NAME  run only this scenario (local, kesp2, varnu, hung)
 //   --service NAME   fail only this service (open, read, write, sync, rename,
-//                    remove, lock, spawn, send)
+//                    remove, lock, spawn, send; stop)
 //   --stride K       take every Kth call only (N = 1, 1+K, 1+2K, ...)
 //   --keep           keep the folder of every run, not only the failing ones
 //   --windows FOLDER drive the zeb.exe, simulators and step program of the
@@ -39,6 +54,7 @@
 // It prints the faults injected, the runs checked and the violations, and
 // exits 0 when there were none.
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,9 +131,9 @@ struct Service {
   const char* error;
 };
 
-const Service services[] = {{"open", "EACCES"}, {"read", "EIO"},     {"write", "ENOSPC"},
-                            {"sync", "EIO"},    {"rename", "EBUSY"}, {"remove", "EBUSY"},
-                            {"lock", "EBUSY"},  {"spawn", "ENOENT"}, {"send", "EACCES"}};
+const Service services[] = {{"open", "EACCES"},  {"read", "EIO"},     {"write", "ENOSPC"}, {"sync", "EIO"},
+                            {"rename", "EBUSY"}, {"remove", "EBUSY"}, {"lock", "EBUSY"},   {"spawn", "ENOENT"},
+                            {"send", "EACCES"},  {"stop", "SIGTERM"}};
 
 // One run of zeb in a scenario: its arguments.
 struct Run {
@@ -131,6 +147,10 @@ struct Scenario {
   std::string guiText;
   std::string rules;
   std::vector<Run> runs;
+  std::string settings = "";            // more lines of zeb.ini
+  bool hangs = false;                   // the Varnu tool never answers
+  std::set<std::string> services = {};  // the services to fail; empty: all
+  long stride = 1;                      // multiplies the stride given
 };
 
 // The scenarios; "MARKS" in a rule stands for the marks file's path.
@@ -172,8 +192,36 @@ std::vector<Scenario> scenarios() {
     s.runs.push_back(Run{{"VSRV01", "WKS017", "41", "x", "0", "513", "0"}});
     all.push_back(s);
   }
+  {
+    Scenario s{"hung", "vdom_vsrv01", "Vhung", "", "", {}};
+    s.rules = "[install]\r\nV Q N null       inst %0 force %1\r\n";
+    s.guiText = "install editor-2.1 WKS017\r\n";
+    s.runs.push_back(Run{{"/REQUEST", "GUI", "/U", "agent", "/P", password}});
+    s.settings = "ToolTimeoutSeconds=1\r\n";
+    s.hangs = true;
+    s.services = {"stop", "spawn"};
+    s.stride = 5;
+    all.push_back(s);
+  }
   return all;
 }
+
+// What a parent may hand down to a run: a wrapper that starts zeb so.
+struct Inheritance {
+  const char* name;
+  std::vector<std::string> wrapper;
+  bool sameAsUndisturbed;  // the run must leave what an undisturbed one leaves
+};
+
+const Inheritance inheritances[] = {
+    {"SIGCHLD ignored", {"/usr/bin/env", "--ignore-signal=CHLD"}, true},
+    {"file size 0", {"/usr/bin/prlimit", "--fsize=0"}, false},
+    {"file size 4096", {"/usr/bin/prlimit", "--fsize=4096"}, false},
+    {"file size 65536", {"/usr/bin/prlimit", "--fsize=65536"}, false},
+    {"address space 24 MiB", {"/usr/bin/prlimit", "--as=25165824"}, false},
+    {"address space 32 MiB", {"/usr/bin/prlimit", "--as=33554432"}, false},
+    {"address space 48 MiB", {"/usr/bin/prlimit", "--as=50331648"}, false},
+};
 
 // One scenario's KOV tree, agents' states and runs of zeb.
 class Deployment {
@@ -181,10 +229,12 @@ class Deployment {
   Deployment(const std::string& root, const Scenario& s) : root_(root), scenario_(s) {
     requests_ = root_ + "/kov/topology/" + s.family + "/requests";
     fs::create_directories(requests_ + "/temp");
-    writeFile(root_ + "/kov/bin/zeb.ini", "[Options]\r\nKesp2Rexec=" + build.hostPath(build.rexec()) +
-                                              "\r\nVarnuName=" + build.hostPath(build.kesp()) +
-                                              "\r\nGuiInetName=127.0.0.1\r\nGuiInetPort=9\r\nLockWaitSeconds=1"
-                                              "\r\nCallbackWaitSeconds=0\r\n");
+    writeFile(root_ + "/kov/bin/zeb.ini",
+              "[Options]\r\nKesp2Rexec=" + build.hostPath(build.rexec()) +
+                  "\r\nVarnuName=" + build.hostPath(s.hangs ? build.step() : build.kesp()) +
+                  "\r\nGuiInetName=127.0.0.1\r\nGuiInetPort=9\r\nLockWaitSeconds=1"
+                  "\r\nCallbackWaitSeconds=0\r\n" +
+                  s.settings);
     writeFile(root_ + "/kov/bin/request.rul", s.rules);
     for (const char* agent : {"kesp2", "varnu"}) writeFile(root_ + "/" + agent + "/sequence", "41\n");
     std::string gui = s.guiText;
@@ -196,6 +246,7 @@ class Deployment {
     environment_.push_back("KOVPATH=" + build.hostPath(root_ + "/kov"));
     environment_.push_back("KESP2_SIM_STATE=" + build.hostPath(root_ + "/kesp2"));
     environment_.push_back("VARNU_SIM_STATE=" + build.hostPath(root_ + "/varnu"));
+    if (s.hangs) environment_.push_back("FAULTTEST_HANG=" + build.hostPath(hung()));
     if (build.windows) {
       for (const char* name : {"WINEPREFIX", "WINESERVER", "WINELOADER"}) {
         const char* value = std::getenv(name);
@@ -213,13 +264,16 @@ class Deployment {
   std::string report() const { return root_ + "/fault.report"; }
   std::string output() const { return root_ + "/zeb.out"; }
   std::string dataFile() const { return requests_ + "/temp/" + scenario_.guiName; }
+  std::string hung() const { return root_ + "/hung.pids"; }
   const std::string& root() const { return root_; }
 
-  // Runs zeb, with the fault when one is given ("" for none); its exit
-  // status, or -1 when it did not end normally.
-  int run(const Run& r, const std::string& fault) const {
+  // Runs zeb, with the fault when one is given ("" for none), started
+  // through the wrapper when one is given; its exit status, or 128 + N when
+  // signal N ended it.
+  int run(const Run& r, const std::string& fault, const std::vector<std::string>& wrapper = {}) const {
     std::vector<std::string> argv{build.zeb()};
     if (build.windows) argv.insert(argv.begin(), wine());
+    argv.insert(argv.begin(), wrapper.begin(), wrapper.end());
     for (const std::string& a : r.arguments) argv.push_back(a == "GUI" ? build.hostPath(guiPath()) : a);
     std::vector<std::string> env = environment_;
     if (!fault.empty()) {
@@ -229,7 +283,7 @@ class Deployment {
     const pid_t pid = zebruns::start(argv, env, output());
     if (pid < 0) return -1;
     const int status = zebruns::waitFor(pid);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
   std::vector<std::string> requestFiles() const { return zebruns::requestFiles(requests_); }
@@ -276,11 +330,72 @@ std::string stepId(const std::string& line) {
   return line.substr(id, line.find(' ', id) - id);
 }
 
-// The checks after one run. logBefore: the message log's size before it.
+// Whether the text holds a numbered fatal line ("ZEB0046 [F] ...").
+bool hasNumberedFatal(const std::string& text) {
+  for (size_t at = text.find(" [F] "); at != std::string::npos; at = text.find(" [F] ", at + 1)) {
+    if (at >= 7 && text.compare(at - 7, 3, "ZEB") == 0) return true;
+  }
+  return false;
+}
+
+// The processes (Linux) whose command line or environment names the folder:
+// the programs a run of that deployment started. Zombies have ended.
+std::vector<std::string> programsOf(const std::string& root) {
+  std::vector<std::string> found;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return found;
+  while (const struct dirent* entry = ::readdir(proc)) {
+    const std::string pid = entry->d_name;
+    if (pid.find_first_not_of("0123456789") != std::string::npos || std::stol(pid) == ::getpid()) continue;
+    const std::string stat = readFile("/proc/" + pid + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z') continue;
+    std::string cmdline = readFile("/proc/" + pid + "/cmdline");
+    const std::string environment = readFile("/proc/" + pid + "/environ");
+    if (cmdline.find(root) == std::string::npos && environment.find(root) == std::string::npos) continue;
+    for (char& c : cmdline) {
+      if (c == 0) c = ' ';
+    }
+    found.push_back(pid + " " + cmdline);
+  }
+  ::closedir(proc);
+  return found;
+}
+
+// The credentials each request of the step program was given, by request:
+// "USER PASSWORD".
+std::map<std::string, std::string> stepCredentials(const Deployment& d) {
+  std::map<std::string, std::string> given;
+  for (const std::string& line : splitLines(readFile(d.marks() + ".env"))) {
+    const size_t blank = line.find(' ');
+    if (blank == std::string::npos) continue;
+    given[line.substr(0, blank)] = line.substr(blank + 1, line.size() - blank - 2);
+  }
+  return given;
+}
+
+// The checks after one run. logBefore: the message log's size before it;
+// stopped: whether the run was asked to stop.
 void check(const Deployment& d, const Scenario& s, int status, size_t logBefore, const Snapshot& expected,
-           const std::string& expansion, Verdict& verdict) {
+           const std::string& expansion, bool stopped, Verdict& verdict) {
   const std::string log = readFile(d.bin() + "/zeblog.txt");
   const std::string thisRun = logBefore <= log.size() ? log.substr(logBefore) : log;
+  // A run that could not find its settings writes into the current folder.
+  const std::string early = readFile("jlog.out");
+  if (status != 0 && !hasNumberedFatal(thisRun) && !hasNumberedFatal(early)) {
+    verdict.fault("the run ended with " + std::to_string(status) + " without a numbered [F] line saying why");
+  }
+  if (status > 128 && !build.windows) {
+    if (!stopped || status != 128 + SIGTERM) {
+      verdict.fault("zeb was ended by signal " + std::to_string(status - 128));
+    } else if (thisRun.find("ZEB0046 [F] The run was stopped by SIGTERM") == std::string::npos) {
+      verdict.fault("zeb ended by SIGTERM without ZEB0046");
+    }
+  }
+  if (!build.windows) {
+    for (const std::string& program : programsOf(d.root()))
+      verdict.fault("a program outlived the run: " + program);
+  }
   const bool complained = thisRun.find(" [E] ") != std::string::npos || thisRun.find(" [F] ") != std::string::npos;
   const Snapshot files = snapshot(d);
 
@@ -340,6 +455,22 @@ void check(const Deployment& d, const Scenario& s, int status, size_t logBefore,
   for (const char* name : {"zeblog.txt", "zebtrace1.txt", "zebtrace2.txt"})
     checkLogLines(d.bin() + "/" + name, verdict);
   (void)s;
+}
+
+// After a submission that ended 0 without [E] or [F]: the later runs go
+// undisturbed, and every request of theirs must get the submission's
+// credentials.
+void checkLaterRuns(const Deployment& d, const Scenario& s, size_t target, Verdict& verdict) {
+  const std::map<std::string, std::string> before = stepCredentials(d);
+  for (size_t i = target + 1; i < s.runs.size(); ++i) {
+    if (d.run(s.runs[i], "") != 0) return;  // said by its own messages; nothing to compare
+  }
+  for (const auto& [id, given] : stepCredentials(d)) {
+    if (before.count(id) != 0) continue;
+    if (given != std::string("agent ") + password) {
+      verdict.fault("request " + id + " of a later run ran without the submission's credentials");
+    }
+  }
 }
 
 // A tool of an agent may still be finishing for a moment: tried again.
@@ -424,7 +555,9 @@ int main(int argc, char** argv) {
     for (size_t target = 0; target < s.runs.size(); ++target) {
       for (const Service& service : services) {
         if (!onlyService.empty() && onlyService != service.name) continue;
-        for (long n = 1;; n += stride) {
+        if (!s.services.empty() && s.services.count(service.name) == 0) continue;
+        const bool stopping = std::strcmp(service.name, "stop") == 0;
+        for (long n = 1;; n += stride * s.stride) {
           const std::string fault = std::string(service.name) + ":" + std::to_string(n) + ":" + service.error;
           const std::string root = scratch + "/" + std::to_string(++folders);
           Deployment d(root, s);
@@ -436,6 +569,8 @@ int main(int argc, char** argv) {
             return 1;
           }
           const size_t logBefore = readFile(d.bin() + "/zeblog.txt").size();
+          std::error_code ignored;
+          fs::remove("jlog.out", ignored);
           const int status = d.run(s.runs[target], fault);
           const bool hit = !readFile(d.report()).empty();
           if (!hit) {
@@ -446,7 +581,11 @@ int main(int argc, char** argv) {
           Verdict verdict;
           // The expansion as the undisturbed submission wrote it (states
           // aside): what a request file holding all the GUI's lines holds.
-          check(d, s, status, logBefore, expected[target], expansion, verdict);
+          check(d, s, status, logBefore, expected[target], expansion, stopping, verdict);
+          const std::string thisLog = readFile(d.bin() + "/zeblog.txt").substr(logBefore);
+          const bool complained =
+              thisLog.find(" [E] ") != std::string::npos || thisLog.find(" [F] ") != std::string::npos;
+          if (status == 0 && !complained) checkLaterRuns(d, s, target, verdict);
           ++checked;
           if (!verdict.faults.empty()) {
             violations += static_cast<long>(verdict.faults.size());
@@ -457,6 +596,50 @@ int main(int argc, char** argv) {
           } else if (!keep) {
             removeFolder(root);
           }
+        }
+      }
+    }
+  }
+  // What a parent hands down, on the Linux build: each scenario's runs in
+  // turn under each inheritance, the others undisturbed.
+  for (const Scenario& s : build.windows || !onlyService.empty() ? std::vector<Scenario>() : scenarios()) {
+    if (!onlyScenario.empty() && onlyScenario != s.name) continue;
+    std::vector<Snapshot> expected;
+    std::string expansion;
+    {
+      const std::string root = scratch + "/" + s.name + "-undisturbed-again";
+      Deployment d(root, s);
+      for (const Run& r : s.runs) {
+        (void)d.run(r, "");
+        expected.push_back(snapshot(d));
+        if (expansion.empty() && !expected.back().empty()) expansion = expected.back().begin()->second;
+      }
+      removeFolder(root);
+    }
+    for (size_t target = 0; target < s.runs.size(); ++target) {
+      for (const Inheritance& inherited : inheritances) {
+        const std::string root = scratch + "/" + std::to_string(++folders);
+        Deployment d(root, s);
+        for (size_t i = 0; i < target; ++i) (void)d.run(s.runs[i], "");
+        const size_t logBefore = readFile(d.bin() + "/zeblog.txt").size();
+        std::error_code ignored;
+        fs::remove("jlog.out", ignored);
+        const int status = d.run(s.runs[target], "", inherited.wrapper);
+        Verdict verdict;
+        check(d, s, status, logBefore, expected[target], expansion, false, verdict);
+        if (inherited.sameAsUndisturbed && (status != 0 || snapshot(d) != expected[target])) {
+          verdict.fault(std::string("with ") + inherited.name +
+                        " the run left other files than an undisturbed one");
+        }
+        ++checked;
+        if (!verdict.faults.empty()) {
+          violations += static_cast<long>(verdict.faults.size());
+          std::printf("VIOLATION %s, run %zu, %s (exit %d):\n", s.name, target + 1, inherited.name, status);
+          for (const std::string& f : verdict.faults) std::printf("  %s\n", f.c_str());
+          std::printf("  files kept in %s\n", root.c_str());
+          std::fflush(stdout);
+        } else if (!keep) {
+          removeFolder(root);
         }
       }
     }

@@ -372,7 +372,8 @@ std::string outputOf(const std::string& program) {
     platform::closePipe(outRead);
     return "spawn failed";
   }
-  platform::drainProcessOutput(process, outRead, platform::noHandle, collected);
+  EXPECT_EQ(platform::drainProcessOutput(process, outRead, platform::noHandle, collected, 0),
+            platform::DrainEnd::ended);
   int code;
   EXPECT_EQ(platform::collectProcess(process, true, &code), platform::processEnded);
   platform::closePipe(outRead);

@@ -17,6 +17,8 @@
 
 #include "commands/programsearch.h"
 #include "rado/platform_fault.h"
+#include "rado/platform_signal.h"
+#include "rado/platform_time.h"
 
 extern char** environ;
 
@@ -111,12 +113,16 @@ void prepareAndRun(ChildStart* start) {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  // The program gets the default action for SIGPIPE, whatever this program
-  // has set for itself.
+  // The program gets the default actions of the signals that this program
+  // ignores (the ones it handles are reset by exec), and leads a process
+  // group of its own: a stop or a time limit ends the program with all it
+  // started, and a Ctrl-C at a terminal reaches this program, which ends it.
   struct sigaction standard;
   std::memset(&standard, 0, sizeof standard);
   standard.sa_handler = SIG_DFL;
   ::sigaction(SIGPIPE, &standard, nullptr);
+  ::sigaction(SIGXFSZ, &standard, nullptr);
+  ::setpgid(0, 0);
 
   for (int target = 0; target < 3; ++target) {
     int fd = start->handles[target];
@@ -286,6 +292,9 @@ ProcessHandle startProcess(const std::vector<std::string>& arguments, const char
   start.handles[1] = static_cast<int>(standardOutput);
   start.handles[2] = static_cast<int>(standardError);
   pid_t pid = startChild(&start);
+  // Made by the child already (vfork holds us until it has run or failed);
+  // said again so that no later change of how the child starts can race.
+  if (pid > 0) (void)::setpgid(pid, pid);
   if (pid < 0) {
     lastStart = lastError();
     return noHandle;
@@ -301,15 +310,32 @@ ProcessHandle startProcess(const std::vector<std::string>& arguments, const char
   return static_cast<ProcessHandle>(pid);
 }
 
-void drainProcessOutput(ProcessHandle process, PipeHandle output, PipeHandle errors, OutputReceiver& receiver) {
-  if (process <= 0) return;
+DrainEnd drainProcessOutput(ProcessHandle process, PipeHandle output, PipeHandle errors, OutputReceiver& receiver,
+                            int limitSeconds) {
+  if (process <= 0) return DrainEnd::ended;
   pid_t pid = static_cast<pid_t>(process);
   int ended = openProcessDescriptor(pid);
+  const int stop = static_cast<int>(stopWaitHandle());
+  const long long deadline = limitSeconds > 0 ? monotonicMilliseconds() + 1000LL * limitSeconds : -1;
   int pipes[2] = {static_cast<int>(output), static_cast<int>(errors)};
   char buffer[16384];
+  DrainEnd end = DrainEnd::ended;
 
   for (;;) {
-    struct pollfd fds[3];
+    if (stopRequest() != nullptr) {
+      end = DrainEnd::stopped;
+      break;
+    }
+    int timeout = ended >= 0 ? -1 : 50;
+    if (deadline >= 0) {
+      const long long left = deadline - monotonicMilliseconds();
+      if (left <= 0) {
+        end = DrainEnd::timedOut;
+        break;
+      }
+      if (timeout < 0 || left < timeout) timeout = static_cast<int>(left);
+    }
+    struct pollfd fds[4];
     nfds_t count = 0;
     int slot[2] = {-1, -1};
     for (int i = 0; i < 2; ++i) {
@@ -317,15 +343,16 @@ void drainProcessOutput(ProcessHandle process, PipeHandle output, PipeHandle err
       slot[i] = static_cast<int>(count);
       fds[count++] = {pipes[i], POLLIN, 0};
     }
-    // Every writer has closed both pipes: nothing more can arrive.
-    if (count == 0) break;
+    // Once every writer has closed both pipes nothing more can arrive, but
+    // the process is still waited for here, within the limit.
     int endSlot = -1;
     if (ended >= 0) {
       endSlot = static_cast<int>(count);
       fds[count++] = {ended, POLLIN, 0};
     }
+    if (stop >= 0) fds[count++] = {stop, POLLIN, 0};
     // Without a process descriptor, look at the process every 50 ms.
-    if (pollRetrying(fds, count, ended >= 0 ? -1 : 50) < 0) break;
+    if (pollRetrying(fds, count, timeout) < 0) break;
 
     for (int i = 0; i < 2; ++i) {
       if (slot[i] < 0 || (fds[slot[i]].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) {
@@ -350,6 +377,7 @@ void drainProcessOutput(ProcessHandle process, PipeHandle output, PipeHandle err
     }
   }
   if (ended >= 0) ::close(ended);
+  return end;
 }
 
 ProcessState collectProcess(ProcessHandle process, bool wait, int* exitCode) {
@@ -371,8 +399,22 @@ ProcessState collectProcess(ProcessHandle process, bool wait, int* exitCode) {
   return processEnded;
 }
 
-void terminateProcess(ProcessHandle process) {
-  if (process > 0) ::kill(static_cast<pid_t>(process), SIGKILL);
+void endProcessTree(ProcessHandle process, int graceSeconds) {
+  if (process <= 0) return;
+  const pid_t pid = static_cast<pid_t>(process);
+  // The group's number stays taken while its leader is not collected, so the
+  // kills below reach no other program's group. A leader that has left it
+  // (setsid) is still reached by its own number.
+  (void)::kill(-pid, SIGTERM);
+  (void)::kill(pid, SIGTERM);
+  const long long deadline = monotonicMilliseconds() + 1000LL * graceSeconds;
+  int pause = 5;
+  while (!hasEnded(pid) && monotonicMilliseconds() < deadline) {
+    sleepMilliseconds(pause);
+    if (pause < 100) pause *= 2;
+  }
+  (void)::kill(-pid, SIGKILL);
+  (void)::kill(pid, SIGKILL);
 }
 
 void releaseProcess(ProcessHandle process) {

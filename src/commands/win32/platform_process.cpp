@@ -4,12 +4,15 @@
 #include <windows.h>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "commands/programsearch.h"
 #include "commands/windowscommandline.h"
 #include "rado/platform_fault.h"
+#include "rado/platform_signal.h"
+#include "rado/platform_time.h"
 #include "rado/win32/win32_error.h"
 
 namespace platform {
@@ -62,6 +65,36 @@ void readWhatIsThere(PipeHandle pipe, bool keep, OutputReceiver& receiver) {
 }
 
 Result lastStart;
+
+// The job object of each started process that has one: the process and all
+// it starts are in it, so that endProcessTree reaches them all.
+std::map<HANDLE, HANDLE>& jobs() {
+  static std::map<HANDLE, HANDLE> byProcess;
+  return byProcess;
+}
+
+void forgetJob(HANDLE process) {
+  auto found = jobs().find(process);
+  if (found == jobs().end()) return;
+  CloseHandle(found->second);
+  jobs().erase(found);
+}
+
+// Puts the suspended process into a job of its own. Without one (the system
+// refuses a nested job) only the process itself can be ended.
+void giveJob(HANDLE process) {
+  HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  if (job == nullptr) return;
+  if (!AssignProcessToJobObject(job, process)) {
+    CloseHandle(job);
+    return;
+  }
+  jobs()[process] = job;
+}
+
+// The exit code of a program that was ended: the system's code for a
+// program ended by Ctrl-C, which reads negative as a POSIX signal does.
+const UINT endedExitCode = 0xC000013A;
 
 // Fails a start: the system's reason for the code.
 ProcessHandle notStarted(DWORD code) {
@@ -219,9 +252,12 @@ ProcessHandle startProcess(const std::vector<std::string>& args, const char* env
     startup.StartupInfo.hStdOutput = handles[1];
     startup.StartupInfo.hStdError = handles[2];
     startup.lpAttributeList = attributes;
-    started = CreateProcessA(application.c_str(), line.data(), nullptr, nullptr, TRUE,
-                             CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, const_cast<char*>(environmentBlock),
-                             nullptr, &startup.StartupInfo, &process);
+    // Suspended until it is in its job, so that nothing it starts escapes
+    // the job; with the system's error mode, not ours.
+    started = CreateProcessA(
+        application.c_str(), line.data(), nullptr, nullptr, TRUE,
+        CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_DEFAULT_ERROR_MODE | EXTENDED_STARTUPINFO_PRESENT,
+        const_cast<char*>(environmentBlock), nullptr, &startup.StartupInfo, &process);
     if (!started) failure = GetLastError();
   }
   if (listMade) DeleteProcThreadAttributeList(attributes);
@@ -229,18 +265,23 @@ ProcessHandle startProcess(const std::vector<std::string>& args, const char* env
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
   }
   if (!started) return notStarted(failure);
+  giveJob(process.hProcess);
+  ResumeThread(process.hThread);
   CloseHandle(process.hThread);
   return reinterpret_cast<ProcessHandle>(process.hProcess);
 }
 
-void drainProcessOutput(ProcessHandle process, PipeHandle output, PipeHandle errors, OutputReceiver& receiver) {
-  if (process == noHandle) return;
+DrainEnd drainProcessOutput(ProcessHandle process, PipeHandle output, PipeHandle errors, OutputReceiver& receiver,
+                            int limitSeconds) {
+  if (process == noHandle) return DrainEnd::ended;
   PipeHandle pipes[2] = {output, errors};
   char buffer[16384];
   DWORD pause = 0;
+  const long long deadline = limitSeconds > 0 ? monotonicMilliseconds() + 1000LL * limitSeconds : -1;
+  const intptr_t stop = stopWaitHandle();
   for (;;) {
-    // Every writer has closed both pipes: nothing more can arrive.
-    if (pipes[0] == noHandle && pipes[1] == noHandle) break;
+    if (stopRequest() != nullptr) return DrainEnd::stopped;
+    if (deadline >= 0 && monotonicMilliseconds() >= deadline) return DrainEnd::timedOut;
     bool readSome = false;
     for (int i = 0; i < 2; ++i) {
       if (pipes[i] == noHandle) continue;
@@ -264,15 +305,19 @@ void drainProcessOutput(ProcessHandle process, PipeHandle output, PipeHandle err
       pause = 0;
       continue;
     }
-    // Anonymous pipes cannot be waited on: wait on the process a little
-    // longer each time nothing arrives, up to 10 ms.
-    if (WaitForSingleObject(toHandle(process), pause) == WAIT_OBJECT_0) {
+    // Anonymous pipes cannot be waited on: wait on the process (and a stop
+    // request) a little longer each time nothing arrives, up to 10 ms; once
+    // both pipes are closed, on the process alone, up to 100 ms at a time.
+    HANDLE waited[2] = {toHandle(process), stop != -1 ? toHandle(stop) : nullptr};
+    const DWORD count = stop != -1 ? 2 : 1;
+    const bool pipesClosed = pipes[0] == noHandle && pipes[1] == noHandle;
+    if (WaitForMultipleObjects(count, waited, FALSE, pipesClosed ? 100 : pause) == WAIT_OBJECT_0) {
       // Whatever the program wrote is in the pipes now. A process it left
       // behind may still hold them open; it does not keep us waiting.
       for (int i = 0; i < 2; ++i) {
         if (pipes[i] != noHandle) readWhatIsThere(pipes[i], i == 0, receiver);
       }
-      break;
+      return DrainEnd::ended;
     }
     if (pause < 10) ++pause;
   }
@@ -285,6 +330,7 @@ ProcessState collectProcess(ProcessHandle process, bool wait, int* exitCode) {
   if (waited != WAIT_OBJECT_0) return processUnknown;
   DWORD code = 0;
   BOOL known = GetExitCodeProcess(toHandle(process), &code);
+  forgetJob(toHandle(process));
   CloseHandle(toHandle(process));
   if (!known) return processUnknown;
   // 259 is the system's "still active": a child that exits with it cannot be
@@ -304,12 +350,18 @@ ProcessState collectProcess(ProcessHandle process, bool wait, int* exitCode) {
   return processEnded;
 }
 
-void terminateProcess(ProcessHandle process) {
-  if (process != noHandle) TerminateProcess(toHandle(process), 0);
+void endProcessTree(ProcessHandle process, int graceSeconds) {
+  (void)graceSeconds;
+  if (process == noHandle) return;
+  auto found = jobs().find(toHandle(process));
+  if (found != jobs().end()) TerminateJobObject(found->second, endedExitCode);
+  TerminateProcess(toHandle(process), endedExitCode);
 }
 
 void releaseProcess(ProcessHandle process) {
-  if (process != noHandle) CloseHandle(toHandle(process));
+  if (process == noHandle) return;
+  forgetJob(toHandle(process));
+  CloseHandle(toHandle(process));
 }
 
 bool findsProgramFile(const std::string& program) { return !program.empty() && !findProgram(program).empty(); }
