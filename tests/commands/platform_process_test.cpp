@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <sys/prctl.h>
 #include <unistd.h>
 #endif

@@ -85,7 +85,9 @@ TEST_P(StoppedRunTest, EndsTheProgramTreeAndFailsTheFile) {
 INSTANTIATE_TEST_SUITE_P(EachSignal, StoppedRunTest,
                          ::testing::Values(StopCase{SIGTERM, "SIGTERM"}, StopCase{SIGINT, "SIGINT"},
                                            StopCase{SIGHUP, "SIGHUP"}),
-                         [](const ::testing::TestParamInfo<StopCase>& tested) { return std::string(tested.param.name); });
+                         [](const ::testing::TestParamInfo<StopCase>& tested) {
+                           return std::string(tested.param.name);
+                         });
 
 TEST(StoppedRun, AnAgentToolInMidCallIsEndedAndItsRequestFails) {
   E2E_LINUX_ONLY("a POSIX signal to zeb");
@@ -174,8 +176,8 @@ TEST_P(TimeLimitTest, EndsTheProgramAndTheFailureActionApplies) {
     env.push_back("HOLD_TOOL_PIDFILE=" + hostPath(pidFile));
   } else {
     d.writeSettings(std::string(GetParam().setting) + "=1\r\n");
-    d.writeRules("[hung]\r\nV N N null       lrun " + hold + " --tree " + hostPath(pidFile) + "\r\nV Q N null       lrun " +
-                 hold + "\r\n");
+    d.writeRules("[hung]\r\nV N N null       lrun " + hold + " --tree " + hostPath(pidFile) +
+                 "\r\nV Q N null       lrun " + hold + "\r\n");
   }
   d.write(d.requests(varnu) + "/Vhung", "hung\r\n");
   Args argv = zebCommand();
@@ -201,7 +203,9 @@ TEST_P(TimeLimitTest, EndsTheProgramAndTheFailureActionApplies) {
 INSTANTIATE_TEST_SUITE_P(EachLimit, TimeLimitTest,
                          ::testing::Values(LimitCase{"LocalProgram", "CommandTimeoutSeconds", false},
                                            LimitCase{"AgentTool", "ToolTimeoutSeconds", true}),
-                         [](const ::testing::TestParamInfo<LimitCase>& tested) { return std::string(tested.param.name); });
+                         [](const ::testing::TestParamInfo<LimitCase>& tested) {
+                           return std::string(tested.param.name);
+                         });
 
 // What a parent hands down: SIGCHLD ignored, a file-size limit, a standard
 // error that nobody reads. None may end the run early or falsify a result.

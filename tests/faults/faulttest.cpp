@@ -18,7 +18,8 @@
 //            fifth call).
 // Beside the failing services, the service "stop" asks the run to stop
 // (SIGTERM; under Wine the console handler takes a Ctrl-Break) at the Nth
-// call of any service. On the Linux build each scenario's runs also go
+// call of any service, every second call (every call of every service is
+// about 2000 runs by itself). On the Linux build each scenario's runs also go
 // undisturbed under what a parent can hand down: SIGCHLD ignored (the files
 // must be those of an undisturbed run), and file-size and address-space
 // limits.
@@ -129,6 +130,7 @@ const char* const password = "pw-4711-secret";
 struct Service {
   const char* name;
   const char* error;
+  long stride = 1;  // multiplies the stride given
 };
 
 const Service services[] = {{"open", "EACCES"},  {"read", "EIO"},     {"write", "ENOSPC"}, {"sync", "EIO"},
@@ -206,21 +208,24 @@ std::vector<Scenario> scenarios() {
   return all;
 }
 
-// What a parent may hand down to a run: a wrapper that starts zeb so.
+// What a parent may hand down to a run: a wrapper that starts zeb so. (No
+// file-size limit of 0: the run could not write the line that says why it
+// failed.)
 struct Inheritance {
   const char* name;
   std::vector<std::string> wrapper;
   bool sameAsUndisturbed;  // the run must leave what an undisturbed one leaves
+  bool sizeLimited;        // a log's last line may be cut by the limit
 };
 
 const Inheritance inheritances[] = {
-    {"SIGCHLD ignored", {"/usr/bin/env", "--ignore-signal=CHLD"}, true},
-    {"file size 0", {"/usr/bin/prlimit", "--fsize=0"}, false},
-    {"file size 4096", {"/usr/bin/prlimit", "--fsize=4096"}, false},
-    {"file size 65536", {"/usr/bin/prlimit", "--fsize=65536"}, false},
-    {"address space 24 MiB", {"/usr/bin/prlimit", "--as=25165824"}, false},
-    {"address space 32 MiB", {"/usr/bin/prlimit", "--as=33554432"}, false},
-    {"address space 48 MiB", {"/usr/bin/prlimit", "--as=50331648"}, false},
+    {"SIGCHLD ignored", {"/usr/bin/env", "--ignore-signal=CHLD"}, true, false},
+    {"file size 4096", {"/usr/bin/prlimit", "--fsize=4096"}, false, true},
+    {"file size 16384", {"/usr/bin/prlimit", "--fsize=16384"}, false, true},
+    {"file size 65536", {"/usr/bin/prlimit", "--fsize=65536"}, false, true},
+    {"address space 24 MiB", {"/usr/bin/prlimit", "--as=25165824"}, false, false},
+    {"address space 32 MiB", {"/usr/bin/prlimit", "--as=33554432"}, false, false},
+    {"address space 48 MiB", {"/usr/bin/prlimit", "--as=50331648"}, false, false},
 };
 
 // One scenario's KOV tree, agents' states and runs of zeb.
@@ -268,7 +273,7 @@ class Deployment {
   const std::string& root() const { return root_; }
 
   // Runs zeb, with the fault when one is given ("" for none), started
-  // through the wrapper when one is given; its exit status, or 128 + N when
+  // through the wrapper when one is given; its exit status, or 256 + N when
   // signal N ended it.
   int run(const Run& r, const std::string& fault, const std::vector<std::string>& wrapper = {}) const {
     std::vector<std::string> argv{build.zeb()};
@@ -283,7 +288,7 @@ class Deployment {
     const pid_t pid = zebruns::start(argv, env, output());
     if (pid < 0) return -1;
     const int status = zebruns::waitFor(pid);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
   }
 
   std::vector<std::string> requestFiles() const { return zebruns::requestFiles(requests_); }
@@ -338,6 +343,19 @@ bool hasNumberedFatal(const std::string& text) {
   return false;
 }
 
+// What a file of /proc holds, or "" once its process has gone (a read of a
+// process that ends meanwhile fails, which a stream would throw for).
+std::string readProc(const std::string& path) {
+  std::string text;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  std::fclose(file);
+  return text;
+}
+
 // The processes (Linux) whose command line or environment names the folder:
 // the programs a run of that deployment started. Zombies have ended.
 std::vector<std::string> programsOf(const std::string& root) {
@@ -347,11 +365,11 @@ std::vector<std::string> programsOf(const std::string& root) {
   while (const struct dirent* entry = ::readdir(proc)) {
     const std::string pid = entry->d_name;
     if (pid.find_first_not_of("0123456789") != std::string::npos || std::stol(pid) == ::getpid()) continue;
-    const std::string stat = readFile("/proc/" + pid + "/stat");
+    const std::string stat = readProc("/proc/" + pid + "/stat");
     const size_t close = stat.rfind(')');
     if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z') continue;
-    std::string cmdline = readFile("/proc/" + pid + "/cmdline");
-    const std::string environment = readFile("/proc/" + pid + "/environ");
+    std::string cmdline = readProc("/proc/" + pid + "/cmdline");
+    const std::string environment = readProc("/proc/" + pid + "/environ");
     if (cmdline.find(root) == std::string::npos && environment.find(root) == std::string::npos) continue;
     for (char& c : cmdline) {
       if (c == 0) c = ' ';
@@ -377,7 +395,7 @@ std::map<std::string, std::string> stepCredentials(const Deployment& d) {
 // The checks after one run. logBefore: the message log's size before it;
 // stopped: whether the run was asked to stop.
 void check(const Deployment& d, const Scenario& s, int status, size_t logBefore, const Snapshot& expected,
-           const std::string& expansion, bool stopped, Verdict& verdict) {
+           const std::string& expansion, bool stopped, Verdict& verdict, bool sizeLimited = false) {
   const std::string log = readFile(d.bin() + "/zeblog.txt");
   const std::string thisRun = logBefore <= log.size() ? log.substr(logBefore) : log;
   // A run that could not find its settings writes into the current folder.
@@ -385,9 +403,9 @@ void check(const Deployment& d, const Scenario& s, int status, size_t logBefore,
   if (status != 0 && !hasNumberedFatal(thisRun) && !hasNumberedFatal(early)) {
     verdict.fault("the run ended with " + std::to_string(status) + " without a numbered [F] line saying why");
   }
-  if (status > 128 && !build.windows) {
-    if (!stopped || status != 128 + SIGTERM) {
-      verdict.fault("zeb was ended by signal " + std::to_string(status - 128));
+  if (status > 255 && !build.windows) {
+    if (!stopped || status != 256 + SIGTERM) {
+      verdict.fault("zeb was ended by signal " + std::to_string(status - 256));
     } else if (thisRun.find("ZEB0046 [F] The run was stopped by SIGTERM") == std::string::npos) {
       verdict.fault("zeb ended by SIGTERM without ZEB0046");
     }
@@ -453,7 +471,7 @@ void check(const Deployment& d, const Scenario& s, int status, size_t logBefore,
   }
 
   for (const char* name : {"zeblog.txt", "zebtrace1.txt", "zebtrace2.txt"})
-    checkLogLines(d.bin() + "/" + name, verdict);
+    checkLogLines(d.bin() + "/" + name, verdict, sizeLimited);
   (void)s;
 }
 
@@ -557,7 +575,7 @@ int main(int argc, char** argv) {
         if (!onlyService.empty() && onlyService != service.name) continue;
         if (!s.services.empty() && s.services.count(service.name) == 0) continue;
         const bool stopping = std::strcmp(service.name, "stop") == 0;
-        for (long n = 1;; n += stride * s.stride) {
+        for (long n = 1;; n += stride * s.stride * service.stride) {
           const std::string fault = std::string(service.name) + ":" + std::to_string(n) + ":" + service.error;
           const std::string root = scratch + "/" + std::to_string(++folders);
           Deployment d(root, s);
@@ -626,7 +644,7 @@ int main(int argc, char** argv) {
         fs::remove("jlog.out", ignored);
         const int status = d.run(s.runs[target], "", inherited.wrapper);
         Verdict verdict;
-        check(d, s, status, logBefore, expected[target], expansion, false, verdict);
+        check(d, s, status, logBefore, expected[target], expansion, false, verdict, inherited.sizeLimited);
         if (inherited.sameAsUndisturbed && (status != 0 || snapshot(d) != expected[target])) {
           verdict.fault(std::string("with ") + inherited.name +
                         " the run left other files than an undisturbed one");

@@ -64,10 +64,14 @@ struct Verdict {
 };
 
 // Every line of the trace or message log at path is whole: a time stamp
-// first and CR LF last. The first torn line is a fault.
-inline void checkLogLines(const std::string& path, Verdict& verdict) {
+// first and CR LF last. The first torn line is a fault. With lastMayBeCut,
+// a last line without its line end is no fault: a file-size limit cuts the
+// write that reaches it, and nothing can be written after it.
+inline void checkLogLines(const std::string& path, Verdict& verdict, bool lastMayBeCut = false) {
   int number = 0;
-  for (const std::string& line : splitLines(readFile(path))) {
+  std::vector<std::string> lines = splitLines(readFile(path));
+  if (lastMayBeCut && !lines.empty() && lines.back().back() != '\n') lines.pop_back();
+  for (const std::string& line : lines) {
     ++number;
     const bool whole = line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0;
     if (!whole || !hasTimeStamp(line)) {

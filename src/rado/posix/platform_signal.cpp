@@ -70,16 +70,11 @@ void prepareRun() {
 
 const char* stopRequest() {
   switch (stopSignal) {
-    case 0:
-      return nullptr;
-    case SIGTERM:
-      return "SIGTERM";
-    case SIGINT:
-      return "SIGINT";
-    case SIGHUP:
-      return "SIGHUP";
-    default:
-      return "a signal";
+    case 0: return nullptr;
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    default: return "a signal";
   }
 }
 

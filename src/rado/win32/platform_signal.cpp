@@ -15,18 +15,12 @@ HANDLE stopSignalled = nullptr;
 
 const char* eventName(DWORD event) {
   switch (event) {
-    case CTRL_C_EVENT:
-      return "Ctrl-C";
-    case CTRL_BREAK_EVENT:
-      return "Ctrl-Break";
-    case CTRL_CLOSE_EVENT:
-      return "console close";
-    case CTRL_LOGOFF_EVENT:
-      return "log-off";
-    case CTRL_SHUTDOWN_EVENT:
-      return "shutdown";
-    default:
-      return "a console event";
+    case CTRL_C_EVENT: return "Ctrl-C";
+    case CTRL_BREAK_EVENT: return "Ctrl-Break";
+    case CTRL_CLOSE_EVENT: return "console close";
+    case CTRL_LOGOFF_EVENT: return "log-off";
+    case CTRL_SHUTDOWN_EVENT: return "shutdown";
+    default: return "a console event";
   }
 }
 
