@@ -6,6 +6,7 @@
 #include "rado/jfile.h"
 #include "rado/jinputstream.h"
 #include "rado/joutputstream.h"
+#include "rado/jpathrules.h"
 #include "rado/platform_fd.h"
 #include "rado/trace.h"
 
@@ -26,6 +27,15 @@ TCommandResult TCommandLocalCopy::doExecute() {
   }
   const String& source = args.getArg(0);
   const String& target = args.getArg(1);
+  // On Windows "f.txt:ads" is a stream of f.txt, and other names with a ':'
+  // are no file at all.
+  for (const String* path : {&source, &target}) {
+    if (!pathrules::hasStreamColon(*path, pathrules::hostRules())) continue;
+    trace.setLevel(Trace::levelError) << "'" << *path
+                                      << "' holds a ':' after the drive: no file of a folder is named so\n";
+    result.status = statusFailure;
+    return result;
+  }
   File targetFile(target);
   String parent = targetFile.getParent();
   // The folder may exist already; one that cannot be made fails the

@@ -20,6 +20,7 @@
 #include "prep/zebexpand.h"
 #include "rado/jarray.h"
 #include "rado/jfile.h"
+#include "rado/jpathrules.h"
 #include "rado/jprintwriter.h"
 #include "rado/platform_error.h"
 #include "rado/platform_fd.h"
@@ -141,6 +142,13 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TReque
   if (requestFileName.getBase().length() == 0) {
     trace.setLevel(Trace::levelFatal) << "the request file name '" << submittedFile.getName()
                                       << "' has no base name\n";
+    logMessage(msg::ZEB0006);
+    return -1;
+  }
+  // On Windows a ":" after the drive names a stream of a file.
+  if (pathrules::hasStreamColon(submitted, pathrules::hostRules())) {
+    trace.setLevel(Trace::levelError) << "the request file name '" << submitted
+                                      << "' holds a ':' after the drive: no file of a folder is named so\n";
     logMessage(msg::ZEB0006);
     return -1;
   }

@@ -4,7 +4,9 @@
 #include <cerrno>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "commands/tcommandlocalcopy.h"
 #include "commands/tcommandlocaldelete.h"
@@ -280,3 +282,58 @@ TEST(TCommandLocalCopyTest, FailuresAreReportedAndLeaveTheTargetAlone) {
 }
 
 }  // namespace
+
+// The root stays when ".." is applied to it: the file named under the root
+// goes, and nothing of the current folder.
+TEST(TCommandLocalDeleteTest, DotDotAtTheRootStaysThere) {
+  TempDir dir;
+  TempDir current;
+  const std::string victim = dir.write("victim", "1");
+  const std::string inCurrent = current.write("victim", "1");
+  const std::string path = dir.file("victim");
+  const size_t root = portable::windows ? 3 : 1;  // "C:\" or "/"
+  const std::string climbing = path.substr(0, root) + ".." + portable::separator + path.substr(root);
+  const std::string previous = portable::currentDirectory();
+  ASSERT_EQ(portable::changeDirectory(current.path().c_str()), 0);
+  // Where the test's own folder is named so that it climbs to the current
+  // folder, the relative remainder would name the decoy there.
+  fs::create_directories(current.file(path.substr(root, path.size() - root - 7)));
+  std::ofstream(current.file(path.substr(root))) << "decoy";
+  TraceFiles files;
+  expectResult(run<TCommandLocalDelete>(climbing, "ldel"), statusSuccess, 0);
+  EXPECT_EQ(portable::changeDirectory(previous.c_str()), 0);
+  EXPECT_FALSE(fs::exists(victim)) << files.trace();
+  EXPECT_TRUE(fs::exists(inCurrent));
+  EXPECT_TRUE(fs::exists(current.file(path.substr(root))));
+}
+
+// A ":" after the drive names an alternate stream on Windows: "lcpy" and
+// "ldel" refuse such a path with an [E] line and fail before they touch a
+// file. On Linux ":" is a name's character like any other.
+TEST(TCommandLocalCopyTest, AColonAfterTheDriveIsRefusedOnWindows) {
+  TempDir dir;
+  const std::string source = dir.write("s.txt", "data");
+  const std::string target = dir.write("f.txt", "old");
+  const struct {
+    bool copy;
+    std::string parameters;
+  } cases[] = {
+      {true, source + " " + target + ":ads"},
+      {true, source + ":ads " + target},
+      {false, target + ":ads"},
+  };
+  for (const auto& c : cases) {
+    TraceFiles files;
+    const TCommandResult r =
+        c.copy ? run<TCommandLocalCopy>(c.parameters, "lcpy") : run<TCommandLocalDelete>(c.parameters, "ldel");
+    const bool refused =
+        files.trace().find("' holds a ':' after the drive: no file of a folder is named so\r\n") !=
+        std::string::npos;
+    EXPECT_EQ(refused, portable::windows) << c.parameters << "\n" << files.trace();
+    if (portable::windows) {
+      EXPECT_EQ(r.status, statusFailure) << c.parameters;
+      EXPECT_NE(files.trace().find("[E] "), std::string::npos);
+      EXPECT_EQ(TempDir::read(target), "old");
+    }
+  }
+}
