@@ -58,12 +58,15 @@ void removeDataFile(Trace& trace, const File& dataFile);
 // empty String. Files of one base share the data file (credentials
 // included), so a second submission under that name would hand its own
 // credentials to the waiting one's callbacks, and the first file to finish
-// would remove the data file the other still needs.
+// would remove the data file the other still needs. Bases are compared as
+// the file system compares the data files' names: on Windows "VJOB" and
+// "Vjob." are the data file of "Vjob".
 String unfinishedFileOf(const String& directory, const String& base) {
   const StringArray names = File(directory).list();
   for (int i = 0; i < names.length(); ++i) {
     const TRequestFileName name(names[i]);
-    if (name.getBase() != base || name.getFileName() != names[i] || !isCommandName(name.getPhase())) continue;
+    const bool sameBase = pathrules::sameName(name.getBase(), base, pathrules::hostRules());
+    if (!sameBase || name.getFileName() != names[i] || !isCommandName(name.getPhase())) continue;
     const File file(File(directory), names[i]);
     if (file.isFile()) return file.getPath();
   }
@@ -142,6 +145,14 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TReque
   if (requestFileName.getBase().length() == 0) {
     trace.setLevel(Trace::levelFatal) << "the request file name '" << submittedFile.getName()
                                       << "' has no base name\n";
+    logMessage(msg::ZEB0006);
+    return -1;
+  }
+  // Windows drops a name's trailing dots and blanks: such a base would share
+  // its data file with the base without them. No such file is made there.
+  if (pathrules::endsWithDotOrBlank(requestFileName.getBase())) {
+    trace.setLevel(Trace::levelFatal) << "the request file name '" << submittedFile.getName()
+                                      << "' has a base name that ends with a dot or a blank\n";
     logMessage(msg::ZEB0006);
     return -1;
   }

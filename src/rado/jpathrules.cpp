@@ -27,6 +27,11 @@ int shareRootLength(const String& path) {
   return i < path.length() ? i + 1 : i;
 }
 
+char16_t foldCase(char16_t c) {
+  const bool latinCapital = c >= 0xC0 && c <= 0xDE && c != 0xD7;
+  return (c >= u'A' && c <= u'Z') || latinCapital ? static_cast<char16_t>(c + 32) : c;
+}
+
 }  // namespace
 
 Rules hostRules() { return File::separatorChar == u'\\' ? windowsRules : posixRules; }
@@ -84,6 +89,34 @@ bool hasStreamColon(const String& path, Rules rules) {
   if (path.startsWith(u"\\\\?\\") || path.startsWith(u"\\\\.\\")) from = 4;
   if (hasDrive(path.substring(from))) from += 2;
   return path.indexOf(u':', from) >= 0;
+}
+
+String comparableName(const String& name, Rules rules) {
+  if (rules == posixRules) return name;
+  int end = name.length();
+  while (end > 0 && (name.charAt(end - 1) == u'.' || name.charAt(end - 1) == u' ')) --end;
+  return end == name.length() ? name : name.substring(0, end - 1);
+}
+
+bool sameCharacter(char16_t a, char16_t b, Rules rules) {
+  return a == b || (rules == windowsRules && foldCase(a) == foldCase(b));
+}
+
+bool sameName(const String& a, const String& b, Rules rules) {
+  if (rules == posixRules) return a == b;
+  const String first = comparableName(a, rules);
+  const String second = comparableName(b, rules);
+  if (first.length() != second.length()) return false;
+  for (int i = 0; i < first.length(); ++i) {
+    if (!sameCharacter(first.charAt(i), second.charAt(i), rules)) return false;
+  }
+  return true;
+}
+
+bool endsWithDotOrBlank(const String& name) {
+  if (name.length() == 0) return false;
+  const char16_t last = name.charAt(name.length() - 1);
+  return last == u'.' || last == u' ';
 }
 
 }  // namespace pathrules

@@ -34,6 +34,23 @@ String withDotsResolved(const String& path, Rules rules);
 // may be. Never on POSIX, where ":" is a character of a name.
 bool hasStreamColon(const String& path, Rules rules);
 
+// A file name as the file system compares it: on Windows without its
+// trailing dots and blanks, which it drops; as it is on POSIX.
+String comparableName(const String& name, Rules rules);
+
+// Whether two characters of file names are the same to the file system:
+// on Windows without letter case (A-Z and the Latin-1 letters as NTFS folds
+// them), on POSIX only when equal.
+bool sameCharacter(char16_t a, char16_t b, Rules rules);
+
+// Whether two file names (no folders) name the same file in one folder:
+// on Windows without letter case and after the trailing dots and blanks are
+// dropped; on POSIX only when equal.
+bool sameName(const String& a, const String& b, Rules rules);
+
+// Whether the name ends with a dot or a blank: Windows makes no such file.
+bool endsWithDotOrBlank(const String& name);
+
 }  // namespace pathrules
 
 #endif

@@ -36,7 +36,8 @@ TEST(WildcardFilterTest, MatchesTheWholeName) {
       {u"", u"", true},
       {u"", u"a", false},
       {u"abc", u"abc", true},
-      {u"abc", u"ABC", false},
+      // Names compared as the file system compares them.
+      {u"abc", u"ABC", portable::windows},
       {u"abc", u"ab", false},
       {u"ab", u"abc", false},
       {u"?", u"a", true},
@@ -58,7 +59,7 @@ TEST(WildcardFilterTest, MatchesTheWholeName) {
       {u"*ab", u"aaab", true},
       {u"*#SRV01#42#*", u"job1#SRV01#42#send", true},
       {u"*#SRV01#42#*", u"job1#SRV01#420#send", false},
-      {u"*#SRV01#42#*", u"job1#srv01#42#send", false},
+      {u"*#SRV01#42#*", u"job1#srv01#42#send", portable::windows},
       {u"*#SRV01#42#*", u"temp", false},
       {u"*#S?V*#42#*", u"job1#SRV01#42#send", true},
   };

@@ -81,3 +81,33 @@ TEST(PathRulesTest, AColonAfterTheDrive) {
     EXPECT_FALSE(pathrules::hasStreamColon(String(c.path), posixRules)) << c.path;
   }
 }
+
+// Two names of one folder name one file: on Windows without letter case and
+// without trailing dots and blanks.
+TEST(PathRulesTest, SameName) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool windows;
+    bool posix;
+  } cases[] = {
+      {"Vjob", "Vjob", true, true},
+      {"Vjob", "VJOB", true, false},
+      {"Vjob", "Vjob.", true, false},
+      {"Vjob", "vjob. . ", true, false},
+      {"Vjob", "Vjo", false, false},
+      {"Vjob", "Vjob.x", false, false},
+      {"r\xC9sum\xC9", "r\xE9sum\xE9", true, false},
+      {"a\xD7", "a\xF7", false, false},
+      {"", ".", true, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pathrules::sameName(String(c.a), String(c.b), windowsRules), c.windows) << c.a << " " << c.b;
+    EXPECT_EQ(pathrules::sameName(String(c.b), String(c.a), windowsRules), c.windows) << c.b << " " << c.a;
+    EXPECT_EQ(pathrules::sameName(String(c.a), String(c.b), posixRules), c.posix) << c.a << " " << c.b;
+  }
+  EXPECT_TRUE(pathrules::endsWithDotOrBlank(String("Vjob.")));
+  EXPECT_TRUE(pathrules::endsWithDotOrBlank(String("Vjob ")));
+  EXPECT_FALSE(pathrules::endsWithDotOrBlank(String("Vjob")));
+  EXPECT_FALSE(pathrules::endsWithDotOrBlank(String("")));
+}
