@@ -303,6 +303,13 @@ TEST_F(ZebInputTest, UserOrPasswordTooLongForTheDataFileIsAnOptionError) {
       {"password of 1012 characters", {"/P", std::string(1012, 'p')}, true},
       {"user of 1012 characters", {"/U", std::string(1012, 'u')}, true},
       {"password with a line end", {"/P", "se\ncret"}, true},
+      // Reading the data file trims a value: its blanks at either end would
+      // not reach the callbacks.
+      {"password with a leading blank", {"/P", " secret"}, true},
+      {"password with a trailing blank", {"/P", "secret "}, true},
+      {"user with a trailing tab", {"/U", "alice\t"}, true},
+      {"user with a leading blank", {"/U", " alice"}, true},
+      {"password with a blank inside", {"/P", "se cret"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
