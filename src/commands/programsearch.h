@@ -9,14 +9,15 @@
 // Plain string code, the same for both builds; the platform files only ask
 // the system which candidate exists and start it.
 //
-// A name that holds a path separator is used exactly as given: no search and
-// nothing added, so "C:\Agent Tools\tool.exe" split at its blank names
-// "C:\Agent", which is no program, and never "C:\Agent.exe". A bare name is
-// looked for in this program's own folder first, then in each folder of
-// PATH in order; the current folder only where PATH names it (on POSIX an
-// empty entry of PATH means it, as for execvp). On Windows ".exe" is added to
-// a bare name without an extension, and a drive ("C:tool") counts as a
-// separator.
+// A name that holds a path separator is used as given: no search, so
+// "C:\Agent Tools\tool.exe" split at its blank names "C:\Agent", which is
+// no program, and never "C:\Agent.exe". A bare name is looked for in this
+// program's own folder first, then in each folder of PATH in order; an
+// entry of PATH that depends on the current folder ("." or "bin"; on POSIX
+// an empty one too) is skipped with a level-2 trace line, so the current
+// folder is never searched. On Windows a name without an extension, a path
+// included, is tried with ".exe" added first, as the system's own start
+// does (no other extension), and a drive ("C:tool") counts as a separator.
 namespace programsearch {
 
 enum Style { posixStyle, windowsStyle };
