@@ -14,7 +14,9 @@ bool isSeparator(char16_t c, Rules rules) { return c == u'/' || (rules == window
 
 bool isLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
-bool hasDrive(const String& path) { return path.length() >= 2 && isLetter(path.charAt(0)) && path.charAt(1) == u':'; }
+bool hasDrive(const String& path) {
+  return path.length() >= 2 && isLetter(path.charAt(0)) && path.charAt(1) == u':';
+}
 
 // The end of "\\server\share": the index of the separator after the share,
 // or the path's length.

@@ -57,10 +57,10 @@ TEST(PathRulesTest, RootLength) {
     const char* path;
     int length;
   } cases[] = {
-      {windowsRules, "C:\\x", 3},        {windowsRules, "C:/x", 3},   {windowsRules, "C:x", 2},
-      {windowsRules, "\\x", 1},          {windowsRules, "x\\y", 0},   {windowsRules, "\\\\srv\\sh\\x", 9},
-      {windowsRules, "\\\\srv\\sh", 8},  {windowsRules, "", 0},       {posixRules, "/x", 1},
-      {posixRules, "C:/x", 0},           {posixRules, "\\x", 0},
+      {windowsRules, "C:\\x", 3},       {windowsRules, "C:/x", 3}, {windowsRules, "C:x", 2},
+      {windowsRules, "\\x", 1},         {windowsRules, "x\\y", 0}, {windowsRules, "\\\\srv\\sh\\x", 9},
+      {windowsRules, "\\\\srv\\sh", 8}, {windowsRules, "", 0},     {posixRules, "/x", 1},
+      {posixRules, "C:/x", 0},          {posixRules, "\\x", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(pathrules::rootLength(String(c.path), c.rules), c.length) << c.path;
 }
@@ -71,10 +71,9 @@ TEST(PathRulesTest, AColonAfterTheDrive) {
     const char* path;
     bool windows;
   } cases[] = {
-      {"C:\\dir\\f.txt", false},   {"C:f.txt", false},     {"f.txt", false},
-      {"\\\\?\\C:\\f.txt", false}, {"f.txt:ads", true},    {"C:\\dir\\f.txt:ads", true},
-      {"C:\\dir:x\\f", true},      {"C::x", true},         {"1:\\x", true},
-      {"\\\\?\\C:\\f:s", true},    {"f.txt::$DATA", true},
+      {"C:\\dir\\f.txt", false}, {"C:f.txt", false},           {"f.txt", false},       {"\\\\?\\C:\\f.txt", false},
+      {"f.txt:ads", true},       {"C:\\dir\\f.txt:ads", true}, {"C:\\dir:x\\f", true}, {"C::x", true},
+      {"1:\\x", true},           {"\\\\?\\C:\\f:s", true},     {"f.txt::$DATA", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(pathrules::hasStreamColon(String(c.path), windowsRules), c.windows) << c.path;
