@@ -104,6 +104,10 @@ std::vector<std::string> candidates(const std::string& name, const std::string& 
   return paths;
 }
 
+bool startableLength(const std::string& path, Style style) {
+  return style == posixStyle || path.size() <= maximumWindowsProgramPath;
+}
+
 std::string folderOf(const std::string& path, Style style) {
   for (size_t i = path.size(); i > 0; --i) {
     if (path[i - 1] == '/' || (style == windowsStyle && path[i - 1] == '\\')) {

@@ -2,6 +2,7 @@
 #ifndef COMMANDS_PROGRAMSEARCH_H
 #define COMMANDS_PROGRAMSEARCH_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ enum Style { posixStyle, windowsStyle };
 // value. Empty for an empty name.
 std::vector<std::string> candidates(const std::string& name, const std::string& ownFolder,
                                     const std::string& searchPath, Style style);
+
+// Whether Windows can start a program at this path: it cannot at 260
+// characters or more (MAX_PATH), whatever the form. Always on POSIX.
+bool startableLength(const std::string& path, Style style);
+const size_t maximumWindowsProgramPath = 259;
 
 // The folder part of an executable's full path ("" when it has none).
 std::string folderOf(const std::string& path, Style style);

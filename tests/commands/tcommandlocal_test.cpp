@@ -348,3 +348,21 @@ TEST(TCommandLocalRunTest, ProgramPathWithoutExtension) {
   TraceFiles files;
   expectResult(run<TCommandLocalRun>("\"" + named + "\" 3", "lrun"), statusFailure, 3);
 }
+
+// Windows starts no program at a path of 260 characters or more: the start
+// says so rather than "not found".
+TEST(TCommandLocalRunTest, ProgramPathPastMaxPath) {
+  TempDir dir;
+  const std::string named = portable::program(dir.file(std::string(120, 'd') + "/" + std::string(150, 'p')));
+  fs::create_directories(fs::path(named).parent_path());
+  fs::copy_file(testProgram("exitwith"), named);
+  ASSERT_GE(named.size(), 260u);
+  TraceFiles files;
+  const TCommandResult r = run<TCommandLocalRun>("\"" + named + "\" 3", "lrun");
+  if (portable::windows) {
+    expectResult(r, statusError, -1);
+    EXPECT_NE(files.log().find("': path too long"), std::string::npos) << files.log();
+  } else {
+    expectResult(r, statusFailure, 3);
+  }
+}
