@@ -37,6 +37,14 @@ TCommandResult TCommandLocalCopy::doExecute() {
     return result;
   }
   File targetFile(target);
+  // A device ("NUL", "com1.txt", /dev/null) takes the bytes and keeps no
+  // file: the copy would seem done.
+  if (pathrules::namesDevice(target, pathrules::hostRules()) ||
+      (targetFile.exists() && !targetFile.isFile() && !targetFile.isDirectory())) {
+    trace.setLevel(Trace::levelError) << "target '" << target << "' is no disk file\n";
+    result.status = statusFailure;
+    return result;
+  }
   String parent = targetFile.getParent();
   // The folder may exist already; one that cannot be made fails the
   // target's creation below, with the reason.

@@ -3,6 +3,7 @@
 
 #include "rado/jfile.h"
 #include "rado/jpathrules.h"
+#include "rado/platform_fs.h"
 #include "rado/trace.h"
 
 namespace {
@@ -32,6 +33,15 @@ TCommandResult TCommandLocalDelete::doExecute() {
   // The root stays when ".." is applied: "C:\..\x" is "C:\x", not "x" in
   // the current folder.
   File target(pathrules::withDotsResolved(args.getArg(0), rules));
+  // A device is no file to delete: "ldel NUL" must not reach the system, nor
+  // "ldel /dev/null" remove a device node.
+  if (pathrules::namesDevice(target.getPath(), rules) ||
+      (target.exists() && !target.isFile() && !target.isDirectory() &&
+       !platform::isSymbolicLink(target.getPath().toMultiByte()))) {
+    trace.setLevel(Trace::levelError) << "'" << target.getPath() << "' is no disk file\n";
+    result.status = statusFailure;
+    return result;
+  }
 
   if (args.getArgCount() >= 2 && args.getQuotedArg(1) == String("force") && target.isDirectory()) {
     StringArray entries = target.list();

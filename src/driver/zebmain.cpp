@@ -156,6 +156,13 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TReque
     logMessage(msg::ZEB0006);
     return -1;
   }
+  // "NUL" or "com1": its data file and expanded file would be a device.
+  if (pathrules::namesDevice(requestFileName.getBase(), pathrules::hostRules())) {
+    trace.setLevel(Trace::levelError) << "the request file name '" << submittedFile.getName()
+                                      << "' has a base name that is a device's: no disk file\n";
+    logMessage(msg::ZEB0006);
+    return -1;
+  }
   // On Windows a ":" after the drive names a stream of a file.
   if (pathrules::hasStreamColon(submitted, pathrules::hostRules())) {
     trace.setLevel(Trace::levelError) << "the request file name '" << submitted

@@ -93,6 +93,24 @@ bool hasStreamColon(const String& path, Rules rules) {
   return path.indexOf(u':', from) >= 0;
 }
 
+bool namesDevice(const String& path, Rules rules) {
+  if (rules == posixRules) return false;
+  if (path.startsWith(u"\\\\.\\") || path.startsWith(u"//./")) return true;
+  int start = path.length();
+  while (start > 0 && !isSeparator(path.charAt(start - 1), rules) && !(start == 2 && hasDrive(path))) --start;
+  String stem = comparableName(path.substring(start), rules);
+  const int dot = stem.indexOf(u'.');
+  if (dot >= 0) stem = stem.substring(0, dot - 1);
+  while (stem.length() > 0 && stem.charAt(stem.length() - 1) == u' ') stem.removeFrom(stem.length() - 1);
+  static const char16_t* const names[] = {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"};
+  for (const char16_t* name : names) {
+    if (stem.equalsIgnoreCase(String(name))) return true;
+  }
+  if (stem.length() != 4 || stem.charAt(3) < u'0' || stem.charAt(3) > u'9') return false;
+  return stem.substring(0, 2).equalsIgnoreCase(String(u"COM")) ||
+         stem.substring(0, 2).equalsIgnoreCase(String(u"LPT"));
+}
+
 String comparableName(const String& name, Rules rules) {
   if (rules == posixRules) return name;
   int end = name.length();

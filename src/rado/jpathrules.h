@@ -34,6 +34,13 @@ String withDotsResolved(const String& path, Rules rules);
 // may be. Never on POSIX, where ":" is a character of a name.
 bool hasStreamColon(const String& path, Rules rules);
 
+// Whether the path names one of Windows' devices rather than a file: its
+// last part (trailing dots and blanks dropped, any extension ignored) is
+// CON, PRN, AUX, NUL, COM0-COM9, LPT0-LPT9, CONIN$ or CONOUT$ in any case,
+// or the path starts with "\\.\". Never on POSIX, where a device is a file
+// of a folder such as /dev that only the disk can tell.
+bool namesDevice(const String& path, Rules rules);
+
 // A file name as the file system compares it: on Windows without its
 // trailing dots and blanks, which it drops; as it is on POSIX.
 String comparableName(const String& name, Rules rules);

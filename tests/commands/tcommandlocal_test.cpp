@@ -12,6 +12,7 @@
 #include "commands/tcommandlocaldelete.h"
 #include "commands/tcommandlocalrun.h"
 #include "commands/testprograms.h"
+#include "support/fifo.h"
 #include "support/portable.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
@@ -264,8 +265,8 @@ TEST(TCommandLocalCopyTest, FailuresAreReportedAndLeaveTheTargetAlone) {
        "[E] TCommandLocalCopy::doExecute()  cannot create target file '" + dir.file("a directory") +
            "': " + portable::reason(EISDIR, 5) + "\r\n"},
       {source + " " + target + "/below", "cannot create target file"},  // a file is in the way
-      {source + " /dev/full", "[E] TCommandLocalCopy::doExecute()  cannot write target file '/dev/full': " +
-                                  portable::reason(ENOSPC, 112) + "\r\n"},
+      // A device is refused before anything is written to it.
+      {source + " /dev/full", "[E] TCommandLocalCopy::doExecute()  target '/dev/full' is no disk file\r\n"},
       // The same file under two names: copying would empty it.
       {source + " " + dir.path() + "/./source", "source and target are the same file '" + source + "'"},
       {source + " " + dir.file("hardlink"), "source and target are the same file '" + source + "'"},
@@ -364,5 +365,41 @@ TEST(TCommandLocalRunTest, ProgramPathPastMaxPath) {
     EXPECT_NE(files.log().find("': path too long"), std::string::npos) << files.log();
   } else {
     expectResult(r, statusFailure, 3);
+  }
+}
+
+// A device takes the bytes and keeps no file: a copy into one, or a delete
+// of one, fails with an [E] line, as a device as the source does.
+TEST(TCommandLocalCopyTest, ADeviceIsNoTarget) {
+  TempDir dir;
+  const std::string source = dir.write("s.txt", "data");
+  std::vector<std::string> targets = {"/dev/null"};
+  if (portable::windows) targets = {"NUL", "nul.txt", "COM1", "aux.log", dir.file("con.txt")};
+  for (const std::string& target : targets) {
+    TraceFiles files;
+    expectResult(run<TCommandLocalCopy>(source + " " + target, "lcpy"), statusFailure, -1);
+    EXPECT_NE(
+        files.trace().find("[E] TCommandLocalCopy::doExecute()  target '" + target + "' is no disk file\r\n"),
+        std::string::npos)
+        << target << "\n"
+        << files.trace();
+  }
+}
+
+TEST(TCommandLocalDeleteTest, ADeviceIsNotDeleted) {
+  TempDir dir;
+  std::string target = "NUL";
+#ifndef _WIN32
+  // A FIFO of the test's own stands for a device node here.
+  target = dir.file("fifo");
+  ASSERT_TRUE(makeFifo(target));
+#endif
+  TraceFiles files;
+  expectResult(run<TCommandLocalDelete>(target, "ldel"), statusFailure, -1);
+  EXPECT_NE(files.trace().find("[E] TCommandLocalDelete::doExecute()  '" + target + "' is no disk file\r\n"),
+            std::string::npos)
+      << files.trace();
+  if (!portable::windows) {
+    EXPECT_TRUE(fs::exists(fs::symlink_status(target)));
   }
 }

@@ -110,3 +110,34 @@ TEST(PathRulesTest, SameName) {
   EXPECT_FALSE(pathrules::endsWithDotOrBlank(String("Vjob")));
   EXPECT_FALSE(pathrules::endsWithDotOrBlank(String("")));
 }
+
+// Windows opens its devices under these names in any folder.
+TEST(PathRulesTest, DeviceNames) {
+  const struct {
+    const char* path;
+    bool windows;
+  } cases[] = {
+      {"NUL", true},
+      {"nul.txt", true},
+      {"C:\\dir\\COM1", true},
+      {"aux.log", true},
+      {"C:con", true},
+      {"lpt9.tar.gz", true},
+      {"NUL.", true},
+      {"nul .txt", true},
+      {"\\\\.\\pipe\\x", true},
+      {"conout$", true},
+      {"C:\\dir\\nul\\x", false},
+      {"null", false},
+      {"COM10", false},
+      {"COMA", false},
+      {"xnul", false},
+      {"a.nul", false},
+      {"", false},
+      {"C:\\", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pathrules::namesDevice(String(c.path), windowsRules), c.windows) << c.path;
+    EXPECT_FALSE(pathrules::namesDevice(String(c.path), posixRules)) << c.path;
+  }
+}
