@@ -265,8 +265,13 @@ TEST(TCommandLocalCopyTest, FailuresAreReportedAndLeaveTheTargetAlone) {
        "[E] TCommandLocalCopy::doExecute()  cannot create target file '" + dir.file("a directory") +
            "': " + portable::reason(EISDIR, 5) + "\r\n"},
       {source + " " + target + "/below", "cannot create target file"},  // a file is in the way
-      // A device is refused before anything is written to it.
-      {source + " /dev/full", "[E] TCommandLocalCopy::doExecute()  target '/dev/full' is no disk file\r\n"},
+      // A device is refused before anything is written to it. Wine shows
+      // the Unix /dev/full to a Windows program as a plain file that is full.
+      {source + " /dev/full", portable::windows ? "[E] TCommandLocalCopy::doExecute()  cannot write target file "
+                                                  "'/dev/full': " +
+                                                      portable::reason(ENOSPC, 112) + "\r\n"
+                                                : "[E] TCommandLocalCopy::doExecute()  target '/dev/full' is no "
+                                                  "disk file\r\n"},
       // The same file under two names: copying would empty it.
       {source + " " + dir.path() + "/./source", "source and target are the same file '" + source + "'"},
       {source + " " + dir.file("hardlink"), "source and target are the same file '" + source + "'"},
@@ -362,7 +367,7 @@ TEST(TCommandLocalRunTest, ProgramPathPastMaxPath) {
   const TCommandResult r = run<TCommandLocalRun>("\"" + named + "\" 3", "lrun");
   if (portable::windows) {
     expectResult(r, statusError, -1);
-    EXPECT_NE(files.log().find("': path too long"), std::string::npos) << files.log();
+    EXPECT_NE(files.log().find("' could not be started: path too long\r\n"), std::string::npos) << files.log();
   } else {
     expectResult(r, statusFailure, 3);
   }

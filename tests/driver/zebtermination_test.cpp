@@ -150,7 +150,8 @@ TEST_F(TerminationTest, FindsTheOneWaitingFile) {
       // The mask is built from the number.
       {u"$kesp2$", u"SRV01", u"0042", "job1#SRV01#42#send", "ksp2_srv01", nullptr},
       // Only the folder is lower-cased; the mask keeps the server as given.
-      {u"$kesp2$", u"srv01", u"42", nullptr, "ksp2_srv01", "ZEB0007"},
+      // Windows compares names without letter case, as its file system does.
+      {u"$kesp2$", u"srv01", u"42", portable::windows ? "job1#SRV01#42#send" : nullptr, "ksp2_srv01", "ZEB0007"},
       {u"$kesp2$", u"SRV01", u"43", nullptr, "ksp2_srv01", "ZEB0007"},
       {u"$kesp2$", u"SRV02", u"7", nullptr, "ksp2_srv02", "ZEB0008"},
       {u"$kesp2$", u"SRV03", u"42", nullptr, "ksp2_srv03", "ZEB0007"},
