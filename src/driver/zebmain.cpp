@@ -127,6 +127,27 @@ bool keepLeftover(Trace& trace, const TRequestFileName& requestFileName, TReques
   return true;
 }
 
+// A data file that no waiting request file of its base owns (refuseUnfinished
+// saw none) was left by a finished one whose removal failed. Credentials
+// that this submission brings replace its own: they would otherwise stay,
+// since entries already there are kept.
+void replaceLeftoverCredentials(Trace& trace, const File& dataFile) {
+  if (!dataFile.isFile()) return;
+  TProfile profile(dataFile, TProfile::accessOwnerOnly);
+  bool removed = false;
+  for (const FamilyCredential* c : familyCredentials()) {
+    if (readVariable(c->variable) == nullptr || !profile.hasKey("env", c->variable)) continue;
+    removed |= profile.removeKey("env", c->variable) >= 0;
+  }
+  if (!removed) return;
+  trace.setLevel(Trace::levelWarning) << "the request data file '" << dataFile.getPath()
+                                      << "' was left by a finished request file: its credentials are replaced\n";
+  if (profile.save() < 0) {
+    trace.setLevel(Trace::levelError) << "cannot save request data file '" << dataFile.getPath()
+                                      << "': " << profile.saveFailure().text().c_str() << "\n";
+  }
+}
+
 // Expands the file that the GUI submitted into the request file and removes
 // the submitted one. Returns 0, or -1 when the submission is refused or the
 // expansion failed.
@@ -199,6 +220,7 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TReque
 
   const File dataFile(File(File(RunState::requestDirectory), u"temp"), requestFileName.getBase());
   const bool dataFileExisted = dataFile.exists();
+  replaceLeftoverCredentials(trace, dataFile);
   initializeEnvironment(File(RunState::requestDirectory), requestFileName);
 
   if (expandGuiRequest(submitted.chars(), RunState::ruleFile.chars(), RunState::requestDirectory.chars(),
@@ -226,7 +248,10 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TReque
 // stays keeps the agent password on the disk: the operator is told, but the
 // run's outcome stays.
 void removeDataFile(Trace& trace, const File& dataFile) {
-  const platform::Result removed = dataFile.deleteFile();
+  // A virus scanner or an indexer may hold it for a moment, as it may the
+  // request file.
+  const platform::Result removed =
+      retryWhileHeld(RunState::lockWaitSeconds, [&] { return dataFile.deleteFile(); });
   // Most runs never made one.
   if (!removed && dataFile.exists()) {
     trace.setLevel(Trace::levelError) << "cannot remove the request data file: " << removed.text().c_str() << "\n";

@@ -371,6 +371,26 @@ TEST_F(ZebInputTest, ByteOrderMarksAreSkipped) {
   }
 }
 
+// A data file left by a finished request file (its removal failed): the
+// credentials a new submission brings replace the old ones, which the
+// request would otherwise have run with.
+TEST_F(ZebInputTest, LeftoverDataFileTakesTheNewCredentials) {
+  std::filesystem::create_directories(requests + "/temp");
+  const std::string envFile = dir.file("env");
+  const std::string dataFile =
+      dir.write("kov/topology/t1/requests/temp/Vjob",
+                "[env]\r\nWYVUSER = alice\r\nWYVPASS = old\r\nRECORD_ARGS_ENV_FILE = " + envFile + "\r\n");
+  const std::string gui =
+      dir.write("kov/topology/t1/requests/Vjob", "run " + simtest::testProgram("record_args") + "\r\n");
+
+  EXPECT_EQ(zeb({"/U", "bob", "/P", "new", "/REQUEST", gui}).status, 0);
+
+  const std::string environment = TempDir::read(envFile);
+  EXPECT_NE(environment.find("WYVUSER=bob\n"), std::string::npos) << environment;
+  EXPECT_NE(environment.find("WYVPASS=new\n"), std::string::npos) << environment;
+  EXPECT_EQ(environment.find("alice"), std::string::npos) << environment;
+}
+
 // Submitting Vjob1 again after the first one finished: the second run's
 // file cannot take the finished name, the first one stays, and the second
 // run fails.
