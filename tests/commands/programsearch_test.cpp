@@ -87,6 +87,13 @@ TEST(ProgramSearchTest, RelativePathEntriesAreTraced) {
   }
 }
 
+// Windows starts no program at a path of 260 characters or more.
+TEST(ProgramSearchTest, StartableLength) {
+  EXPECT_TRUE(programsearch::startableLength(std::string(259, 'p'), windowsStyle));
+  EXPECT_FALSE(programsearch::startableLength(std::string(260, 'p'), windowsStyle));
+  EXPECT_TRUE(programsearch::startableLength(std::string(4000, 'p'), posixStyle));
+}
+
 TEST(ProgramSearchTest, FolderOfAnExecutable) {
   EXPECT_EQ(programsearch::folderOf("C:\\Program Files\\ZEB\\zeb.exe", windowsStyle), "C:\\Program Files\\ZEB");
   EXPECT_EQ(programsearch::folderOf("C:\\zeb.exe", windowsStyle), "C:\\");

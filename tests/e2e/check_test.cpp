@@ -57,7 +57,6 @@ TEST_F(Check, EachSettingProblemIsOneLineWithFileLineAndKey) {
     std::string lines;     // added to section Options
     std::string expected;  // after "FILE:LINE: "
   };
-  const std::string longTool = d.scratch(std::string(256, 't') + ".exe");
   const Case cases[] = {
       {"GuiInetPrt=5000\r\n", "GuiInetPrt: unknown key: zeb does not read it"},
       {"GuiInetPort=70000\r\n", "GuiInetPort: out of range 0 to 65535: the default 0 is used"},
@@ -80,11 +79,6 @@ TEST_F(Check, EachSettingProblemIsOneLineWithFileLineAndKey) {
       {"Kesp2Rexec=" + rules() + "\r\n",
        "Kesp2Rexec: '" + rules() + "' names no executable program (searched as a run searches)"},
       {"nothing here\r\n", "nothing here: not a key=value line: zeb does not read it"},
-      // Windows starts no program at a path of 260 characters or more.
-      {"VarnuName=" + longTool + "\r\n",
-       "VarnuName: '" + longTool +
-           (e2e::onWindows() ? "' is a path of 260 characters or more: Windows starts no program there"
-                             : "' names no executable program (searched as a run searches)")},
   };
   for (const Case& c : cases) {
     d.write(settings(), "[Options]\r\n" + c.lines);
