@@ -90,13 +90,11 @@ std::vector<std::string> candidates(const std::string& name, const std::string& 
                                       << "' holds a ':' after the drive: no file of a folder is named so\n";
     return {};
   }
-  // Windows' own start adds ".exe" to a name without an extension, a path
-  // included: "C:\my dir\rec prog" is "C:\my dir\rec prog.exe".
+  // A path is taken as given: the name may be the part of an unquoted
+  // "C:\Agent Tools\tool.exe" before its blank, and "C:\Agent.exe" must
+  // not run in its place.
+  if (holdsSeparator(name, style)) return {name};
   const bool addExe = style == windowsStyle && !hasExtension(name, style);
-  if (holdsSeparator(name, style)) {
-    if (addExe) return {name + ".exe", name};
-    return {name};
-  }
   const std::string file = addExe ? name + ".exe" : name;
   std::vector<std::string> paths;
   if (!ownFolder.empty()) paths.push_back(inFolder(ownFolder, file, style));

@@ -16,9 +16,9 @@
 // program's own folder first, then in each folder of PATH in order; an
 // entry of PATH that depends on the current folder ("." or "bin"; on POSIX
 // an empty one too) is skipped with a level-2 trace line, so the current
-// folder is never searched. On Windows a name without an extension, a path
-// included, is tried with ".exe" added first, as the system's own start
-// does (no other extension), and a drive ("C:tool") counts as a separator.
+// folder is never searched. On Windows ".exe" is added to a bare name
+// without an extension (no other extension), never to a path, and a drive
+// ("C:tool") counts as a separator.
 namespace programsearch {
 
 enum Style { posixStyle, windowsStyle };

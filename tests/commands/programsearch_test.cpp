@@ -24,19 +24,11 @@ struct SearchCase {
 
 TEST(ProgramSearchTest, CandidatesInOrder) {
   const SearchCase cases[] = {
-      // A path is taken as given, nothing searched; on Windows one without
-      // an extension is tried with ".exe" first, as the system's start does.
-      {"C:\\Agent", "C:\\zeb", "C:\\bin", windowsStyle, {"C:\\Agent.exe", "C:\\Agent"}},
-      {"C:\\my dir\\rec prog",
-       "C:\\zeb",
-       "C:\\bin",
-       windowsStyle,
-       {"C:\\my dir\\rec prog.exe", "C:\\my dir\\rec prog"}},
-      {"C:\\my.dir\\prog", "C:\\zeb", "C:\\bin", windowsStyle, {"C:\\my.dir\\prog.exe", "C:\\my.dir\\prog"}},
-      {"C:/kov/tool.exe", "C:\\zeb", "C:\\bin", windowsStyle, {"C:/kov/tool.exe"}},
-      {"C:\\kov\\tool.", "C:\\zeb", "C:\\bin", windowsStyle, {"C:\\kov\\tool."}},
+      // A path is taken exactly as given: nothing added, nothing searched.
+      {"C:\\Agent", "C:\\zeb", "C:\\bin", windowsStyle, {"C:\\Agent"}},
+      {"C:/kov/tool", "C:\\zeb", "C:\\bin", windowsStyle, {"C:/kov/tool"}},
       {"bin\\tool.cmd", "C:\\zeb", "C:\\bin", windowsStyle, {"bin\\tool.cmd"}},
-      {"C:tool", "C:\\zeb", "C:\\bin", windowsStyle, {"C:tool.exe", "C:tool"}},
+      {"C:tool", "C:\\zeb", "C:\\bin", windowsStyle, {"C:tool"}},
       {"/opt/kov/tool", "/usr/bin", "/bin", posixStyle, {"/opt/kov/tool"}},
       {"./tool", "/usr/bin", "/bin", posixStyle, {"./tool"}},
       // A bare name: this program's folder, then PATH; ".exe" only on

@@ -344,17 +344,6 @@ TEST(TCommandLocalCopyTest, AColonAfterTheDriveIsRefusedOnWindows) {
   }
 }
 
-// A program named without its extension, with a path: Windows' own start
-// adds ".exe", and so does the search (on Linux the file has no extension).
-TEST(TCommandLocalRunTest, ProgramPathWithoutExtension) {
-  TempDir dir;
-  const std::string named = dir.file("my dir/rec prog");
-  fs::create_directories(fs::path(named).parent_path());
-  fs::copy_file(testProgram("exitwith"), portable::program(named));
-  TraceFiles files;
-  expectResult(run<TCommandLocalRun>("\"" + named + "\" 3", "lrun"), statusFailure, 3);
-}
-
 // Windows starts no program at a path of 260 characters or more: the start
 // says so rather than "not found".
 TEST(TCommandLocalRunTest, ProgramPathPastMaxPath) {
