@@ -162,11 +162,27 @@ std::vector<std::string> ArgumentVector::elements() const {
 
 String CSynchProcess::shownCommandLine(const String& commandLine) {
   static const String passwordOption(" -p ");
-  int at = commandLine.indexOf(passwordOption);
-  if (at < 0) return commandLine;
-  String shown = commandLine.substring(0, at + passwordOption.length() - 1);
-  shown.append("********");
-  return shown;
+  String shown;
+  int from = 0;
+  for (;;) {
+    const int at = commandLine.indexOf(passwordOption, from);
+    if (at < 0) break;
+    const int word = at + passwordOption.length();
+    shown.append(commandLine.substring(from, word - 1)).append("********");
+    // The word ends at a blank or a tab outside double quotes; a quote after
+    // an odd number of backslashes is one of its characters.
+    int end = word;
+    bool quoted = false;
+    int backslashes = 0;
+    for (; end < commandLine.length(); ++end) {
+      const char16_t c = commandLine.charAt(end);
+      if (!quoted && (c == u' ' || c == u'\t')) break;
+      if (c == u'"' && backslashes % 2 == 0) quoted = !quoted;
+      backslashes = c == u'\\' ? backslashes + 1 : 0;
+    }
+    from = end;
+  }
+  return shown.append(commandLine.substring(from));
 }
 
 CSynchProcess::CSynchProcess(const String& programText, const String& argumentText)

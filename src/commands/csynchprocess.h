@@ -95,8 +95,8 @@ class CSynchProcess : public Object {
   // Runs "program arguments" and returns its exit code, or -1 when it could
   // not be started or its exit code could not be had. The child's standard
   // input is at its end from the start; its standard error is thrown away.
-  // In the trace and the message log everything after the first " -p " of
-  // the command line shows as asterisks.
+  // In the trace and the message log the word after each " -p " of the
+  // command line shows as asterisks (shownCommandLine).
   virtual int execApp();
   // The output lines of the last execApp (none after a negative exit code).
   // Owned by the runner; valid until the next execApp.
@@ -127,10 +127,10 @@ class CSynchProcess : public Object {
   static const int maxOutputLines = 10000;
   static const int maxOutputCharacters = 2 * 1024 * 1024;
 
-  // The command line as the trace and the message log show it: everything
-  // after the first " -p " (the agent password, always the last option) is
-  // replaced by eight asterisks, so neither the password nor its length
-  // appears.
+  // The command line as the trace and the message log show it: the word
+  // after each " -p " (an agent password; in double quotes when it has a
+  // blank) is replaced by eight asterisks, so neither the password nor its
+  // length appears; what follows it, a remote command among others, stays.
   static String shownCommandLine(const String& commandLine);
 
  private:

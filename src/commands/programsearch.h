@@ -2,6 +2,7 @@
 #ifndef COMMANDS_PROGRAMSEARCH_H
 #define COMMANDS_PROGRAMSEARCH_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -9,14 +10,15 @@
 // Plain string code, the same for both builds; the platform files only ask
 // the system which candidate exists and start it.
 //
-// A name that holds a path separator is used exactly as given: no search and
-// nothing added, so "C:\Agent Tools\tool.exe" split at its blank names
-// "C:\Agent", which is no program, and never "C:\Agent.exe". A bare name is
-// looked for in this program's own folder first, then in each folder of
-// PATH in order; the current folder only where PATH names it (on POSIX an
-// empty entry of PATH means it, as for execvp). On Windows ".exe" is added to
-// a bare name without an extension, and a drive ("C:tool") counts as a
-// separator.
+// A name that holds a path separator is used as given: no search, so
+// "C:\Agent Tools\tool.exe" split at its blank names "C:\Agent", which is
+// no program, and never "C:\Agent.exe". A bare name is looked for in this
+// program's own folder first, then in each folder of PATH in order; an
+// entry of PATH that depends on the current folder ("." or "bin"; on POSIX
+// an empty one too) is skipped with a level-2 trace line, so the current
+// folder is never searched. On Windows ".exe" is added to a bare name
+// without an extension (no other extension), never to a path, and a drive
+// ("C:tool") counts as a separator.
 namespace programsearch {
 
 enum Style { posixStyle, windowsStyle };
@@ -26,6 +28,11 @@ enum Style { posixStyle, windowsStyle };
 // value. Empty for an empty name.
 std::vector<std::string> candidates(const std::string& name, const std::string& ownFolder,
                                     const std::string& searchPath, Style style);
+
+// Whether Windows can start a program at this path: it cannot at 260
+// characters or more (MAX_PATH), whatever the form. Always on POSIX.
+bool startableLength(const std::string& path, Style style);
+const size_t maximumWindowsProgramPath = 259;
 
 // The folder part of an executable's full path ("" when it has none).
 std::string folderOf(const std::string& path, Style style);

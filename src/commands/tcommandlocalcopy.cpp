@@ -6,6 +6,7 @@
 #include "rado/jfile.h"
 #include "rado/jinputstream.h"
 #include "rado/joutputstream.h"
+#include "rado/jpathrules.h"
 #include "rado/platform_fd.h"
 #include "rado/trace.h"
 
@@ -26,7 +27,24 @@ TCommandResult TCommandLocalCopy::doExecute() {
   }
   const String& source = args.getArg(0);
   const String& target = args.getArg(1);
+  // On Windows "f.txt:ads" is a stream of f.txt, and other names with a ':'
+  // are no file at all.
+  for (const String* path : {&source, &target}) {
+    if (!pathrules::hasStreamColon(*path, pathrules::hostRules())) continue;
+    trace.setLevel(Trace::levelError) << "'" << *path
+                                      << "' holds a ':' after the drive: no file of a folder is named so\n";
+    result.status = statusFailure;
+    return result;
+  }
   File targetFile(target);
+  // A device ("NUL", "com1.txt", /dev/null) takes the bytes and keeps no
+  // file: the copy would seem done.
+  if (pathrules::namesDevice(target, pathrules::hostRules()) ||
+      (targetFile.exists() && !targetFile.isFile() && !targetFile.isDirectory())) {
+    trace.setLevel(Trace::levelError) << "target '" << target << "' is no disk file\n";
+    result.status = statusFailure;
+    return result;
+  }
   String parent = targetFile.getParent();
   // The folder may exist already; one that cannot be made fails the
   // target's creation below, with the reason.

@@ -169,7 +169,11 @@ std::string batchArgument(const std::string& argument) {
 }  // namespace
 
 bool isBatchFile(const std::string& program) {
-  return endsWithIgnoringCase(program, ".bat") || endsWithIgnoringCase(program, ".cmd");
+  // Windows drops a name's trailing dots and blanks: "setup.cmd." and
+  // "kesp.cmd " are batch files to it.
+  const size_t end = program.find_last_not_of(". ");
+  const std::string name = end == std::string::npos ? std::string() : program.substr(0, end + 1);
+  return endsWithIgnoringCase(name, ".bat") || endsWithIgnoringCase(name, ".cmd");
 }
 
 bool batchCommandLine(const std::string& cmdPath, const std::string& script, const std::vector<std::string>& args,
@@ -199,6 +203,10 @@ bool batchCommandLine(const std::string& cmdPath, const std::string& script, con
     }
   }
   text += '"';
+  if (text.size() > maximumCmdLine) {
+    *refusal = "command line too long";
+    return false;
+  }
   *line = text;
   return true;
 }

@@ -40,7 +40,8 @@ std::string quoteArgument(const std::string& argument);
 bool joinCommandLine(const std::vector<std::string>& args, std::string* line);
 
 // Whether the program is a batch file (its name ends in ".bat" or ".cmd", in
-// any case), which only cmd.exe can run.
+// any case, once the trailing dots and blanks that Windows drops are
+// dropped), which only cmd.exe can run.
 bool isBatchFile(const std::string& program);
 
 // The command line that has cmd.exe (the path cmdPath) run the batch file
@@ -63,9 +64,14 @@ bool isBatchFile(const std::string& program);
 //
 // False, with the reason in *refusal, when no such line can be written: an
 // argument holds a line feed, a carriage return or a NUL byte (cmd ends its
-// command there), or the script's path holds a "%" or a double quote.
+// command there), the script's path holds a "%" or a double quote, or the
+// line would pass maximumCmdLine characters ("command line too long": cmd.exe
+// refuses such a line without running anything and ends with 1).
 bool batchCommandLine(const std::string& cmdPath, const std::string& script, const std::vector<std::string>& args,
                       std::string* line, std::string* refusal);
+
+// The longest command line cmd.exe takes.
+const size_t maximumCmdLine = 8191;
 
 }  // namespace windowscommandline
 

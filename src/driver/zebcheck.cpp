@@ -8,8 +8,10 @@
 
 #include "commands/csynchprocess.h"
 #include "commands/platform_process.h"
+#include "commands/programsearch.h"
 #include "driver/zebsettings.h"
 #include "rado/jfile.h"
+#include "rado/jpathrules.h"
 #include "rado/jrandomaccessfile.h"
 #include "rado/platform_env.h"
 #include "rado/platform_error.h"
@@ -298,8 +300,15 @@ int checkInstallation(std::string* output) {
     const std::string tool = valueOf(key, "", &line);
     // One program, as a run takes it: blanks belong to the path, double
     // quotes around it are dropped.
-    if (!tool.empty() &&
-        !platform::findsProgramFile(ArgumentVector::programElement(String(tool.c_str())).toMultiByte())) {
+    if (tool.empty()) continue;
+    const std::string program = ArgumentVector::programElement(String(tool.c_str())).toMultiByte();
+    const programsearch::Style style = pathrules::hostRules() == pathrules::windowsRules
+                                           ? programsearch::windowsStyle
+                                           : programsearch::posixStyle;
+    if (!programsearch::startableLength(program, style)) {
+      report.add(settingsPath, line, key,
+                 "'" + tool + "' is a path of 260 characters or more: Windows starts no program there");
+    } else if (!platform::findsProgramFile(program)) {
       report.add(settingsPath, line, key,
                  "'" + tool + "' names no executable program (searched as a run searches)");
     }

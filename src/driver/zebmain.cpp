@@ -21,6 +21,7 @@
 #include "prep/zebexpand.h"
 #include "rado/jarray.h"
 #include "rado/jfile.h"
+#include "rado/jpathrules.h"
 #include "rado/jprintwriter.h"
 #include "rado/platform_error.h"
 #include "rado/platform_fd.h"
@@ -58,12 +59,15 @@ void removeDataFile(Trace& trace, const File& dataFile);
 // empty String. Files of one base share the data file (credentials
 // included), so a second submission under that name would hand its own
 // credentials to the waiting one's callbacks, and the first file to finish
-// would remove the data file the other still needs.
+// would remove the data file the other still needs. Bases are compared as
+// the file system compares the data files' names: on Windows "VJOB" and
+// "Vjob." are the data file of "Vjob".
 String unfinishedFileOf(const String& directory, const String& base) {
   const StringArray names = File(directory).list();
   for (int i = 0; i < names.length(); ++i) {
     const TRequestFileName name(names[i]);
-    if (name.getBase() != base || name.getFileName() != names[i] || !isCommandName(name.getPhase())) continue;
+    const bool sameBase = pathrules::sameName(name.getBase(), base, pathrules::hostRules());
+    if (!sameBase || name.getFileName() != names[i] || !isCommandName(name.getPhase())) continue;
     const File file(File(directory), names[i]);
     if (file.isFile()) return file.getPath();
   }
@@ -124,6 +128,27 @@ bool keepLeftover(Trace& trace, const TRequestFileName& requestFileName, TReques
   return true;
 }
 
+// A data file that no waiting request file of its base owns (refuseUnfinished
+// saw none) was left by a finished one whose removal failed. Credentials
+// that this submission brings replace its own: they would otherwise stay,
+// since entries already there are kept.
+void replaceLeftoverCredentials(Trace& trace, const File& dataFile) {
+  if (!dataFile.isFile()) return;
+  TProfile profile(dataFile, TProfile::accessOwnerOnly);
+  bool removed = false;
+  for (const FamilyCredential* c : familyCredentials()) {
+    if (readVariable(c->variable) == nullptr || !profile.hasKey("env", c->variable)) continue;
+    removed |= profile.removeKey("env", c->variable) >= 0;
+  }
+  if (!removed) return;
+  trace.setLevel(Trace::levelWarning) << "the request data file '" << dataFile.getPath()
+                                      << "' was left by a finished request file: its credentials are replaced\n";
+  if (profile.save() < 0) {
+    trace.setLevel(Trace::levelError) << "cannot save request data file '" << dataFile.getPath()
+                                      << "': " << profile.saveFailure().text().c_str() << "\n";
+  }
+}
+
 // Expands the file that the GUI submitted into the request file and removes
 // the submitted one. Returns 0, or -1 when the submission is refused or the
 // expansion failed.
@@ -142,6 +167,28 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TReque
   if (requestFileName.getBase().length() == 0) {
     trace.setLevel(Trace::levelFatal) << "the request file name '" << submittedFile.getName()
                                       << "' has no base name\n";
+    logMessage(msg::ZEB0006);
+    return -1;
+  }
+  // Windows drops a name's trailing dots and blanks: such a base would share
+  // its data file with the base without them. No such file is made there.
+  if (pathrules::endsWithDotOrBlank(requestFileName.getBase())) {
+    trace.setLevel(Trace::levelFatal) << "the request file name '" << submittedFile.getName()
+                                      << "' has a base name that ends with a dot or a blank\n";
+    logMessage(msg::ZEB0006);
+    return -1;
+  }
+  // "NUL" or "com1": its data file and expanded file would be a device.
+  if (pathrules::namesDevice(requestFileName.getBase(), pathrules::hostRules())) {
+    trace.setLevel(Trace::levelError) << "the request file name '" << submittedFile.getName()
+                                      << "' has a base name that is a device's: no disk file\n";
+    logMessage(msg::ZEB0006);
+    return -1;
+  }
+  // On Windows a ":" after the drive names a stream of a file.
+  if (pathrules::hasStreamColon(submitted, pathrules::hostRules())) {
+    trace.setLevel(Trace::levelError) << "the request file name '" << submitted
+                                      << "' holds a ':' after the drive: no file of a folder is named so\n";
     logMessage(msg::ZEB0006);
     return -1;
   }
@@ -174,6 +221,7 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TReque
 
   const File dataFile(File(File(RunState::requestDirectory), u"temp"), requestFileName.getBase());
   const bool dataFileExisted = dataFile.exists();
+  replaceLeftoverCredentials(trace, dataFile);
   initializeEnvironment(File(RunState::requestDirectory), requestFileName);
 
   if (expandGuiRequest(submitted.chars(), RunState::ruleFile.chars(), RunState::requestDirectory.chars(),
@@ -201,7 +249,10 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TReque
 // stays keeps the agent password on the disk: the operator is told, but the
 // run's outcome stays.
 void removeDataFile(Trace& trace, const File& dataFile) {
-  const platform::Result removed = dataFile.deleteFile();
+  // A virus scanner or an indexer may hold it for a moment, as it may the
+  // request file.
+  const platform::Result removed =
+      retryWhileHeld(RunState::lockWaitSeconds, [&] { return dataFile.deleteFile(); });
   // Most runs never made one.
   if (!removed && dataFile.exists()) {
     trace.setLevel(Trace::levelError) << "cannot remove the request data file: " << removed.text().c_str() << "\n";

@@ -24,11 +24,17 @@ void putAssignment(const char* name, const String& value) {
 // The credentials are kept for the termination runs as lines
 // "VARIABLE = value" of the request data file, which is read a line read at
 // a time: a value that would not fit one line, or that holds a line end,
-// would make the data file unreadable or add lines of its own.
+// would make the data file unreadable or add lines of its own. Its reading
+// trims a value, so one that begins or ends with a blank (or a tab) would
+// reach the callbacks without it: another password than the submission's.
 bool fitsDataFileLine(Trace& trace, const char* what, const char* key, const String& value) {
   const int lineBytes = static_cast<int>(std::strlen(key)) + 3 + value.length() + 2;
   const char* problem = nullptr;
   if (lineBytes > RandomAccessFile::maxLineBytes) problem = "is too long";
+  if (value.length() > 0 &&
+      (String::isTrimmable(value.charAt(0)) || String::isTrimmable(value.charAt(value.length() - 1)))) {
+    problem = "begins or ends with a blank";
+  }
   if (value.indexOf(u'\r') >= 0 || value.indexOf(u'\n') >= 0) problem = "holds a line end";
   if (problem == nullptr) return true;
   trace.setLevel(Trace::levelFatal) << "the " << what << " given " << problem << " (" << value.length()

@@ -9,6 +9,7 @@
 #include "driver/zebrunstate.h"
 #include "rado/jarray.h"
 #include "rado/jinteger.h"
+#include "rado/jpathrules.h"
 #include "rado/platform_env.h"
 #include "rado/platform_fs.h"
 #include "rado/platform_time.h"
@@ -31,6 +32,9 @@ bool WildcardFilter::matches(const String& mask, const String& name) {
   // Where the mask resumes after the last "*", and where in the name that
   // "*" currently stops; on a mismatch the "*" swallows one more character.
   int resumeMask = -1;
+  // The file system's comparison: "Kjob#SRV01#7#send" is the file a mask of
+  // "srv01" finds on Windows.
+  const pathrules::Rules rules = pathrules::hostRules();
   int resumeName = 0;
   while (n < nameLength) {
     if (m < maskLength && mask.charAt(m) == u'*') {
@@ -38,7 +42,8 @@ bool WildcardFilter::matches(const String& mask, const String& name) {
       if (m == maskLength) return true;
       resumeMask = m;
       resumeName = n;
-    } else if (m < maskLength && (mask.charAt(m) == u'?' || mask.charAt(m) == name.charAt(n))) {
+    } else if (m < maskLength &&
+               (mask.charAt(m) == u'?' || pathrules::sameCharacter(mask.charAt(m), name.charAt(n), rules))) {
       ++m;
       ++n;
     } else if (resumeMask >= 0) {

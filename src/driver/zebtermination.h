@@ -12,7 +12,8 @@ class Trace;
 
 // Accepts the directory entries whose whole name matches a mask in which "?"
 // stands for exactly one character and "*" for any run of characters,
-// including none. Every other character stands for itself, case included.
+// including none. Every other character stands for itself as the file
+// system compares names: case included on POSIX, without it on Windows.
 class WildcardFilter : public FilenameFilter {
  public:
   explicit WildcardFilter(const String& mask);

@@ -248,7 +248,19 @@ TEST(ArgumentVectorTest, ElementsAndTheLineShownForThem) {
        },
        {"kesp", "ls", "-p", "two words"},
        "kesp ls -p ********"},
-      {"the first \" -p \" hides the rest, even inside a user's name",
+      {"only the password's word is hidden: a remote command after it stays",
+       [] {
+         return ArgumentVector(String(u"rexec"))
+             .add(String(u"-l"))
+             .add(String(u"u"))
+             .add(String(u"-p"))
+             .add(String(u"se cr\"et"))
+             .add(String(u"kesp"))
+             .add(String(u"ls"));
+       },
+       {"rexec", "-l", "u", "-p", "se cr\"et", "kesp", "ls"},
+       "rexec -l u -p ******** kesp ls"},
+      {"a \" -p \" inside a user's name hides the rest: its quotes are out of step",
        [] {
          return ArgumentVector(String(u"kesp"))
              .add(String(u"-u"))

@@ -4,12 +4,15 @@
 #include <cerrno>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "commands/tcommandlocalcopy.h"
 #include "commands/tcommandlocaldelete.h"
 #include "commands/tcommandlocalrun.h"
 #include "commands/testprograms.h"
+#include "support/fifo.h"
 #include "support/portable.h"
 #include "support/printers.h"
 #include "support/tempdir.h"
@@ -262,8 +265,13 @@ TEST(TCommandLocalCopyTest, FailuresAreReportedAndLeaveTheTargetAlone) {
        "[E] TCommandLocalCopy::doExecute()  cannot create target file '" + dir.file("a directory") +
            "': " + portable::reason(EISDIR, 5) + "\r\n"},
       {source + " " + target + "/below", "cannot create target file"},  // a file is in the way
-      {source + " /dev/full", "[E] TCommandLocalCopy::doExecute()  cannot write target file '/dev/full': " +
-                                  portable::reason(ENOSPC, 112) + "\r\n"},
+      // A device is refused before anything is written to it. Wine shows
+      // the Unix /dev/full to a Windows program as a plain file that is full.
+      {source + " /dev/full", portable::windows ? "[E] TCommandLocalCopy::doExecute()  cannot write target file "
+                                                  "'/dev/full': " +
+                                                      portable::reason(ENOSPC, 112) + "\r\n"
+                                                : "[E] TCommandLocalCopy::doExecute()  target '/dev/full' is no "
+                                                  "disk file\r\n"},
       // The same file under two names: copying would empty it.
       {source + " " + dir.path() + "/./source", "source and target are the same file '" + source + "'"},
       {source + " " + dir.file("hardlink"), "source and target are the same file '" + source + "'"},
@@ -280,3 +288,112 @@ TEST(TCommandLocalCopyTest, FailuresAreReportedAndLeaveTheTargetAlone) {
 }
 
 }  // namespace
+
+// The root stays when ".." is applied to it: the file named under the root
+// goes, and nothing of the current folder.
+TEST(TCommandLocalDeleteTest, DotDotAtTheRootStaysThere) {
+  TempDir dir;
+  TempDir current;
+  const std::string victim = dir.write("victim", "1");
+  const std::string inCurrent = current.write("victim", "1");
+  const std::string path = dir.file("victim");
+  const size_t root = portable::windows ? 3 : 1;  // "C:\" or "/"
+  const std::string climbing = path.substr(0, root) + ".." + portable::separator + path.substr(root);
+  const std::string previous = portable::currentDirectory();
+  ASSERT_EQ(portable::changeDirectory(current.path().c_str()), 0);
+  // Where the test's own folder is named so that it climbs to the current
+  // folder, the relative remainder would name the decoy there.
+  fs::create_directories(current.file(path.substr(root, path.size() - root - 7)));
+  std::ofstream(current.file(path.substr(root))) << "decoy";
+  TraceFiles files;
+  expectResult(run<TCommandLocalDelete>(climbing, "ldel"), statusSuccess, 0);
+  EXPECT_EQ(portable::changeDirectory(previous.c_str()), 0);
+  EXPECT_FALSE(fs::exists(victim)) << files.trace();
+  EXPECT_TRUE(fs::exists(inCurrent));
+  EXPECT_TRUE(fs::exists(current.file(path.substr(root))));
+}
+
+// A ":" after the drive names an alternate stream on Windows: "lcpy" and
+// "ldel" refuse such a path with an [E] line and fail before they touch a
+// file. On Linux ":" is a name's character like any other.
+TEST(TCommandLocalCopyTest, AColonAfterTheDriveIsRefusedOnWindows) {
+  TempDir dir;
+  const std::string source = dir.write("s.txt", "data");
+  const std::string target = dir.write("f.txt", "old");
+  const struct {
+    bool copy;
+    std::string parameters;
+  } cases[] = {
+      {true, source + " " + target + ":ads"},
+      {true, source + ":ads " + target},
+      {false, target + ":ads"},
+  };
+  for (const auto& c : cases) {
+    TraceFiles files;
+    const TCommandResult r =
+        c.copy ? run<TCommandLocalCopy>(c.parameters, "lcpy") : run<TCommandLocalDelete>(c.parameters, "ldel");
+    const bool refused =
+        files.trace().find("' holds a ':' after the drive: no file of a folder is named so\r\n") !=
+        std::string::npos;
+    EXPECT_EQ(refused, portable::windows) << c.parameters << "\n" << files.trace();
+    if (portable::windows) {
+      EXPECT_EQ(r.status, statusFailure) << c.parameters;
+      EXPECT_NE(files.trace().find("[E] "), std::string::npos);
+      EXPECT_EQ(TempDir::read(target), "old");
+    }
+  }
+}
+
+// Windows starts no program at a path of 260 characters or more: the start
+// says so rather than "not found".
+TEST(TCommandLocalRunTest, ProgramPathPastMaxPath) {
+  TempDir dir;
+  const std::string named = portable::program(dir.file(std::string(120, 'd') + "/" + std::string(150, 'p')));
+  fs::create_directories(fs::path(named).parent_path());
+  fs::copy_file(testProgram("exitwith"), named);
+  ASSERT_GE(named.size(), 260u);
+  TraceFiles files;
+  const TCommandResult r = run<TCommandLocalRun>("\"" + named + "\" 3", "lrun");
+  if (portable::windows) {
+    expectResult(r, statusError, -1);
+    EXPECT_NE(files.log().find("' could not be started: path too long\r\n"), std::string::npos) << files.log();
+  } else {
+    expectResult(r, statusFailure, 3);
+  }
+}
+
+// A device takes the bytes and keeps no file: a copy into one, or a delete
+// of one, fails with an [E] line, as a device as the source does.
+TEST(TCommandLocalCopyTest, ADeviceIsNoTarget) {
+  TempDir dir;
+  const std::string source = dir.write("s.txt", "data");
+  std::vector<std::string> targets = {"/dev/null"};
+  if (portable::windows) targets = {"NUL", "nul.txt", "COM1", "aux.log", dir.file("con.txt")};
+  for (const std::string& target : targets) {
+    TraceFiles files;
+    expectResult(run<TCommandLocalCopy>(source + " " + target, "lcpy"), statusFailure, -1);
+    EXPECT_NE(
+        files.trace().find("[E] TCommandLocalCopy::doExecute()  target '" + target + "' is no disk file\r\n"),
+        std::string::npos)
+        << target << "\n"
+        << files.trace();
+  }
+}
+
+TEST(TCommandLocalDeleteTest, ADeviceIsNotDeleted) {
+  TempDir dir;
+  std::string target = "NUL";
+#ifndef _WIN32
+  // A FIFO of the test's own stands for a device node here.
+  target = dir.file("fifo");
+  ASSERT_TRUE(makeFifo(target));
+#endif
+  TraceFiles files;
+  expectResult(run<TCommandLocalDelete>(target, "ldel"), statusFailure, -1);
+  EXPECT_NE(files.trace().find("[E] TCommandLocalDelete::doExecute()  '" + target + "' is no disk file\r\n"),
+            std::string::npos)
+      << files.trace();
+  if (!portable::windows) {
+    EXPECT_TRUE(fs::exists(fs::symlink_status(target)));
+  }
+}

@@ -99,9 +99,10 @@ TEST(WindowsCommandLineTest, RefusesWhatNoLineCanCarry) {
 }
 
 TEST(WindowsCommandLineTest, BatchFilesAreTheirNamesInAnyCase) {
-  for (const char* name : {"C:\\kov\\tool.cmd", "tool.BAT", "x.Cmd"})
-    EXPECT_TRUE(windowscommandline::isBatchFile(name));
-  for (const char* name : {"tool.exe", "tool.cmdx", "cmd", "C:\\a.bat\\tool.exe", ".ba"}) {
+  // Windows drops trailing dots and blanks before it looks at the extension.
+  for (const char* name : {"C:\\kov\\tool.cmd", "tool.BAT", "x.Cmd", "setup.cmd.", "kesp.cmd ", "x.bat. .."})
+    EXPECT_TRUE(windowscommandline::isBatchFile(name)) << name;
+  for (const char* name : {"tool.exe", "tool.cmdx", "cmd", "C:\\a.bat\\tool.exe", ".ba", "tool.cmd.x", ". ", ""}) {
     EXPECT_FALSE(windowscommandline::isBatchFile(name)) << name;
   }
 }
@@ -149,12 +150,29 @@ TEST(WindowsCommandLineTest, BatchFileRefusesWhatCmdCannotCarry) {
       {"C:\\kov\\tool.cmd", {"a\rb"}},
       {"C:\\kov\\tool.cmd", {std::string("a\0b", 3)}},
       {"C:\\%KOV%\\tool.cmd", {"ok"}},
+      // Each "%" is written 8 characters long: 1024 of them pass cmd.exe's
+      // 8191 characters.
+      {"C:\\kov\\tool.cmd", {std::string(1024, '%')}},
   };
   for (const auto& c : cases) {
     std::string line = "unchanged", refusal;
     EXPECT_FALSE(windowscommandline::batchCommandLine("cmd.exe", c.script, c.args, &line, &refusal)) << c.script;
     EXPECT_EQ(line, "unchanged");
     EXPECT_FALSE(refusal.empty());
+  }
+}
+
+// cmd.exe refuses a line past 8191 characters and runs nothing: such a line
+// is refused before the start, and one at the limit is written.
+TEST(WindowsCommandLineTest, BatchFileLineStaysWithinCmdsLimit) {
+  const std::string head = "\"cmd.exe\" /d /v:off /s /c \"\"t.cmd\" ";
+  for (size_t length : {windowscommandline::maximumCmdLine, windowscommandline::maximumCmdLine + 1}) {
+    std::string line, refusal;
+    const bool written = windowscommandline::batchCommandLine(
+        "cmd.exe", "t.cmd", {std::string(length - head.size() - 1, 'a')}, &line, &refusal);
+    EXPECT_EQ(written, length == windowscommandline::maximumCmdLine) << length;
+    EXPECT_EQ(written ? line.size() : 0u, written ? length : 0u);
+    EXPECT_EQ(refusal, written ? "" : "command line too long");
   }
 }
 

@@ -303,6 +303,13 @@ TEST_F(ZebInputTest, UserOrPasswordTooLongForTheDataFileIsAnOptionError) {
       {"password of 1012 characters", {"/P", std::string(1012, 'p')}, true},
       {"user of 1012 characters", {"/U", std::string(1012, 'u')}, true},
       {"password with a line end", {"/P", "se\ncret"}, true},
+      // Reading the data file trims a value: its blanks at either end would
+      // not reach the callbacks.
+      {"password with a leading blank", {"/P", " secret"}, true},
+      {"password with a trailing blank", {"/P", "secret "}, true},
+      {"user with a trailing tab", {"/U", "alice\t"}, true},
+      {"user with a leading blank", {"/U", " alice"}, true},
+      {"password with a blank inside", {"/P", "se cret"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -362,6 +369,26 @@ TEST_F(ZebInputTest, ByteOrderMarksAreSkipped) {
     EXPECT_NE(TempDir::read(traceDir + "/zeblog.txt").find("ZEB0011"), std::string::npos) << "zeb.ini was read";
     std::filesystem::remove(requests + "/Vjob#none#0#ready");
   }
+}
+
+// A data file left by a finished request file (its removal failed): the
+// credentials a new submission brings replace the old ones, which the
+// request would otherwise have run with.
+TEST_F(ZebInputTest, LeftoverDataFileTakesTheNewCredentials) {
+  std::filesystem::create_directories(requests + "/temp");
+  const std::string envFile = dir.file("env");
+  const std::string dataFile =
+      dir.write("kov/topology/t1/requests/temp/Vjob",
+                "[env]\r\nWYVUSER = alice\r\nWYVPASS = old\r\nRECORD_ARGS_ENV_FILE = " + envFile + "\r\n");
+  const std::string gui =
+      dir.write("kov/topology/t1/requests/Vjob", "run " + simtest::testProgram("record_args") + "\r\n");
+
+  EXPECT_EQ(zeb({"/U", "bob", "/P", "new", "/REQUEST", gui}).status, 0);
+
+  const std::string environment = TempDir::read(envFile);
+  EXPECT_NE(environment.find("WYVUSER=bob\n"), std::string::npos) << environment;
+  EXPECT_NE(environment.find("WYVPASS=new\n"), std::string::npos) << environment;
+  EXPECT_EQ(environment.find("alice"), std::string::npos) << environment;
 }
 
 // Submitting Vjob1 again after the first one finished: the second run's

@@ -505,6 +505,9 @@ TEST_F(ZebProgramTest, SubmissionRefusesNamesItCannotOwn) {
       {"a name of separators only", "##", "", "ZEB0006"},
       {"a link under the expanded name", "Vjob", outside, "ZEB0006"},
       {"a dangling link under the expanded name", "Vjob", dir.file("nowhere.txt"), "ZEB0006"},
+      // Windows drops trailing dots and blanks: "Vjob." would be "Vjob".
+      {"a base that ends with a dot", "Vjob.", "", "ZEB0006"},
+      {"a base that ends with a blank", "Vjob ", "", "ZEB0006"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.submittedName);

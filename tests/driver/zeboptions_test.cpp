@@ -94,6 +94,9 @@ TEST_F(OptionsTest, Failures) {
        "missing request file name",
        "ZEB0002 [F] The /REQUEST option on the command line is not followed by the name of the request file"},
       {{"/REQUEST", missing.c_str()}, "request file seems not readable", nullptr},
+      // The data file would not give these back with their blanks.
+      {{"/P", " pw"}, "the user password given begins or ends with a blank (3 characters)", nullptr},
+      {{"/U", "al "}, "the user name given begins or ends with a blank (3 characters)", nullptr},
   };
   for (const Failure& c : cases) {
     std::string before = log();

@@ -36,7 +36,8 @@ TEST(WildcardFilterTest, MatchesTheWholeName) {
       {u"", u"", true},
       {u"", u"a", false},
       {u"abc", u"abc", true},
-      {u"abc", u"ABC", false},
+      // Names compared as the file system compares them.
+      {u"abc", u"ABC", portable::windows},
       {u"abc", u"ab", false},
       {u"ab", u"abc", false},
       {u"?", u"a", true},
@@ -58,7 +59,7 @@ TEST(WildcardFilterTest, MatchesTheWholeName) {
       {u"*ab", u"aaab", true},
       {u"*#SRV01#42#*", u"job1#SRV01#42#send", true},
       {u"*#SRV01#42#*", u"job1#SRV01#420#send", false},
-      {u"*#SRV01#42#*", u"job1#srv01#42#send", false},
+      {u"*#SRV01#42#*", u"job1#srv01#42#send", portable::windows},
       {u"*#SRV01#42#*", u"temp", false},
       {u"*#S?V*#42#*", u"job1#SRV01#42#send", true},
   };
@@ -149,7 +150,8 @@ TEST_F(TerminationTest, FindsTheOneWaitingFile) {
       // The mask is built from the number.
       {u"$kesp2$", u"SRV01", u"0042", "job1#SRV01#42#send", "ksp2_srv01", nullptr},
       // Only the folder is lower-cased; the mask keeps the server as given.
-      {u"$kesp2$", u"srv01", u"42", nullptr, "ksp2_srv01", "ZEB0007"},
+      // Windows compares names without letter case, as its file system does.
+      {u"$kesp2$", u"srv01", u"42", portable::windows ? "job1#SRV01#42#send" : nullptr, "ksp2_srv01", "ZEB0007"},
       {u"$kesp2$", u"SRV01", u"43", nullptr, "ksp2_srv01", "ZEB0007"},
       {u"$kesp2$", u"SRV02", u"7", nullptr, "ksp2_srv02", "ZEB0008"},
       {u"$kesp2$", u"SRV03", u"42", nullptr, "ksp2_srv03", "ZEB0007"},

@@ -54,8 +54,8 @@ ArgumentVector TAgentVarnu::toolCall() { return ArgumentVector(state().toolName)
 
 void TAgentVarnu::addCredentials(ArgumentVector& call) {
   if (state().user.length() > 0) call.add(String("-u")).add(state().user);
-  // Last, and whole however many words it has: the shown command line hides
-  // everything from the first " -p " on, which is then only the password.
+  // Last, and one element however many words it has: the shown command line
+  // hides the word after " -p ", which the quoting makes the whole password.
   if (state().password.length() > 0) call.add(String("-p")).add(state().password);
 }
 
@@ -67,7 +67,13 @@ int TAgentVarnu::runTool(const ArgumentVector& call, StringArray& output) {
 }
 
 String TAgentVarnu::maskPassword(const String& commandLine) {
-  return CSynchProcess::shownCommandLine(commandLine);
+  // The password is the last option of a Varnu call: everything after it
+  // goes, whatever its quoting.
+  static const String passwordOption(" -p ");
+  const int at = commandLine.indexOf(passwordOption);
+  if (at < 0) return commandLine;
+  String shown = commandLine.substring(0, at + passwordOption.length() - 1);
+  return shown.append("********");
 }
 
 String TAgentVarnu::getServerName() {

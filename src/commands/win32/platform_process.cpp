@@ -116,10 +116,16 @@ bool isFile(const std::string& path) {
 }
 
 // The program's path, searched as programsearch says; "" when there is none.
-std::string findProgram(const std::string& name) {
+// *tooLong tells whether a candidate was left out for its length: Windows
+// starts no program at a path of MAX_PATH characters or more.
+std::string findProgram(const std::string& name, bool* tooLong = nullptr) {
   const char* path = std::getenv("PATH");
   for (const std::string& candidate :
        programsearch::candidates(name, ownFolder(), path != nullptr ? path : "", programsearch::windowsStyle)) {
+    if (!programsearch::startableLength(candidate, programsearch::windowsStyle)) {
+      if (tooLong != nullptr) *tooLong = true;
+      continue;
+    }
     if (isFile(candidate)) return candidate;
   }
   return "";
@@ -194,7 +200,13 @@ ProcessHandle startProcess(const std::vector<std::string>& args, const char* env
   // unquoted for "C:\Agent.exe" and look in the current folder. The
   // arguments are joined into the one command line Windows hands a child
   // here, and only here.
-  std::string application = findProgram(args[0]);
+  bool tooLong = false;
+  std::string application = findProgram(args[0], &tooLong);
+  if (application.empty() && tooLong) {
+    recordWin32Error(ERROR_FILENAME_EXCED_RANGE);
+    lastStart = Result::failure(ERROR_FILENAME_EXCED_RANGE, "path too long");
+    return noHandle;
+  }
   if (application.empty()) return notStarted(ERROR_FILE_NOT_FOUND);
   std::string written;
   if (windowscommandline::isBatchFile(application)) {
