@@ -184,42 +184,55 @@ int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray
             << "the agent's server name '" << result.serverName << "' cannot be part of a file name\n";
         result.status = statusError;
       }
-      switch (result.status) {
-        case statusError:
-          trace.setLevel(Trace::levelFatal) << "error executing command, forcing 'Quit' action\n";
-          logMessage(msg::ZEB0023);
-          actionDue = true;
-          action = u'Q';
-          break;
-        case statusSuccess:
-          trace << "command executed successfully, returned status is *success*\n";
-          if (!synchronous && !resuming) {
-            trace << "command is asynchronous, leaving 'wait' status until termination procedure call\n";
-            request.setSequenceNumber(result.sequenceNumber);
-            requestFile.writeRequest(request);
-            outcome = outcomeWaiting;
-            requestFileName.setServerName(result.serverName);
-            requestFileName.setSequenceNumber(result.sequenceNumber);
-            requestFileName.setPhase(command->getName());
-          } else {
-            trace << "command is synchronous, success action will be processed\n";
-            logMessage(msg::ZEB0028);
+      // The agent's callback names the request by its sequence number: an
+      // answer without a usable one leaves a request that no callback can
+      // complete. The agent may have taken the request, so it failed.
+      const bool unmatchable =
+          result.status == statusSuccess && !synchronous && !resuming && result.sequenceNumber <= 0;
+      if (unmatchable) {
+        trace.setLevel(Trace::levelError) << "the agent's answer has no positive decimal sequence number (read as "
+                                          << result.sequenceNumber << "), no callback can match the request\n";
+        logMessage(msg::ZEB0023);
+        actionDue = true;
+        action = request.getFailureAction();
+      } else {
+        switch (result.status) {
+          case statusError:
+            trace.setLevel(Trace::levelFatal) << "error executing command, forcing 'Quit' action\n";
+            logMessage(msg::ZEB0023);
             actionDue = true;
-            action = request.getSuccessAction();
-          }
-          break;
-        case statusFailure:
-          trace << "command executed successfully, returned status is *failure*\n";
-          logMessage(msg::ZEB0030);
-          actionDue = true;
-          action = request.getFailureAction();
-          break;
-        default:
-          trace.setLevel(Trace::levelFatal) << "internal error: unexpected result code\n";
-          logMessage(msg::ZEB0031);
-          actionDue = true;
-          action = u'Q';
-          break;
+            action = u'Q';
+            break;
+          case statusSuccess:
+            trace << "command executed successfully, returned status is *success*\n";
+            if (!synchronous && !resuming) {
+              trace << "command is asynchronous, leaving 'wait' status until termination procedure call\n";
+              request.setSequenceNumber(result.sequenceNumber);
+              requestFile.writeRequest(request);
+              outcome = outcomeWaiting;
+              requestFileName.setServerName(result.serverName);
+              requestFileName.setSequenceNumber(result.sequenceNumber);
+              requestFileName.setPhase(command->getName());
+            } else {
+              trace << "command is synchronous, success action will be processed\n";
+              logMessage(msg::ZEB0028);
+              actionDue = true;
+              action = request.getSuccessAction();
+            }
+            break;
+          case statusFailure:
+            trace << "command executed successfully, returned status is *failure*\n";
+            logMessage(msg::ZEB0030);
+            actionDue = true;
+            action = request.getFailureAction();
+            break;
+          default:
+            trace.setLevel(Trace::levelFatal) << "internal error: unexpected result code\n";
+            logMessage(msg::ZEB0031);
+            actionDue = true;
+            action = u'Q';
+            break;
+        }
       }
     }
 
