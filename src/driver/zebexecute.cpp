@@ -67,6 +67,21 @@ int brokenRun(Trace& trace, const TRequestFile& requestFile) {
   return outcomeBroken;
 }
 
+// The request data file of a termination run exists but could not be read:
+// the credentials the submission kept in it are lost, and no later request
+// may run without them. The request about to run never started: it and the
+// rest are written "skip", and the file fails.
+int stopUnread(Trace& trace, TRequestFile& requestFile, TRequest& request, const DataFileOutcome& environment) {
+  trace.setLevel(Trace::levelFatal)
+      << "the request data file could not be read, the run stops before the request\n";
+  logMessage(msg::ZEB0049, environment.path.toMultiByte(), environment.readFailure.text().c_str());
+  request.setState(stateSkip);
+  requestFile.writeRequest(request);
+  requestFile.nextRequest();
+  requestFile.markSkipped(-1);
+  return outcomeStopped;
+}
+
 // Whether the waiting request is the one the callback was made for. An
 // agent may call again for a request that a killed run completed just before
 // it handed the next one over: the next line then waits, its number not yet
@@ -162,7 +177,12 @@ int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray
           delete command;
           break;
         }
-        initializeEnvironment(requestDirectory, requestFileName);
+        const DataFileOutcome environment = initializeEnvironment(requestDirectory, requestFileName);
+        if (!environment.readFailure.ok()) {
+          outcome = stopUnread(trace, requestFile, request, environment);
+          delete command;
+          break;
+        }
         result = command->doExecute();
       } else {
         trace << "calling termination method to complete asynchronous request\n";

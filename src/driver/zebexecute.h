@@ -22,6 +22,10 @@ enum ExecuteOutcome {
   // The callback's number is not that of the waiting request: nothing of
   // the file was changed.
   outcomeRefused = 5,
+  // The run could not go on (the request data file of a termination run
+  // could not be read): the file failed, as with outcomeFailed, and the
+  // run's own exit status says so, -1.
+  outcomeStopped = 6,
 };
 
 // Makes the command of a request; the caller deletes it. Null when the

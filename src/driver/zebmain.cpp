@@ -173,7 +173,19 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TReque
 
   const File dataFile(File(File(RunState::requestDirectory), u"temp"), requestFileName.getBase());
   const bool dataFileExisted = dataFile.exists();
-  initializeEnvironment(File(RunState::requestDirectory), requestFileName);
+  const DataFileOutcome environment = initializeEnvironment(File(RunState::requestDirectory), requestFileName);
+  // Without them in the data file every callback would call the agent with
+  // no credentials: nothing runs, and the GUI's file stays to be submitted
+  // again.
+  if (!environment.saveFailure.ok()) {
+    const std::string& reason = environment.saveFailure.text();
+    trace.setLevel(Trace::levelFatal) << "the credentials cannot be kept for the termination runs, nothing runs\n";
+    logMessage(msg::ZEB0048, environment.path.toMultiByte(), reason.c_str());
+    // A failed save leaves the data file as it was, or none: whatever is
+    // in its place (a link, a folder) is not this run's to remove.
+    lock.deleteIfCreatedEmpty();
+    return -1;
+  }
 
   if (expandGuiRequest(submitted.chars(), RunState::ruleFile.chars(), RunState::requestDirectory.chars(),
                        expandedName.chars()) != 0) {
@@ -355,6 +367,7 @@ int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firs
       requestFileName.setPhase(String(u"ready"));
       break;
     case outcomeFailed:
+    case outcomeStopped:
       trace << "request file execution failed\n";
       logMessage(msg::ZEB0012);
       requestFileName.setPhase(String(u"failed"));
@@ -401,7 +414,7 @@ int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firs
                                       << "\n";
   }
 
-  if (outcome == outcomeCompleted || outcome == outcomeFailed) {
+  if (outcome == outcomeCompleted || outcome == outcomeFailed || outcome == outcomeStopped) {
     // The data file holds the agent password and goes with the finished
     // file. A termination run that executed no further command never
     // published it, so then it is found by the request file's name.
@@ -412,7 +425,7 @@ int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firs
     removeDataFile(trace, dataFile);
     notifyGui();
   }
-  return 0;
+  return outcome == outcomeStopped ? -1 : 0;
 }
 
 int zebMain(int argc, char** argv) {
