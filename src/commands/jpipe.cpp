@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "commands/jpipe.h"
 
-Pipe::Pipe() : readEnd_(platform::noHandle), writeEnd_(platform::noHandle) {
-  // A pipe that cannot be made leaves both ends closed: starting the
-  // process on it then fails and says so.
-  (void)platform::createPipe(&readEnd_, &writeEnd_);
-}
+Pipe::Pipe()
+    : readEnd_(platform::noHandle),
+      writeEnd_(platform::noHandle),
+      failure_(platform::createPipe(&readEnd_, &writeEnd_)) {}
 
 Pipe::~Pipe() {
   closeRead();

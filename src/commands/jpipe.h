@@ -11,7 +11,8 @@
 // One anonymous pipe. Each handle has one owner at a time: a handle taken
 // away with release is no longer the pipe's; the pipe closes what it still
 // holds when it is destroyed. -1 marks a handle that is closed or was never
-// made (both are -1 when the pipe could not be made).
+// made (both are -1 when the pipe could not be made, and failure () says
+// why).
 class Pipe {
  public:
   Pipe();
@@ -25,10 +26,13 @@ class Pipe {
   platform::PipeHandle releaseWrite();
   void closeRead();
   void closeWrite();
+  // Why the pipe could not be made; success when it was.
+  const platform::Result& failure() const { return failure_; }
 
  private:
   platform::PipeHandle readEnd_;
   platform::PipeHandle writeEnd_;
+  platform::Result failure_;
 };
 
 // Reads this program's end of a pipe; owns the handle.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "commands/jprocess.h"
 
+#include <initializer_list>
+
 #include "commands/windowscommandline.h"
 #include "rado/joutputstream.h"
 
@@ -51,9 +53,19 @@ Process::Process(const std::vector<std::string>& args, const char* environmentBl
   errorStream_ = new PipeInputStream(standardError_.releaseRead());
   outputStream_ = new PipeOutputStream(standardInput_.releaseWrite());
 
-  handle_ = platform::startProcess(args, environmentBlock, standardInput_.readHandle(),
-                                   standardOutput_.writeHandle(), standardError_.writeHandle());
-  if (handle_ == platform::noHandle) startFailure_ = platform::startFailure();
+  // Without its pipes the child would start without its standard handles
+  // (the null device): the first pipe that could not be made says why
+  // nothing starts (too many open files).
+  for (const Pipe* pipe : {&standardInput_, &standardOutput_, &standardError_}) {
+    if (pipe->failure().ok()) continue;
+    startFailure_ = pipe->failure();
+    break;
+  }
+  if (startFailure_.ok()) {
+    handle_ = platform::startProcess(args, environmentBlock, standardInput_.readHandle(),
+                                     standardOutput_.writeHandle(), standardError_.writeHandle());
+    if (handle_ == platform::noHandle) startFailure_ = platform::startFailure();
+  }
   // The child holds its own copies now. Keeping ours would keep the output
   // pipes from ever reaching their end.
   standardInput_.closeRead();

@@ -48,16 +48,18 @@ const char* readVariable(const char* name) {
 
 void resetEnvironmentInitialization() { initialized = 0; }
 
-void initializeEnvironment(const File& requestDirectory, const TRequestFileName& name) {
+DataFileOutcome initializeEnvironment(const File& requestDirectory, const TRequestFileName& name) {
   Trace trace("::initializeEnvironment");
+  File tempDirectory(requestDirectory, u"temp");
+  File dataFile(tempDirectory, name.getBase());
+  DataFileOutcome outcome;
+  outcome.path = dataFile.getPath();
   if (initialized) {
     trace << "already initialized, skipping call...\n";
-    return;
+    return outcome;
   }
   initialized = 1;
 
-  File tempDirectory(requestDirectory, u"temp");
-  File dataFile(tempDirectory, name.getBase());
   trace << "checking for request data file '" << dataFile.getPath() << "'\n";
 
   bool dataFileExisted = dataFile.exists();
@@ -65,7 +67,12 @@ void initializeEnvironment(const File& requestDirectory, const TRequestFileName&
   // cannot be read as written) is taken for a missing one: half of its
   // entries would set half of the environment.
   TProfile existing(dataFile);
-  if (dataFileExisted && existing.wasRefused()) {
+  if (dataFileExisted && !existing.readFailure().ok()) {
+    // Found all the same: it is published, and removed with the request
+    // file as any data file is.
+    outcome.readFailure = existing.readFailure();
+    trace.setLevel(Trace::levelFatal) << existing.whyUnread("request data file").c_str() << "\n";
+  } else if (dataFileExisted && existing.wasRefused()) {
     trace.setLevel(Trace::levelError) << existing.whyUnread("request data file").c_str()
                                       << ": it is taken for a missing one\n";
     dataFileExisted = false;
@@ -97,6 +104,12 @@ void initializeEnvironment(const File& requestDirectory, const TRequestFileName&
     // Writing through it would put the password wherever the link points.
     trace.setLevel(Trace::levelError) << "request data file '" << dataFile.getPath()
                                       << "' is a symbolic link, the credentials are not stored\n";
+    // Reading through it is harmless: it tells whether any were lost.
+    const TProfile linked(dataFile);
+    for (const FamilyCredential* c : familyCredentials()) {
+      if (readVariable(c->variable) != nullptr && !linked.hasKey(envSection, c->variable))
+        outcome.saveFailure = platform::Result::failure(0, "it is a symbolic link");
+    }
   } else {
     // The data file carries the agent password: it is saved owner-only
     // (0600), made so before the password reaches it, and never through a
@@ -105,7 +118,8 @@ void initializeEnvironment(const File& requestDirectory, const TRequestFileName&
     bool added = false;
     for (const FamilyCredential* c : familyCredentials()) added |= recordCredential(profile, c->variable);
     if (added && profile.save() < 0) {
-      const std::string& reason = profile.saveFailure().text();
+      outcome.saveFailure = profile.saveFailure();
+      const std::string& reason = outcome.saveFailure.text();
       trace.setLevel(Trace::levelError)
           << "cannot save request data file '" << dataFile.getPath() << "': " << reason.c_str() << "\n";
     } else if (added) {
@@ -136,4 +150,5 @@ void initializeEnvironment(const File& requestDirectory, const TRequestFileName&
   } else {
     trace.setLevel(Trace::levelError) << "cannot retrieve KESPBASE\n";
   }
+  return outcome;
 }

@@ -71,6 +71,21 @@ int brokenRun(Trace& trace, const TRequestFile& requestFile) {
   return outcomeBroken;
 }
 
+// The request data file of a termination run exists but could not be read:
+// the credentials the submission kept in it are lost, and no later request
+// may run without them. The request about to run never started: it and the
+// rest are written "skip", and the file fails.
+int stopUnread(Trace& trace, TRequestFile& requestFile, TRequest& request, const DataFileOutcome& environment) {
+  trace.setLevel(Trace::levelFatal)
+      << "the request data file could not be read, the run stops before the request\n";
+  logMessage(msg::ZEB0049, environment.path.toMultiByte(), environment.readFailure.text().c_str());
+  request.setState(stateSkip);
+  requestFile.writeRequest(request);
+  requestFile.nextRequest();
+  requestFile.markSkipped(-1);
+  return outcomeAborted;
+}
+
 // Whether the waiting request is the one the callback was made for. An
 // agent may call again for a request that a killed run completed just before
 // it handed the next one over: the next line then waits, its number not yet
@@ -203,7 +218,12 @@ int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray
           delete command;
           break;
         }
-        initializeEnvironment(requestDirectory, requestFileName);
+        const DataFileOutcome environment = initializeEnvironment(requestDirectory, requestFileName);
+        if (!environment.readFailure.ok()) {
+          outcome = stopUnread(trace, requestFile, request, environment);
+          delete command;
+          break;
+        }
         result = runCommand(trace, *command, arguments, false, &outOfMemory);
       } else {
         trace << "calling termination method to complete asynchronous request\n";
@@ -229,42 +249,55 @@ int doExecute(TRequestFileName& requestFileName, int firstRun, const StringArray
       // failure action says; a request that its agent took waits for it.
       const bool handedOver = result.status == statusSuccess && !synchronous && !resuming;
       if ((runStopped() && !handedOver) || outOfMemory) result.status = statusError;
-      switch (result.status) {
-        case statusError:
-          trace.setLevel(Trace::levelFatal) << "error executing command, forcing 'Quit' action\n";
-          logMessage(msg::ZEB0023);
-          actionDue = true;
-          action = u'Q';
-          break;
-        case statusSuccess:
-          trace << "command executed successfully, returned status is *success*\n";
-          if (!synchronous && !resuming) {
-            trace << "command is asynchronous, leaving 'wait' status until termination procedure call\n";
-            request.setSequenceNumber(result.sequenceNumber);
-            requestFile.writeRequest(request);
-            outcome = outcomeWaiting;
-            requestFileName.setServerName(result.serverName);
-            requestFileName.setSequenceNumber(result.sequenceNumber);
-            requestFileName.setPhase(command->getName());
-          } else {
-            trace << "command is synchronous, success action will be processed\n";
-            logMessage(msg::ZEB0028);
+      // The agent's callback names the request by its sequence number: an
+      // answer without a usable one leaves a request that no callback can
+      // complete. The agent may have taken the request, so it failed.
+      const bool unmatchable =
+          result.status == statusSuccess && !synchronous && !resuming && result.sequenceNumber <= 0;
+      if (unmatchable) {
+        trace.setLevel(Trace::levelError) << "the agent's answer has no positive decimal sequence number (read as "
+                                          << result.sequenceNumber << "), no callback can match the request\n";
+        logMessage(msg::ZEB0023);
+        actionDue = true;
+        action = request.getFailureAction();
+      } else {
+        switch (result.status) {
+          case statusError:
+            trace.setLevel(Trace::levelFatal) << "error executing command, forcing 'Quit' action\n";
+            logMessage(msg::ZEB0023);
             actionDue = true;
-            action = request.getSuccessAction();
-          }
-          break;
-        case statusFailure:
-          trace << "command executed successfully, returned status is *failure*\n";
-          logMessage(msg::ZEB0030);
-          actionDue = true;
-          action = request.getFailureAction();
-          break;
-        default:
-          trace.setLevel(Trace::levelFatal) << "internal error: unexpected result code\n";
-          logMessage(msg::ZEB0031);
-          actionDue = true;
-          action = u'Q';
-          break;
+            action = u'Q';
+            break;
+          case statusSuccess:
+            trace << "command executed successfully, returned status is *success*\n";
+            if (!synchronous && !resuming) {
+              trace << "command is asynchronous, leaving 'wait' status until termination procedure call\n";
+              request.setSequenceNumber(result.sequenceNumber);
+              requestFile.writeRequest(request);
+              outcome = outcomeWaiting;
+              requestFileName.setServerName(result.serverName);
+              requestFileName.setSequenceNumber(result.sequenceNumber);
+              requestFileName.setPhase(command->getName());
+            } else {
+              trace << "command is synchronous, success action will be processed\n";
+              logMessage(msg::ZEB0028);
+              actionDue = true;
+              action = request.getSuccessAction();
+            }
+            break;
+          case statusFailure:
+            trace << "command executed successfully, returned status is *failure*\n";
+            logMessage(msg::ZEB0030);
+            actionDue = true;
+            action = request.getFailureAction();
+            break;
+          default:
+            trace.setLevel(Trace::levelFatal) << "internal error: unexpected result code\n";
+            logMessage(msg::ZEB0031);
+            actionDue = true;
+            action = u'Q';
+            break;
+        }
       }
     }
 

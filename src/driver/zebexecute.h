@@ -23,7 +23,8 @@ enum ExecuteOutcome {
   // the file was changed.
   outcomeRefused = 5,
   // The file failed as with outcomeFailed, and the run itself ends as a
-  // fatal error ends it (exit status -1): it ran out of memory (ZEB0050).
+  // fatal error ends it (exit status -1): it ran out of memory (ZEB0050), or
+  // a termination run could not read its request data file (ZEB0049).
   outcomeAborted = 6,
 };
 

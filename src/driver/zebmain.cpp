@@ -222,7 +222,19 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TReque
   const File dataFile(File(File(RunState::requestDirectory), u"temp"), requestFileName.getBase());
   const bool dataFileExisted = dataFile.exists();
   replaceLeftoverCredentials(trace, dataFile);
-  initializeEnvironment(File(RunState::requestDirectory), requestFileName);
+  const DataFileOutcome environment = initializeEnvironment(File(RunState::requestDirectory), requestFileName);
+  // Without them in the data file every callback would call the agent with
+  // no credentials: nothing runs, and the GUI's file stays to be submitted
+  // again.
+  if (!environment.saveFailure.ok()) {
+    const std::string& reason = environment.saveFailure.text();
+    trace.setLevel(Trace::levelFatal) << "the credentials cannot be kept for the termination runs, nothing runs\n";
+    logMessage(msg::ZEB0048, environment.path.toMultiByte(), reason.c_str());
+    // A failed save leaves the data file as it was, or none: whatever is
+    // in its place (a link, a folder) is not this run's to remove.
+    lock.deleteIfCreatedEmpty();
+    return -1;
+  }
 
   if (expandGuiRequest(submitted.chars(), RunState::ruleFile.chars(), RunState::requestDirectory.chars(),
                        expandedName.chars()) != 0) {

@@ -8,9 +8,11 @@
 #include "driver/tcommandfactory.h"
 #include "driver/zebrunstate.h"
 #include "rado/jarray.h"
+#include "rado/jfile.h"
 #include "rado/jinteger.h"
 #include "rado/jpathrules.h"
 #include "rado/platform_env.h"
+#include "rado/platform_error.h"
 #include "rado/platform_fs.h"
 #include "rado/platform_time.h"
 #include "rado/platform_watch.h"
@@ -111,11 +113,11 @@ bool isCandidate(Trace& trace, const File& directory, const String& name, std::v
 }
 
 // The entries of the directory that match the mask and may wait for the
-// callback.
+// callback; *failure says why a directory that exists could not be read.
 std::vector<String> waitingFiles(Trace& trace, const File& directory, const String& mask,
-                                 std::vector<String>* traced) {
+                                 std::vector<String>* traced, platform::Result* failure) {
   WildcardFilter filter(mask);
-  const StringArray matching = directory.list(&filter);
+  const StringArray matching = directory.list(&filter, failure);
   std::vector<String> names;
   for (int i = 0; i < matching.length(); ++i) {
     if (isCandidate(trace, directory, matching[i], traced)) names.push_back(matching[i]);
@@ -183,7 +185,16 @@ int findWaitingRequestFile(Trace& trace, const StringArray& arguments, TRequestF
   platform::FolderWatch watch(searchable ? directory.toMultiByte() : nullptr);
   for (;;) {
     std::vector<String> names;
-    if (searchable) names = waitingFiles(trace, File(directory), mask, &traced);
+    platform::Result unread;
+    if (searchable) names = waitingFiles(trace, File(directory), mask, &traced, &unread);
+    // No rights, too many open files: waiting would not mend it, and the
+    // operator must learn why no file was found.
+    if (!unread.ok()) {
+      trace.setLevel(Trace::levelFatal) << "cannot read the request folder: " << unread.text().c_str() << "\n";
+      logMessage(msg::ZEB0051, directory.toMultiByte(), unread.text().c_str());
+      logMessage(msg::ZEB0007, directory.toMultiByte());
+      return -1;
+    }
 
     if (names.size() > 1) {
       trace.setLevel(Trace::levelFatal) << "multiple files satisfy the search condition\n";

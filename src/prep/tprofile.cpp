@@ -71,7 +71,7 @@ TProfileSection* TProfile::getSectionAt(int index) const {
 void TProfile::load() {
   RandomAccessFile in(file_, u"r");
   if (!in.getFD().valid()) {
-    openFailure_ = platform::lastErrorText();
+    openFailure_ = platform::lastError();
     return;
   }
 
@@ -117,7 +117,17 @@ std::string TProfile::whyUnread(const char* kind) const {
   if (read_) return std::string();
   if (refusedNumber_ > 0)
     return RandomAccessFile::whyUnusable(kind, file_.getPath(), refusedNumber_, refusedLine_);
-  return std::string("the ") + kind + " '" + file_.getPath().toMultiByte() + "' cannot be opened: " + openFailure_;
+  return std::string("the ") + kind + " '" + file_.getPath().toMultiByte() +
+         "' cannot be opened: " + openFailure_.text();
+}
+
+platform::Result TProfile::readFailure() const {
+  if (read_) return platform::Result();
+  if (refusedNumber_ > 0) {
+    return refusedLine_.problem == RandomAccessFile::LineProblem::readFailed ? refusedLine_.failure
+                                                                             : platform::Result();
+  }
+  return openFailure_;
 }
 
 TProfileSection* TProfile::findSection(const char* section) const {

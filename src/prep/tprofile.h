@@ -113,6 +113,9 @@ class TProfile : public Object {
   // Why the file, a kind of file ("rule file"), was not read, for the
   // trace; empty when it was.
   std::string whyUnread(const char* kind) const;
+  // Why the file could not be opened or read (no rights, a failed read);
+  // success when it was read, or opened and refused for its content.
+  platform::Result readFailure() const;
   // True when the file could be opened but one of its lines was refused.
   bool wasRefused() const { return refusedNumber_ > 0; }
   // True when a section of that name (ignoring case) exists, even empty.
@@ -131,7 +134,7 @@ class TProfile : public Object {
   int modified_;
   platform::Result saveFailure_;
   bool read_ = false;
-  std::string openFailure_;
+  platform::Result openFailure_;
   int refusedNumber_ = 0;  // the refused line's number, from 1
   RandomAccessFile::Line refusedLine_;
 };

@@ -164,6 +164,12 @@ int File::lastWriteTime() const {
   return static_cast<int>(static_cast<uint32_t>(status.lastWriteTime));
 }
 
+long long File::lastWriteNanoseconds() const {
+  platform::FileStatus status;
+  if (!platform::statPath(path_.toMultiByte(), &status)) return -1;
+  return status.lastWriteTime * 1000000000LL + status.lastWriteNanoseconds;
+}
+
 bool File::isSameFile(const File& other) const {
   String otherPath(other.path_);  // its own narrow form, apart from this path's
   return platform::sameFile(path_.toMultiByte(), otherPath.toMultiByte());
@@ -207,15 +213,39 @@ platform::Result File::mkdirs() const {
 }
 
 StringArray File::list(FilenameFilter* filter) const {
-  StringArray all = list();
+  platform::Result failure;
+  return list(filter, &failure);
+}
+
+StringArray File::list(FilenameFilter* filter, platform::Result* failure) const {
+  *failure = platform::Result();
+  // The directory of an empty path is the root, as "<path>/*" would search.
+  String directory(path_);
+  if (directory.length() == 0 || !isSeparator(directory.charAt(directory.length() - 1))) {
+    directory.append(separatorChar);
+  }
+  std::vector<platform::DirectoryEntry> entries;
+  if (!platform::listDirectory(directory.toMultiByte(), &entries)) {
+    const platform::Result why = platform::lastError();
+    if (exists()) *failure = why;
+    return StringArray(0);
+  }
+  std::vector<const platform::DirectoryEntry*> kept;
+  for (const platform::DirectoryEntry& entry : entries) {
+    // Drops "." and "..", and with them every other dot-directory.
+    if (entry.isDirectory && !entry.name.empty() && entry.name[0] == '.') continue;
+    kept.push_back(&entry);
+  }
+  StringArray all(static_cast<int>(kept.size()));
+  for (size_t i = 0; i < kept.size(); ++i) all[static_cast<int>(i)] = String(kept[i]->name.c_str());
   if (filter == nullptr) return all;
   std::vector<bool> keep(static_cast<size_t>(all.length()));
-  int kept = 0;
+  int accepted = 0;
   for (int i = 0; i < all.length(); ++i) {
     keep[static_cast<size_t>(i)] = filter->accept(this, &all[i]);
-    if (keep[static_cast<size_t>(i)]) ++kept;
+    if (keep[static_cast<size_t>(i)]) ++accepted;
   }
-  StringArray names(kept);
+  StringArray names(accepted);
   int j = 0;
   for (int i = 0; i < all.length(); ++i) {
     if (keep[static_cast<size_t>(i)]) names[j++] = all[i];
@@ -223,24 +253,7 @@ StringArray File::list(FilenameFilter* filter) const {
   return names;
 }
 
-StringArray File::list() const {
-  // The directory of an empty path is the root, as "<path>/*" would search.
-  String directory(path_);
-  if (directory.length() == 0 || !isSeparator(directory.charAt(directory.length() - 1))) {
-    directory.append(separatorChar);
-  }
-  std::vector<platform::DirectoryEntry> entries;
-  if (!platform::listDirectory(directory.toMultiByte(), &entries)) return StringArray(0);
-  std::vector<const platform::DirectoryEntry*> kept;
-  for (const platform::DirectoryEntry& entry : entries) {
-    // Drops "." and "..", and with them every other dot-directory.
-    if (entry.isDirectory && !entry.name.empty() && entry.name[0] == '.') continue;
-    kept.push_back(&entry);
-  }
-  StringArray names(static_cast<int>(kept.size()));
-  for (size_t i = 0; i < kept.size(); ++i) names[static_cast<int>(i)] = String(kept[i]->name.c_str());
-  return names;
-}
+StringArray File::list() const { return list(nullptr); }
 
 // A symbolic link is removed as a link, whatever it points to: a link to a
 // directory, or a dangling one, is no directory to remove.

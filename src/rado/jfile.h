@@ -82,12 +82,20 @@ class File : public Object {
   // "..", nor any other directory whose name begins with a dot. Empty when
   // the directory cannot be read.
   virtual StringArray list() const;
+  // The same with the filter (null: all), for a caller that must tell an
+  // empty folder from one that cannot be read: *failure is success, or why
+  // the directory exists and could not be read (no rights, too many open
+  // files). A directory that does not exist lists nothing and is no failure.
+  StringArray list(FilenameFilter* filter, platform::Result* failure) const;
   // Removes a file, or else an empty directory.
   virtual platform::Result deleteFile() const;
 
   // Seconds since 1970 (UTC) of the last change of the contents; 0 when the
   // path cannot be examined. Reading a file leaves it alone.
   int lastWriteTime() const;
+  // The same to the nanosecond, as far as the file system keeps it:
+  // nanoseconds since 1970; -1 when the path cannot be examined.
+  long long lastWriteNanoseconds() const;
   // True when both name one existing file, however their paths are spelt.
   bool isSameFile(const File& other) const;
 

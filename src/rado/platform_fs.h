@@ -27,6 +27,9 @@ struct FileStatus {
   long long size;            // bytes
   long long lastAccessTime;  // seconds since 1 January 1970, UTC
   long long lastWriteTime;   // of the last change of the contents, likewise
+  // The nanoseconds within that second, as far as the file system keeps
+  // them (Windows: in steps of 100).
+  int lastWriteNanoseconds;
 };
 
 // True when the path exists and allows the access asked for.
@@ -68,7 +71,8 @@ struct DirectoryEntry {
   bool isDirectory;
 };
 // Every entry of the directory, "." and ".." included, in the order the
-// system gives; false when the directory cannot be read.
+// system gives; false when the directory cannot be read whole (lastError
+// () tells why).
 [[nodiscard]] bool listDirectory(const char* path, std::vector<DirectoryEntry>* entries);
 
 }  // namespace platform

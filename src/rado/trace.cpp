@@ -32,9 +32,14 @@ const char wideMark = '?';
 struct NarrowPath {
   char* bytes = nullptr;
   bool current = false;
+  // Whether the file may end inside a line: true before this program's
+  // first line to it, and after a write that failed (part of a line may
+  // have gone out).
+  bool unsure = true;
 
   const char* of(const String& path) {
     if (!current) {
+      unsure = true;
       const char* narrow = path.toMultiByte();
       size_t n = std::strlen(narrow);
       delete[] bytes;
@@ -65,17 +70,34 @@ void reportLostLine(const char* path, const platform::Result& failure) {
 
 // Appends the bytes of one line to the file, opening and closing it around
 // the write. A line that cannot be written is lost; the first loss is
-// reported.
-void appendBytes(const char* path, const char* bytes, int count) {
+// reported. False when the line did not go out whole.
+bool appendBytes(const char* path, const char* bytes, int count) {
   int fd = platform::openFile(path, platform::openWrite | platform::openCreate | platform::openAppend);
   if (fd < 0) {
     reportLostLine(path, platform::lastError());
-    return;
+    return false;
   }
   // One write call, so that lines of two runs sharing the file never mix.
   platform::Result written = platform::writeFd(fd, bytes, count);
   platform::closeFd(fd);
   if (!written) reportLostLine(path, written);
+  return written.ok();
+}
+
+// Whether the file ends with a line's fragment: what a write that failed
+// part-way (a full disk, a file-size limit) left, in this run or an
+// earlier one. A file that cannot be read is taken for one that does not.
+bool endsInsideALine(const char* path) {
+  const int fd = platform::openFile(path, platform::openRead);
+  if (fd < 0) return false;
+  char last = '\n';
+  const long long size = platform::sizeOfFd(fd);
+  if (size > 0 && platform::seekFd(fd, size - 1, platform::seekSet) == size - 1 &&
+      platform::readFd(fd, &last, 1) != 1) {
+    last = '\n';
+  }
+  platform::closeFd(fd);
+  return last != '\n';
 }
 
 // The local time as "MM/DD/YYYY HH:MM:SS" in buffer (size bytes with the
@@ -133,13 +155,16 @@ Trace::~Trace() {
 void Trace::writeLine(int level) {
   if (line_.size() == 0) return;
   const char* path = nullptr;
+  NarrowPath* file = nullptr;
   const char* tag = "";
   int scopeSize = 0;
   if (level == levelLog) {
     if (logPathName.length() == 0) setLogPath("jlog.out");
+    file = &narrowLogPath;
     path = narrowLogPath.of(logPathName);
   } else if (level >= threshold) {
     if (tracePathName.length() == 0) setTracePath("jtrace.out");
+    file = &narrowTracePath;
     path = narrowTracePath.of(tracePathName);
     // The tag is that of the line's own level, which for ">> ENTER" is not
     // the level it is written at.
@@ -152,7 +177,11 @@ void Trace::writeLine(int level) {
     size_t tagSize = std::strlen(tag);
     size_t textSize = static_cast<size_t>(line_.size());
     if (lineIsWide_) tagSize = scopeSize = textSize = 0;
-    size_t total = stampSize + 1 + tagSize + static_cast<size_t>(scopeSize) + textSize + 2;
+    // A fragment at the file's end is ended first, with a line feed alone:
+    // the line starts on a line of its own, and the fragment stays a line
+    // that shows it is torn (no CR before its line feed).
+    const size_t lead = file->unsure && endsInsideALine(path) ? 1 : 0;
+    size_t total = lead + stampSize + 1 + tagSize + static_cast<size_t>(scopeSize) + textSize + 2;
     char small[1024];
     std::unique_ptr<char[]> large;
     char* bytes = small;
@@ -160,17 +189,18 @@ void Trace::writeLine(int level) {
       large.reset(new char[total]);
       bytes = large.get();
     }
-    char* at = put(bytes, stamp, stampSize);
+    char* at = put(bytes, "\n", lead);
+    at = put(at, stamp, stampSize);
     *at++ = ' ';
     at = put(at, tag, tagSize);
     at = put(at, scope_.data(), static_cast<size_t>(scopeSize));
     at = put(at, line_.data(), textSize);
     put(at, "\r\n", 2);  // every line zeb writes ends so, as PrintWriter's do
-    appendBytes(path, bytes, static_cast<int>(total));
+    file->unsure = !appendBytes(path, bytes, static_cast<int>(total));
     if (level == levelLog && logEcho) {
       bytes[total - 2] = '\n';
       // An echo for the operator's eyes only: the line is in the log.
-      (void)platform::writeFd(2, bytes, static_cast<int>(total - 1));
+      (void)platform::writeFd(2, bytes + lead, static_cast<int>(total - lead - 1));
     }
   }
   line_.clear();

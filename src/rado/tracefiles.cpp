@@ -14,14 +14,20 @@ const int traceFileLimit = 131072;
 void selectLogFiles(const String& traceDirectory) {
   File first(traceDirectory, u"zebtrace1.txt");
   File second(traceDirectory, u"zebtrace2.txt");
-  // The file written last is taken again; a missing file counts as time 0
-  // and a tie goes to the first. Written, not read: an operator reading the
-  // older file must not make the next run delete the newer one.
-  bool secondIsNewer =
-      static_cast<unsigned>(first.lastWriteTime()) < static_cast<unsigned>(second.lastWriteTime());
-  File current(secondIsNewer ? second : first);
-  File other(secondIsNewer ? first : second);
-  if (current.length() >= traceFileLimit) {
+  // The file below the size limit is the one in use: the other was full
+  // when it was left. With both below, or both full (a run writes past the
+  // limit), the one written last by the nanosecond is; a missing file is
+  // the oldest and a tie goes to the first. So the file written most
+  // recently is never the one deleted, whatever the clock did. Written, not
+  // read: an operator reading the older file must not make the next run
+  // delete the newer one.
+  const bool firstFull = first.length() >= traceFileLimit;
+  const bool secondFull = second.length() >= traceFileLimit;
+  const bool secondIsCurrent =
+      firstFull != secondFull ? firstFull : first.lastWriteNanoseconds() < second.lastWriteNanoseconds();
+  File current(secondIsCurrent ? second : first);
+  File other(secondIsCurrent ? first : second);
+  if (firstFull && secondFull) {
     // An old file that cannot be removed is appended to: better than no trace.
     (void)other.deleteFile();
     current = other;

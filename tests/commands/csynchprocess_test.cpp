@@ -3,10 +3,18 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 #include "commands/csynchprocess.h"
 #include "commands/testprograms.h"
@@ -72,6 +80,35 @@ TEST(CSynchProcessTest, ProgramThatCannotStart) {
   CSynchProcess empty(String(u"  "), String(u""));
   EXPECT_EQ(empty.execApp(), -1);
 }
+
+#ifndef _WIN32
+// With one descriptor left no pipe can be made (it takes two): the
+// message names that cause, not what a start without pipes would say.
+TEST(CSynchProcessTest, PipeThatCannotBeMadeGivesTheReason) {
+  TraceFiles files;
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit lowered = saved;
+  lowered.rlim_cur = 256;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  std::vector<int> held;
+  for (int fd = ::dup(0); fd >= 0; fd = ::dup(0)) held.push_back(fd);
+  ASSERT_FALSE(held.empty());
+  ::close(held.back());  // the trace and the log open one at a time
+  held.pop_back();
+
+  CSynchProcess runner(testProgramString("printargs"), String(u"a"));
+  const int result = runner.execApp();
+
+  for (int fd : held) ::close(fd);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(result, -1);
+  EXPECT_NE(files.log().find("ZEB0039 [E] The external program '" + testProgram("printargs") +
+                             "' could not be started: " + std::strerror(EMFILE) + "\r\n"),
+            std::string::npos)
+      << files.log();
+}
+#endif
 
 TEST(CSynchProcessTest, RunsWithoutArgumentsAndRecordsTheRun) {
   TraceFiles files;

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,6 +33,14 @@ template <class Command>
 TCommandResult run(const std::string& parameters, const char* name) {
   Command command(text(parameters), name, 0);
   return command.doExecute();
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> entriesOf(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 void expectResult(const TCommandResult& r, int status, int returnCode) {
@@ -236,6 +249,7 @@ TEST(TCommandLocalCopyTest, ReplacesAnExistingTarget) {
   std::string target = dir.write("t", "old and longer");
   expectResult(run<TCommandLocalCopy>(source + " " + target, "lcpy"), statusSuccess, 0);
   EXPECT_EQ(TempDir::read(target), "new");
+  EXPECT_EQ((std::vector<std::string>{"s", "t"}), entriesOf(dir.path())) << "the copy took the target's name";
 }
 
 TEST(TCommandLocalCopyTest, WrongNumberOfArgumentsIsAnError) {
@@ -263,7 +277,7 @@ TEST(TCommandLocalCopyTest, FailuresAreReportedAndLeaveTheTargetAlone) {
       {"\"" + dir.file("a directory") + "\" " + target, "cannot open source file"},
       {source + " \"" + dir.file("a directory") + "\"",
        "[E] TCommandLocalCopy::doExecute()  cannot create target file '" + dir.file("a directory") +
-           "': " + portable::reason(EISDIR, 5) + "\r\n"},
+           "': it is no regular file\r\n"},
       {source + " " + target + "/below", "cannot create target file"},  // a file is in the way
       // A device is refused before anything is written to it. Wine shows
       // the Unix /dev/full to a Windows program as a plain file that is full.
@@ -286,6 +300,43 @@ TEST(TCommandLocalCopyTest, FailuresAreReportedAndLeaveTheTargetAlone) {
     EXPECT_EQ(TempDir::read(source), data);
   }
 }
+
+#ifndef _WIN32
+// A copy cut short (here by a file-size limit, as by a full disk) leaves no
+// partial target: an existing one keeps its content, a missing one stays
+// missing, and the partial copy beside it is gone.
+TEST(TCommandLocalCopyTest, CopyCutShortLeavesNoPartialTarget) {
+  for (const bool targetExists : {true, false}) {
+    SCOPED_TRACE(targetExists);
+    TempDir dir;
+    const std::string source = dir.write("source", std::string(100000, 's'));
+    const std::string target = dir.file("target");
+    if (targetExists) dir.write("target", "keep me");
+    TraceFiles files;
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 65536;
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const TCommandResult result = run<TCommandLocalCopy>(source + " " + target, "lcpy");
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, previous);
+
+    expectResult(result, statusFailure, -1);
+    EXPECT_NE(files.trace().find("[E] TCommandLocalCopy::doExecute()  cannot write target file '" + target +
+                                 "': " + portable::reason(EFBIG, 0)),
+              std::string::npos)
+        << files.trace();
+    if (targetExists) {
+      EXPECT_EQ(TempDir::read(target), "keep me");
+      EXPECT_EQ((std::vector<std::string>{"source", "target"}), entriesOf(dir.path()));
+    } else {
+      EXPECT_EQ((std::vector<std::string>{"source"}), entriesOf(dir.path()));
+    }
+  }
+}
+#endif
 
 }  // namespace
 

@@ -28,9 +28,9 @@ class EnvironmentTest : public ::testing::Test {
     resetEnvironmentInitialization();
     Trace::setTracePath(String(""));
   }
-  void run(const char* name = "job1#none#0#parsing") {
+  DataFileOutcome run(const char* name = "job1#none#0#parsing") {
     File directory(String(dir_.file("requests").c_str()));
-    initializeEnvironment(directory, TRequestFileName(String(name)));
+    return initializeEnvironment(directory, TRequestFileName(String(name)));
   }
   std::string trace() const { return TempDir::read(dir_.file("trace.txt")); }
   std::string dataFile() const { return dir_.file("requests/temp/job1"); }
@@ -150,6 +150,31 @@ TEST_F(EnvironmentTest, FailedSaveOfTheDataFileIsTracedWithPathAndReason) {
   ASSERT_NE(at, std::string::npos) << t;
   EXPECT_NE(t.compare(at + prefix.size(), 2, "\r\n"), 0) << "the reason is missing";
   EXPECT_STREQ(getenv("RQDATAFILE"), dataFile().c_str());  // it exists, as a folder
+}
+
+// What the caller learns: a folder in the data file's place is found, cannot
+// be read and cannot be written; a later call of the run reports nothing.
+TEST_F(EnvironmentTest, OutcomeSaysWhetherTheDataFileWasReadAndSaved) {
+  portable::setEnv("WYVUSER", "u1");
+  DataFileOutcome outcome = run();
+  EXPECT_EQ(dataFile(), outcome.path.toMultiByte());
+  EXPECT_TRUE(outcome.readFailure.ok());
+  EXPECT_TRUE(outcome.saveFailure.ok());
+
+  resetEnvironmentInitialization();
+  std::filesystem::remove(dataFile());
+  std::filesystem::create_directories(dataFile());
+  outcome = run();
+  EXPECT_FALSE(outcome.readFailure.ok());
+  EXPECT_FALSE(outcome.saveFailure.ok());
+  EXPECT_NE(
+      trace().find("[F] ::initializeEnvironment()  the request data file '" + dataFile() + "' cannot be opened: "),
+      std::string::npos)
+      << trace();
+
+  outcome = run();
+  EXPECT_TRUE(outcome.readFailure.ok());
+  EXPECT_TRUE(outcome.saveFailure.ok());
 }
 
 TEST_F(EnvironmentTest, DefaultsForTheAgentsToolsAndOnlyOnce) {

@@ -178,6 +178,18 @@ std::vector<LoopCase> loopCases() {
        outcomeFailed,
        {request('N', 'N', "fail", "send", "2 42 ../srv01"), request('Q', 'N', "skip", "ls..", "2")},
        {"ZEB0022", "ZEB0023", "ZEB0025"}},
+      // No callback can name such a request: the agent may have taken it,
+      // so it failed, and its own failure action applies.
+      {"an answer without a sequence number fails the request, its failure action goes on",
+       {request('N', 'Q', "null", "send", "2 0 srv01"), request('Q', 'N', "null", "ls..", "2")},
+       outcomeCompleted,
+       {request('N', 'Q', "done", "send", "2 0 srv01"), request('Q', 'N', "done", "ls..", "2")},
+       {"ZEB0022", "ZEB0023", "ZEB0024", "ZEB0022", "ZEB0028", "ZEB0024", "ZEB0033"}},
+      {"a negative sequence number fails the request, its failure action quits",
+       {request('Q', 'N', "null", "send", "2 -5 srv01"), request('Q', 'N', "null", "ls..", "2")},
+       outcomeFailed,
+       {request('Q', 'N', "fail", "send", "2 -5 srv01"), request('Q', 'N', "skip", "ls..", "2")},
+       {"ZEB0022", "ZEB0023", "ZEB0025"}},
       {"error forces quit",
        {request('N', 'N', "null", "ls..", "0"), request('Q', 'N', "null", "ls..", "2")},
        outcomeFailed,
@@ -339,6 +351,17 @@ TEST_F(ExecuteTest, AsynchronousSuccessLeavesTheRequestWaiting) {
   EXPECT_EQ(42, name.getSequenceNumber());
   EXPECT_EQ(String(u"send"), name.getPhase());
   EXPECT_EQ(String(u"job#srv01#42#send"), name.getFileName());
+}
+
+TEST_F(ExecuteTest, AnswerWithoutSequenceNumberSaysWhatItLacked) {
+  writeRequests(lines({request('Q', 'N', "null", "send", "2 0 srv01")}));
+  TRequestFileName name(String(u"job"));
+
+  EXPECT_EQ(outcomeFailed, run(name));
+  EXPECT_NE(std::string::npos, traceFiles.trace().find(
+                                   "[E] ::doExecute()  the agent's answer has no positive decimal sequence number "
+                                   "(read as 0), no callback can match the request"));
+  EXPECT_EQ(String(u"job#none#0#parsing"), name.getFileName());
 }
 
 TEST_F(ExecuteTest, ResumedRunCompletesTheWaitingRequestAndGoesOn) {

@@ -17,6 +17,7 @@
 #include "rado/trace.h"
 #include "requests/trequestfilename.h"
 #include "sim/simtest.h"
+#include "support/portable.h"
 #include "support/printers.h"
 #include "support/scopedstate.h"
 #include "support/tempdir.h"
@@ -409,6 +410,77 @@ TEST_F(ZebProgramTest, HandRenamedFileIsNotRunUnderAnotherName) {
   EXPECT_EQ(waiting, TempDir::read(requests + "/Kjob#SRV01#7#install#"));
   EXPECT_TRUE(exists(dataFile));
   EXPECT_EQ((std::vector<std::string>{"ZEB0005", "ZEB0019", "ZEB0007"}), ids());
+}
+
+// Credentials that cannot be kept in the data file would not reach the
+// callbacks: the submission runs nothing and leaves the GUI's file as it
+// was, as a refused expansion does.
+TEST_F(ZebProgramTest, SubmissionWhoseCredentialsCannotBeSavedRunsNothing) {
+  const std::string dataFile = requests + "/temp/Vjob";
+  const struct {
+    const char* name;
+    bool link;
+    const char* reason;  // empty: the system's, whatever it says
+  } cases[] = {
+      {"a folder in the data file's place", false, ""},
+      {"a symbolic link in its place", true, "it is a symbolic link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(requests);
+    std::filesystem::remove_all(kov + "/bin/zeblog.txt");
+    std::filesystem::create_directories(requests + "/temp");
+    if (c.link) {
+      MAKE_LINK_OR_SKIP(dir.file("elsewhere"), dataFile);
+    } else {
+      std::filesystem::create_directories(dataFile);
+    }
+    const std::string submitted = dir.write("kov/topology/ksp2_srv01/requests/Vjob", lines({guiRequest(0)}));
+
+    EXPECT_EQ(255, zeb({"/U", "bob", "/P", "pb", "/REQUEST", submitted}));
+
+    EXPECT_EQ((std::vector<std::string>{"Vjob", "temp"}), entries(requests));
+    EXPECT_EQ(std::vector<std::string>{"Vjob"}, entries(requests + "/temp"));
+    EXPECT_EQ(lines({guiRequest(0)}), TempDir::read(submitted));
+    EXPECT_FALSE(exists(record));
+    EXPECT_FALSE(exists(dir.file("elsewhere")));
+    EXPECT_EQ((std::vector<std::string>{"ZEB0005", "ZEB0020", "ZEB0048"}), ids());
+    const std::string prefix = "ZEB0048 [F] The request data file '" + dataFile + "' could not be saved: ";
+    ASSERT_EQ(prefix, messages().back().substr(0, prefix.size()));
+    if (*c.reason != 0) {
+      EXPECT_EQ(c.reason, messages().back().substr(prefix.size()));
+    } else {
+      EXPECT_GT(messages().back().size(), prefix.size()) << "the reason is missing";
+    }
+  }
+}
+
+// A termination run that cannot read the data file has lost the
+// credentials the submission kept there: the callback's result is written,
+// and nothing more runs without them.
+TEST_F(ZebProgramTest, TerminationRunThatCannotReadTheDataFileStopsBeforeTheNextRequest) {
+  dir.write("kov/topology/ksp2_srv01/requests/job1#SRV01#42#install",
+            lines({request('Q', 'N', "wait", "inst", "obj", "42", 'K'), step('Q', 'N', "null", 0, record),
+                   step('Q', 'N', "null", 0, record)}));
+  // A folder is found, and cannot be read as a file.
+  const std::string dataFile = requests + "/temp/job1";
+  std::filesystem::create_directories(dataFile);
+
+  EXPECT_EQ(255, zeb({"SRV01", "$kesp2$", "42", "4", "5", "513", "7"}));
+
+  EXPECT_EQ((std::vector<std::string>{"job1#SRV01#42#failed", "temp"}), entries(requests));
+  EXPECT_EQ(lines({request('Q', 'N', "done", "inst", "obj", "42", 'K'), step('Q', 'N', "skip", 0, record),
+                   step('Q', 'N', "skip", 0, record)}),
+            TempDir::read(requests + "/job1#SRV01#42#failed"));
+  EXPECT_FALSE(exists(record));
+  EXPECT_FALSE(exists(dataFile));
+  EXPECT_EQ((std::vector<std::string>{"ZEB0005", "ZEB0019", "ZEB0018", "ZEB0022", "ZEB0028", "ZEB0024", "ZEB0022",
+                                      "ZEB0049", "ZEB0012", "ZEB0014", "ZEB0003"}),
+            ids());
+  const std::string prefix = "ZEB0049 [F] The request data file '" + dataFile + "' could not be read: ";
+  const std::vector<std::string> log = messages();
+  ASSERT_EQ(prefix, log[7].substr(0, prefix.size()));
+  EXPECT_GT(log[7].size(), prefix.size()) << "the reason is missing";
 }
 
 // Files of one base share the data file: a second submission of a base

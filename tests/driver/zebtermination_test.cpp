@@ -343,6 +343,28 @@ TEST_F(TerminationTest, ReportsTooManyFiles) {
       messages().back());
 }
 
+// A folder that cannot be listed says why, and is not waited for: no file
+// can appear in it that the run could see.
+TEST_F(TerminationTest, ReportsAFolderThatCannotBeReadWithoutWaiting) {
+  RunState::callbackWaitSeconds = 600;
+  // A file in the folder's place: it is there, and cannot be listed.
+  dir.write("kov/topology/ksp2_srv09/requests", "");
+  TRequestFileName name(String(u"_"));
+
+  EXPECT_EQ(-1, find({u"SRV09", u"$kesp2$", u"42", u"4", u"5", u"513", u"7"}, name));
+
+  const std::vector<std::string> log = messages();
+  ASSERT_EQ(3u, log.size());
+  const std::string prefix =
+      "ZEB0051 [F] The request folder '" + requestsOf("ksp2_srv09") + "' could not be read: ";
+  EXPECT_EQ(prefix, log[1].substr(0, prefix.size()));
+  EXPECT_GT(log[1].size(), prefix.size()) << "the reason is missing";
+  EXPECT_EQ("ZEB0007 [F] Cannot find request file for termination procedure in directory '" +
+                requestsOf("ksp2_srv09") + "'",
+            log[2]);
+  EXPECT_EQ(std::string::npos, traceFiles.trace().find("looking again"));
+}
+
 TEST_F(TerminationTest, NeedsSevenArguments) {
   TRequestFileName name(String(u"_"));
 

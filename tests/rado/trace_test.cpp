@@ -3,8 +3,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -333,7 +338,9 @@ void touchTimes(const std::string& path, long long written, long long read) {
   ASSERT_TRUE(portable::setTimes(path, written, read)) << path;
 }
 
-// The file written last is the current one, whenever either was read.
+// The file below the limit is the current one; of two below the limit, or
+// two full ones, the one written last, whenever either was read. The file
+// written last is never deleted.
 TEST_F(TraceTest, SelectLogFilesAlternatesByWriteAndSize) {
   const long long beyond2038 = 0x90000000LL;  // negative as a signed 32-bit number
   struct Case {
@@ -350,9 +357,17 @@ TEST_F(TraceTest, SelectLogFilesAlternatesByWriteAndSize) {
   const Case cases[] = {
       {"neither exists", -1, 0, 0, -1, 0, 0, "zebtrace1.txt", false},
       {"first written last, below the limit", 131071, 2000, 2000, 10, 1000, 1000, "zebtrace1.txt", false},
-      {"first written last, at the limit", 131072, 2000, 2000, 10, 1000, 1000, "zebtrace2.txt", true},
+      // The clock went back after the rotation: the file below the limit is
+      // the one in use all the same.
+      {"first written last, at the limit", 131072, 2000, 2000, 10, 1000, 1000, "zebtrace2.txt", false},
+      {"first at the limit, the second begun in the same second", 131072, 2000, 2000, 10, 2000, 2000,
+       "zebtrace2.txt", false},
+      {"first at the limit, the second missing", 131072, 2000, 2000, -1, 0, 0, "zebtrace2.txt", false},
       {"second written last", 10, 1000, 1000, 10, 2000, 2000, "zebtrace2.txt", false},
-      {"second written last, at the limit", 10, 1000, 1000, 200000, 2000, 2000, "zebtrace1.txt", true},
+      {"second written last, at the limit", 10, 1000, 1000, 200000, 2000, 2000, "zebtrace1.txt", false},
+      {"both at the limit, the second written last", 131072, 1000, 1000, 200000, 2000, 2000, "zebtrace1.txt",
+       true},
+      {"both at the limit, the first written last", 131072, 2000, 2000, 200000, 1000, 1000, "zebtrace2.txt", true},
       {"same second", 10, 1000, 1000, 10, 1000, 1000, "zebtrace1.txt", false},
       {"only the second exists", -1, 0, 0, 10, 1000, 1000, "zebtrace2.txt", false},
       {"times compared unsigned", 10, 1000, 1000, 10, beyond2038, beyond2038, "zebtrace2.txt", false},
@@ -403,6 +418,87 @@ TEST_F(TraceTest, SelectLogFilesAlternatesByWriteAndSize) {
     if (otherExisted) {
       EXPECT_EQ(std::filesystem::file_size(other), otherSize);
     }
+  }
+}
+
+// A line that an earlier run could not write whole left its fragment at
+// the file's end: the next line starts on a line of its own, and the
+// fragment ends with a line feed alone, so that it still reads as torn.
+TEST_F(TraceTest, FirstLineAfterAnotherRunsFragmentStartsOnItsOwn) {
+  const struct {
+    const char* what;
+    std::string before;
+    std::string lead;
+  } cases[] = {
+      {"a fragment", "12/17/2026 21:05:22 ZEB00", "\n"},
+      {"a whole line", "12/17/2026 21:05:22 ZEB0005 [I] whole\r\n", ""},
+      {"an empty file", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool log : {true, false}) {
+      const std::string path = dir.write(log ? "earlier-log.txt" : "earlier-trace.txt", c.before);
+      if (log) {
+        Trace::setLogPath(String(path.c_str()));
+        logMessage("ZEB0033 [I] next");
+      } else {
+        Trace::setTracePath(String(path.c_str()));
+        Trace trace(nullptr);
+        trace << "next\n";
+      }
+      const std::string after = TempDir::read(path);
+      ASSERT_EQ(c.before + c.lead, after.substr(0, c.before.size() + c.lead.size()));
+      const std::string line = after.substr(c.before.size() + c.lead.size());
+      EXPECT_TRUE(isStamped(line)) << line;
+      EXPECT_EQ(log ? "ZEB0033 [I] next\r\n" : "[I] next\r\n", line.substr(20));
+    }
+  }
+}
+
+#ifndef _WIN32
+// A file-size limit cuts a line: the run's next line to that file starts on
+// a line of its own.
+TEST_F(TraceTest, LineAfterATornWriteStartsOnItsOwn) {
+  logMessage("ZEB0005 [I] first");
+  const auto whole = static_cast<rlim_t>(std::filesystem::file_size(logPath));
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = whole + 10;
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  logMessage("ZEB0020 [I] cut by the limit");
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+  std::signal(SIGXFSZ, previous);
+  logMessage("ZEB0033 [I] after");
+
+  const std::string all = TempDir::read(logPath);
+  const size_t cut = static_cast<size_t>(whole) + 10;
+  ASSERT_GT(all.size(), cut);
+  EXPECT_EQ('\n', all[cut]) << all;
+  EXPECT_NE('\r', all[cut - 1]) << all;
+  const std::string last = all.substr(cut + 1);
+  EXPECT_TRUE(isStamped(last)) << all;
+  EXPECT_EQ("ZEB0033 [I] after\r\n", last.substr(20));
+}
+#endif
+
+// Two runs within one second: the nanoseconds tell which file was written
+// last, and the other is never taken for it.
+TEST_F(TraceTest, SelectLogFilesTellsFilesOfOneSecondByTheirNanoseconds) {
+  for (const bool secondNewer : {true, false}) {
+    SCOPED_TRACE(secondNewer);
+    TempDir traceDir;
+    const std::string f1 = traceDir.write("zebtrace1.txt", "x");
+    const std::string f2 = traceDir.write("zebtrace2.txt", "y");
+    touchTimes(f1, 2000, 2000);
+    const auto older = std::filesystem::last_write_time(f1);
+    std::filesystem::last_write_time(secondNewer ? f2 : f1, older + std::chrono::microseconds(300));
+    std::filesystem::last_write_time(secondNewer ? f1 : f2, older);
+
+    selectLogFiles(String((traceDir.path() + portable::separator).c_str()));
+
+    EXPECT_EQ(Trace::tracePath(), String((secondNewer ? f2 : f1).c_str()));
   }
 }
 

@@ -256,8 +256,9 @@ inline bool permissionsDoNotBind() {
 
 // Whether only the current user may open the file: POSIX mode 0600; on
 // Windows no entry of its access list allows anyone but that user (with full
-// access) and the system account, which Wine's view of a file's rights lists
-// for every file.
+// access), the system account (which Wine's view of a file's rights lists
+// for every file, and which a private file grants as Windows keeps its own
+// secrets) and the Administrators group.
 inline bool onlyTheOwnerMayOpen(const std::string& path) {
 #ifdef _WIN32
   HANDLE token = nullptr;
@@ -286,7 +287,7 @@ inline bool onlyTheOwnerMayOpen(const std::string& path) {
     PSID sid = const_cast<DWORD*>(&allowed->SidStart);
     if (EqualSid(sid, self)) {
       selfHasAll = selfHasAll || (allowed->Mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS;
-    } else if (!IsWellKnownSid(sid, WinLocalSystemSid)) {
+    } else if (!IsWellKnownSid(sid, WinLocalSystemSid) && !IsWellKnownSid(sid, WinBuiltinAdministratorsSid)) {
       only = false;
     }
   }

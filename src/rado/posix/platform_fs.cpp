@@ -54,7 +54,8 @@ bool statPath(const char* path, FileStatus* status) {
   status->isRegular = S_ISREG(st.st_mode);
   status->size = static_cast<long long>(st.st_size);
   status->lastAccessTime = static_cast<long long>(st.st_atime);
-  status->lastWriteTime = static_cast<long long>(st.st_mtime);
+  status->lastWriteTime = static_cast<long long>(st.st_mtim.tv_sec);
+  status->lastWriteNanoseconds = static_cast<int>(st.st_mtim.tv_nsec);
   return true;
 }
 
@@ -173,6 +174,7 @@ bool listDirectory(const char* path, std::vector<DirectoryEntry>* entries) {
   if (fd < 0) return false;
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
+    const LastErrorKept kept;
     ::close(fd);
     return false;
   }
@@ -180,7 +182,13 @@ bool listDirectory(const char* path, std::vector<DirectoryEntry>* entries) {
   for (;;) {
     errno = 0;
     struct dirent* entry = ::readdir(dir);
-    if (entry == nullptr) break;
+    if (entry == nullptr) {
+      // The end, or a failed read: a part of the listing is no listing.
+      if (errno == 0) break;
+      const LastErrorKept kept;
+      ::closedir(dir);
+      return false;
+    }
     DirectoryEntry item;
     item.name = entry->d_name;
     if (entry->d_type == DT_DIR) {

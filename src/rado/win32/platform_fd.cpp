@@ -92,17 +92,21 @@ std::string currentUserSid() {
   return sid;
 }
 
-// Creates a file that only the current user may open: a protected access
-// list (nothing inherited from the folder) with one entry, full access for
-// that user, in place from the file's first byte. The folder's inherited
-// rights would otherwise let every local user read it ("Authenticated Users:
+// Creates a file that only the current user may open, besides the system
+// and the administrators, as Windows keeps its own secrets: a protected
+// access list (nothing inherited from the folder) with full access for that
+// user, for SYSTEM (the account an agent's service runs under by default,
+// whose callback reads the request data file) and for the Administrators
+// group, in place from the file's first byte. The folder's inherited rights
+// would otherwise let every local user read it ("Authenticated Users:
 // Modify" in a folder of the system drive's root). A rename within the
 // volume keeps it.
 int createPrivateFile(const char* path, bool reading) {
   const std::string sid = currentUserSid();
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (sid.empty() || !ConvertStringSecurityDescriptorToSecurityDescriptorA(
-                         ("D:P(A;;FA;;;" + sid + ")").c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+  if (sid.empty() ||
+      !ConvertStringSecurityDescriptorToSecurityDescriptorA(
+          ("D:P(A;;FA;;;" + sid + ")(A;;FA;;;SY)(A;;FA;;;BA)").c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
     (void)lastWin32Error();
     return -1;
   }

@@ -107,6 +107,13 @@ long long unixSeconds(const FILETIME& time) {
   return static_cast<long long>(steps / 10000000ULL) - 11644473600LL;
 }
 
+// The nanoseconds within the second of unixSeconds.
+int nanosecondsWithinSecond(const FILETIME& time) {
+  const unsigned long long steps =
+      (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  return static_cast<int>(steps % 10000000ULL) * 100;
+}
+
 }  // namespace
 
 // What a link leads to, as the C library's stat tells it. A plain name is
@@ -143,6 +150,7 @@ bool statPath(const char* path, FileStatus* status) {
       static_cast<long long>((static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
   status->lastAccessTime = unixSeconds(info.ftLastAccessTime);
   status->lastWriteTime = unixSeconds(info.ftLastWriteTime);
+  status->lastWriteNanoseconds = nanosecondsWithinSecond(info.ftLastWriteTime);
   return true;
 }
 
@@ -253,7 +261,10 @@ bool listDirectory(const char* path, std::vector<DirectoryEntry>* entries) {
   HANDLE search = FindFirstFileW(widePath(pattern.c_str()).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
     // A directory without any entry (a drive's root can be one) lists nothing.
-    return GetLastError() == ERROR_FILE_NOT_FOUND;
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND) return true;
+    recordWin32Error(code);
+    return false;
   }
   do {
     DirectoryEntry item;
@@ -261,8 +272,12 @@ bool listDirectory(const char* path, std::vector<DirectoryEntry>* entries) {
     item.isDirectory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     entries->push_back(item);
   } while (FindNextFileW(search, &found));
+  // The end, or a failed read: a part of the listing is no listing.
+  const DWORD code = GetLastError();
   FindClose(search);
-  return true;
+  if (code == ERROR_NO_MORE_FILES) return true;
+  recordWin32Error(code);
+  return false;
 }
 
 }  // namespace platform
