@@ -166,7 +166,10 @@ SettingVerdict judgeSetting(const std::string& key, const std::string& value, st
   return SettingVerdict::fine;
 }
 
-const char* emptySettingMeaning(const std::string&) { return "empty value: the default is used"; }
+const char* emptySettingMeaning(const std::string& key) {
+  if (sameKey(key, settingkey::TracePath)) return "the trace and message log go to the folder each run starts in";
+  return "empty value: the default is used";
+}
 
 void traceSettingProblems() {
   // Nothing to say, no scope lines: a run with good settings traces as before.
@@ -213,8 +216,11 @@ void readSettings() {
     standardOutput->println(("Initialization file cannot be read: " + why).c_str(), -1);
     std::exit(4);
   }
-  // An empty value means the default, for these as for every other key.
-  RunState::tracePath = readText(profile, settingkey::TracePath, binDirectory);
+  // An empty TracePath is the folder each run starts in; an empty value of
+  // every other key means its default.
+  RunState::tracePath = profile.hasKey(optionsSection, settingkey::TracePath) != 0
+                            ? profile.getString(optionsSection, settingkey::TracePath, "")
+                            : binDirectory;
   RunState::ruleFile = readText(profile, settingkey::RuleFile, defaultRuleFile.getPath());
   RunState::guiInetName = readText(profile, settingkey::GuiInetName, String());
   RunState::guiInetPort = readNumber(profile, settingkey::GuiInetPort);

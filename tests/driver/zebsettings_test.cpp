@@ -133,10 +133,11 @@ TEST_F(SettingsTest, KeysInAnyCaseAndEmptyValues) {
       "Kesp2RexecParm =   -x host  \r\n"
       "VarnuName =\r\n");
   readSettings();
-  // Empty is the default, for every key.
+  // Empty is the default, for every key but TracePath: there it is the
+  // folder the run starts in.
   String bin(RunState::kovDirectory);
   bin.append("bin").append(File::separator);
-  EXPECT_EQ(RunState::tracePath, bin);
+  EXPECT_EQ(RunState::tracePath, String(""));
   EXPECT_EQ(RunState::ruleFile, String("/r/request.rul"));
   EXPECT_EQ(RunState::guiInetName, String("127.0.0.1"));
   EXPECT_EQ(RunState::guiInetPort, 0);
@@ -146,10 +147,15 @@ TEST_F(SettingsTest, KeysInAnyCaseAndEmptyValues) {
 
   writeIni("[Options]\r\nTracePath=\r\nRuleFile=\r\nGuiInetName=\r\nGuiInetPort=\r\n");
   readSettings();
-  EXPECT_EQ(RunState::tracePath, bin);
+  EXPECT_EQ(RunState::tracePath, String(""));
   EXPECT_EQ(RunState::ruleFile, File(bin, u"request.rul").getPath());
   EXPECT_EQ(RunState::guiInetName, String(""));
   EXPECT_EQ(RunState::guiInetPort, 0);
+
+  // A missing TracePath is the bin folder.
+  writeIni("[Options]\r\nRuleFile=\r\n");
+  readSettings();
+  EXPECT_EQ(RunState::tracePath, bin);
 }
 
 // A value a run cannot use keeps the default, and the trace says so once it

@@ -63,7 +63,7 @@ TEST_F(Check, EachSettingProblemIsOneLineWithFileLineAndKey) {
       {"GuiInetPort=udp\r\n", "GuiInetPort: not a number: the default 0 is used"},
       {"LockWaitSeconds=999999999999999999999\r\n",
        "LockWaitSeconds: out of range up to 86400: the default 60 is used"},
-      {"TracePath=\r\n", "TracePath: empty value: the default is used"},
+      {"TracePath=\r\n", "TracePath: the trace and message log go to the folder each run starts in"},
       {"ZebTermProc=\r\n", "ZebTermProc: empty value: the default is used"},
       {"ZebSeparator=*\r\n",
        "ZebSeparator: a wildcard cannot separate the fields of a request file's name: \"#\" is used"},
