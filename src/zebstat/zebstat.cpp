@@ -30,8 +30,10 @@ const char* const usageText =
     "folders given): topology, base name, server, sequence number, phase,\n"
     "state, requests per state, age, and the line of a waiting request. With\n"
     "FILE, shows that file's requests and the message-log lines that name it.\n"
-    "  --stale HOURS      only files waiting for their agent HOURS or more,\n"
-    "                     and every stuck file; nothing at all when none\n"
+    "  --stale HOURS      only files waiting for their agent, or running\n"
+    "                     unchanged, HOURS or more, every stuck file and\n"
+    "                     every file changed in the future; nothing at all\n"
+    "                     when none\n"
     "  --orphans          the data files in temp/ that no unfinished request\n"
     "                     file owns (they may hold passwords)\n"
     "  --state STATE      only files in STATE: running, waiting, stuck,\n"
@@ -43,7 +45,8 @@ const char* const usageText =
     "  -h, --help         this text\n"
     "  -V, --version      the version\n"
     "Exit status: 0 nothing needs an operator, 1 a stuck, stale (with\n"
-    "--stale) or orphaned file, 2 usage error, 3 something could not be read.\n";
+    "--stale), future-dated or orphaned file, 2 usage error, 3 something\n"
+    "could not be read.\n";
 
 // zeb reads request lines of at most this many bytes; a longer one is shown
 // cut. Message-log lines carry two paths at most.
@@ -84,6 +87,7 @@ struct RequestFile {
   bool hasWaiting = false;
   Request waiting;  // the first "wait" request
   bool numberMismatch = false;
+  bool future = false;  // unfinished, last written after now: the clock was set back
   bool stale = false;
   std::vector<Request> requests;
 };
@@ -272,6 +276,7 @@ bool readRequestFile(const std::string& folder, const std::string& name, const I
   if (platform::statPath(f->path.c_str(), &status)) {
     f->modified = status.lastWriteTime;
     if (now >= 0) f->age = std::max(0LL, now - status.lastWriteTime);
+    f->future = now >= 0 && status.lastWriteTime > now && !isFinished(f->phase);
   }
   stattext::LineReader reader(fd, requestLineLimit);
   std::string line;
@@ -502,9 +507,11 @@ std::string shownParameters(const Request& r) {
 }
 
 std::string flagOf(const RequestFile& f) {
-  if (f.numberMismatch) return "number";
-  if (f.state == State::stuck && !f.hasWaiting && f.phase != "parsing") return "no-wait";
-  return "-";
+  std::string flag;
+  if (f.numberMismatch) flag = "number";
+  if (f.state == State::stuck && !f.hasWaiting && f.phase != "parsing") flag = "no-wait";
+  if (f.future) flag += flag.empty() ? "future" : ",future";
+  return flag.empty() ? "-" : flag;
 }
 
 std::string jsonTime(long long seconds) {
@@ -566,7 +573,17 @@ void addProblems(const std::vector<RequestFile>& files, Findings* found) {
           {"number_mismatch", f.path,
            "the name carries " + f.sequence + ", the waiting request " + f.waiting.sequence});
     }
-    if (f.stale) found->problems.push_back({"stale", f.path, "waiting for its agent for " + formatAge(f.age)});
+    if (f.stale && f.state == State::running) {
+      found->problems.push_back(
+          {"stale", f.path, "running, unchanged for " + formatAge(f.age) + ": its run may hang"});
+    } else if (f.stale) {
+      found->problems.push_back({"stale", f.path, "waiting for its agent for " + formatAge(f.age)});
+    }
+    if (f.future) {
+      found->problems.push_back({"future_time", f.path,
+                                 "last written at " + stattext::isoTime(f.modified) +
+                                     ", later than now: its age cannot be told (was the clock set back?)"});
+    }
   }
   for (const Orphan& o : found->orphans) {
     found->problems.push_back({"orphan", o.path, "no unfinished request file owns this data file"});
@@ -576,9 +593,11 @@ void addProblems(const std::vector<RequestFile>& files, Findings* found) {
 std::string summary(const std::vector<RequestFile>& files, const Findings& found) {
   int byState[5] = {0, 0, 0, 0, 0};
   int mismatched = 0;
+  int future = 0;
   for (const RequestFile& f : files) {
     ++byState[static_cast<int>(f.state)];
     mismatched += f.numberMismatch;
+    future += f.future;
   }
   std::string s = std::to_string(files.size()) + " request file" + (files.size() == 1 ? "" : "s") + ":";
   for (int i = 0; i < 5; ++i)
@@ -588,6 +607,10 @@ std::string summary(const std::vector<RequestFile>& files, const Findings& found
     s += std::to_string(mismatched) +
          " file(s) whose name's number differs from the waiting request's: "
          "do not resume them with that number\n";
+  }
+  if (future > 0) {
+    s += std::to_string(future) +
+         " unfinished file(s) last written later than now (was the clock set back?): their age reads 0\n";
   }
   if (!found.orphans.empty()) {
     s += std::to_string(found.orphans.size()) +
@@ -736,7 +759,7 @@ int showFile(std::string* out, const std::string& path, const Installation& inst
     }
   }
   if (found->couldNotLook) return exitCouldNotLook;
-  return f.state == State::stuck ? exitAttention : exitFine;
+  return f.state == State::stuck || f.future ? exitAttention : exitFine;
 }
 
 // Hours as a plain decimal number ("12", "0.5"), at most a hundred years:
@@ -876,10 +899,16 @@ int zebstatMain(int argc, char** argv) {
   }
   if (options.stale) {
     const double limit = options.staleHours * 3600;
-    for (RequestFile& f : files) f.stale = f.state == State::waiting && f.age >= 0 && f.age >= limit;
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [](const RequestFile& f) { return !f.stale && f.state != State::stuck; }),
-                files.end());
+    // A running file's age counts from its last change of state: a run
+    // rewrites the file as each request starts and ends.
+    for (RequestFile& f : files) {
+      f.stale =
+          (f.state == State::waiting || f.state == State::running) && !f.future && f.age >= 0 && f.age >= limit;
+    }
+    files.erase(
+        std::remove_if(files.begin(), files.end(),
+                       [](const RequestFile& f) { return !f.stale && !f.future && f.state != State::stuck; }),
+        files.end());
   }
   if (options.byAge) {
     std::stable_sort(files.begin(), files.end(),
@@ -896,7 +925,7 @@ int zebstatMain(int argc, char** argv) {
   if (found.couldNotLook) {
     result = exitCouldNotLook;
   } else if (!found.orphans.empty() || std::any_of(files.begin(), files.end(), [](const RequestFile& f) {
-               return f.state == State::stuck || f.stale;
+               return f.state == State::stuck || f.stale || f.future;
              })) {
     result = exitAttention;
   }

@@ -15,7 +15,7 @@
 //       one file's requests and the message-log lines that name it.
 //
 // Returns 0 when nothing needs an operator; 1 for a stuck file, a stale one
-// (with --stale) or an orphaned data file, and when standard output cannot
+// (with --stale), a future-dated one or an orphaned data file, and when standard output cannot
 // be written; 2 for a usage error; 3 when something could not be read or
 // nothing says where to look.
 int zebstatMain(int argc, char** argv);

@@ -290,6 +290,66 @@ TEST_F(Installation, ShowsAFileThatARunHolds) {
   EXPECT_EQ(json::parse(file.out)["files"][0]["requests"].items.size(), 4u);
 }
 
+// A run that hangs keeps its file "running" for ever: --stale names it once
+// the file has not changed for the hours given, and the age counts from
+// that last change, not from when the run began.
+TEST_F(Installation, StaleListsARunningFileUnchangedForTheHoursGiven) {
+  age(std::chrono::hours(5));
+  const std::string pidFile = d.scratch("holder.pid");
+  pid_t holder =
+      simtest::start({holdProgram(), "--lock", waitingPath(), pidFile}, d.scratch("holder.out"), d.environment());
+  ASSERT_GT(holder, 0);
+  ASSERT_TRUE(simtest::eventually([&] { return exists(pidFile); }, 30)) << "the holder never got its lock";
+  simtest::Run old = zebstat(d, {"--stale", "4", "--json"});
+  simtest::Run young = zebstat(d, {"--stale", "6"});
+  simtest::Run table = zebstat(d, {"--stale", "4"});
+  ::kill(holder, SIGKILL);
+  simtest::finish(holder);
+
+  EXPECT_EQ(old.status, 1) << old.err;
+  const json::Value doc = json::parse(old.out);
+  ASSERT_EQ(doc["files"].items.size(), 1u) << old.out;
+  EXPECT_EQ(doc["files"][0]["state"].text, "running");
+  EXPECT_TRUE(doc["files"][0]["stale"].boolean);
+  EXPECT_GE(doc["files"][0]["age_seconds"].number, 5 * 3600);
+  ASSERT_EQ(doc["problems"].items.size(), 1u) << old.out;
+  EXPECT_EQ(doc["problems"][0]["kind"].text, "stale");
+  EXPECT_EQ(doc["problems"][0]["detail"].text, "running, unchanged for 5h00m: its run may hang");
+  EXPECT_EQ(young.status, 0) << young.err;
+  EXPECT_EQ(young.out, "");
+  const std::vector<std::string> lines = outputLines(table.out);
+  ASSERT_GE(lines.size(), 2u) << table.out;
+  EXPECT_EQ(words(lines[1])[5], "running") << lines[1];
+  EXPECT_EQ(words(lines[1])[11], "5h00m") << lines[1];
+}
+
+// A clock set back leaves files written "in the future": their age would
+// read 0 and hide them from --stale, so they are flagged instead.
+TEST_F(Installation, AFileWrittenLaterThanNowIsFlagged) {
+  std::filesystem::last_write_time(waitingPath(),
+                                   std::filesystem::file_time_type::clock::now() + std::chrono::hours(2));
+  simtest::Run list = zebstat(d, {"--json"});
+  EXPECT_EQ(list.status, 1) << list.err;
+  const json::Value doc = json::parse(list.out);
+  ASSERT_EQ(doc["problems"].items.size(), 1u) << list.out;
+  EXPECT_EQ(doc["problems"][0]["kind"].text, "future_time");
+  EXPECT_EQ(doc["problems"][0]["path"].text, waitingPath());
+
+  simtest::Run stale = zebstat(d, {"--stale", "100"});
+  EXPECT_EQ(stale.status, 1) << stale.err;
+  const std::vector<std::string> lines = outputLines(stale.out);
+  ASSERT_GE(lines.size(), 3u) << stale.out;
+  EXPECT_EQ(words(lines[1])[1], "Vroll") << lines[1];
+  EXPECT_EQ(words(lines[1])[12], "future") << lines[1];
+  EXPECT_NE(stale.out.find("later than now"), std::string::npos) << stale.out;
+
+  // A finished file written later than now needs nobody.
+  std::filesystem::last_write_time(waitingPath(), std::filesystem::file_time_type::clock::now());
+  std::filesystem::last_write_time(d.requests(kesp2) + "/Kroll#KSRV01#42#ready",
+                                   std::filesystem::file_time_type::clock::now() + std::chrono::hours(2));
+  EXPECT_EQ(zebstat(d, {"--json"}).status, 0);
+}
+
 TEST_F(Installation, FoldersGivenReplaceTheInstallationsOwn) {
   simtest::Run run = zebstat(d, {"--json", d.requests(kesp2)}, {"KOVPATH"});
   ASSERT_EQ(run.status, 0) << run.err;
