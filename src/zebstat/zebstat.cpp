@@ -42,6 +42,11 @@ const char* const usageText =
     "  --sort name|age    by topology and name (default), or oldest first\n"
     "  --no-headers       no header line and no summary\n"
     "  --json             the same data as one JSON object\n"
+    "  --monitor          one line for a monitoring plug-in, exit status\n"
+    "                     0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN\n"
+    "  --warning HOURS    with --monitor: WARNING when a file has waited, or\n"
+    "                     run unchanged, HOURS or more\n"
+    "  --critical HOURS   with --monitor: CRITICAL for the same\n"
     "  -h, --help         this text\n"
     "  -V, --version      the version\n"
     "Exit status: 0 nothing needs an operator, 1 a stuck, stale (with\n"
@@ -70,6 +75,12 @@ const int exitFine = 0;
 const int exitAttention = 1;
 const int exitUsage = 2;
 const int exitCouldNotLook = 3;
+
+// A monitoring plug-in's statuses.
+const int exitMonitorOk = 0;
+const int exitMonitorWarning = 1;
+const int exitMonitorCritical = 2;
+const int exitMonitorUnknown = 3;
 
 struct Request {
   int number = 0;  // 1 for the file's first request line
@@ -102,8 +113,9 @@ struct Problem {
 };
 
 struct Options {
-  bool json = false, noHeaders = false, orphans = false, stale = false, byAge = false;
+  bool json = false, noHeaders = false, orphans = false, stale = false, byAge = false, monitor = false;
   double staleHours = 0;
+  double warningHours = -1, criticalHours = -1;  // -1: not given
   std::vector<std::string> topologies, states, paths;
 };
 
@@ -786,9 +798,23 @@ bool isFileState(const std::string& word) {
   return std::find(std::begin(fileStates), std::end(fileStates), word) != std::end(fileStates);
 }
 
+// A bad command line: the usage on standard error, or for a monitor its
+// one UNKNOWN line.
+int usageError(const Options& o, const std::string& error, std::string* out) {
+  if (o.monitor) {
+    *out += "ZEB UNKNOWN - " + error + "\n";
+    return exitMonitorUnknown;
+  }
+  writeError(error);
+  // As writeError: nowhere to report a loss of standard error.
+  (void)platform::writeFd(2, usageText, static_cast<int>(std::strlen(usageText)));
+  return exitUsage;
+}
+
 // Reads the options; returns -1 when the command line is good, otherwise the
 // exit status (0 after --help or --version).
 int parseOptions(int argc, char** argv, Options* o, std::string* out) {
+  for (int i = 1; i < argc; ++i) o->monitor = o->monitor || std::string(argv[i]) == "--monitor";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -807,6 +833,16 @@ int parseOptions(int argc, char** argv, Options* o, std::string* out) {
                 (hasValue ? ", not \"" + stattext::shown(value) + "\"" : "");
       }
       o->stale = true;
+      ++i;
+    } else if (arg == "--monitor") {
+      // Seen above.
+    } else if (arg == "--warning" || arg == "--critical") {
+      double* hours = arg == "--warning" ? &o->warningHours : &o->criticalHours;
+      if (!hasValue || !parseHours(value, hours)) {
+        error = arg + " needs a number of hours from 0 to " +
+                std::to_string(static_cast<long>(maximumStaleHours)) +
+                (hasValue ? ", not \"" + stattext::shown(value) + "\"" : "");
+      }
       ++i;
     } else if (arg == "--state") {
       if (!hasValue || !isFileState(value)) error = "--state needs one of running, waiting, stuck, ready, failed";
@@ -831,16 +867,20 @@ int parseOptions(int argc, char** argv, Options* o, std::string* out) {
     } else {
       o->paths.push_back(arg);
     }
-    if (!error.empty()) {
-      writeError(error);
-      // As writeError: nowhere to report a loss of standard error.
-      (void)platform::writeFd(2, usageText, static_cast<int>(std::strlen(usageText)));
-      return exitUsage;
-    }
+    if (!error.empty()) return usageError(*o, error, out);
   }
   if (o->orphans && o->stale) {
     writeError("--orphans and --stale cannot be combined");
     return exitUsage;
+  }
+  if (o->monitor && (o->json || o->orphans || o->stale || !o->states.empty() || !o->paths.empty())) {
+    return usageError(*o,
+                      "--monitor looks at every file of the installation: it takes only --topology, "
+                      "--warning and --critical",
+                      out);
+  }
+  if (!o->monitor && (o->warningHours >= 0 || o->criticalHours >= 0)) {
+    return usageError(*o, "--warning and --critical belong to --monitor", out);
   }
   return -1;
 }
@@ -854,6 +894,56 @@ int emit(const std::string& out, int status) {
     writeError("cannot write to standard output: " + written.text());
     return status == exitCouldNotLook ? status : exitAttention;
   }
+  return status;
+}
+
+// The monitoring plug-in's line: status, counts in words, performance data.
+// Stuck, future-dated and orphaned files, and files past --warning, warn;
+// files past --critical are critical, and worse than what could not be read.
+int printMonitor(std::string* out, const std::vector<RequestFile>& files, const Findings& found,
+                 const Options& options) {
+  int byState[5] = {0, 0, 0, 0, 0};
+  long long oldestWaiting = 0;
+  long long oldestRunning = 0;
+  bool future = false;
+  for (const RequestFile& f : files) {
+    ++byState[static_cast<int>(f.state)];
+    future = future || f.future;
+    if (f.state == State::waiting) oldestWaiting = std::max(oldestWaiting, f.age);
+    if (f.state == State::running) oldestRunning = std::max(oldestRunning, f.age);
+  }
+  const int waiting = byState[static_cast<int>(State::waiting)];
+  const int running = byState[static_cast<int>(State::running)];
+  auto past = [&](double hours) {
+    return hours >= 0 &&
+           ((waiting > 0 && oldestWaiting >= hours * 3600) || (running > 0 && oldestRunning >= hours * 3600));
+  };
+  const int stuck = byState[static_cast<int>(State::stuck)];
+  const int failed = byState[static_cast<int>(State::failed)];
+  const size_t orphans = found.orphans.size();
+  int status = exitMonitorOk;
+  const char* word = "OK";
+  if (past(options.criticalHours)) {
+    status = exitMonitorCritical;
+    word = "CRITICAL";
+  } else if (found.couldNotLook) {
+    status = exitMonitorUnknown;
+    word = "UNKNOWN";
+  } else if (stuck > 0 || orphans > 0 || future || past(options.warningHours)) {
+    status = exitMonitorWarning;
+    word = "WARNING";
+  }
+  std::string text = std::to_string(waiting) + " waiting, " + std::to_string(running) + " running, " +
+                     std::to_string(stuck) + " stuck, " + std::to_string(failed) + " failed, " +
+                     std::to_string(orphans) + " orphaned data files";
+  if (waiting > 0) text += ", oldest waiting " + formatAge(oldestWaiting);
+  if (running > 0) text += ", oldest running unchanged " + formatAge(oldestRunning);
+  if (future) text += ", a file written later than now";
+  if (found.couldNotLook) text += ", something could not be read";
+  *out += std::string("ZEB ") + word + " - " + text + " | waiting=" + std::to_string(waiting) +
+          " running=" + std::to_string(running) + " stuck=" + std::to_string(stuck) +
+          " failed=" + std::to_string(failed) + " orphans=" + std::to_string(orphans) +
+          " oldest_waiting=" + std::to_string(oldestWaiting) + "s\n";
   return status;
 }
 
@@ -916,6 +1006,7 @@ int zebstatMain(int argc, char** argv) {
   }
   addProblems(files, &found);
 
+  if (options.monitor) return emit(out, printMonitor(&out, files, found, options));
   if (options.orphans) {
     printOrphans(&out, found, options, now);
   } else {

@@ -12,7 +12,9 @@
 //       waiting (for its agent), stuck (left by a run that died), ready,
 //       failed; or, with --orphans, the data files nothing owns;
 //   zebstat [--json] FILE
-//       one file's requests and the message-log lines that name it.
+//       one file's requests and the message-log lines that name it;
+//   zebstat --monitor [--warning HOURS] [--critical HOURS]
+//       one line for a monitoring plug-in, with its exit status.
 //
 // Returns 0 when nothing needs an operator; 1 for a stuck file, a stale one
 // (with --stale), a future-dated one or an orphaned data file, and when standard output cannot

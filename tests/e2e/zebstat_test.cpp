@@ -13,7 +13,9 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -348,6 +350,116 @@ TEST_F(Installation, AFileWrittenLaterThanNowIsFlagged) {
   std::filesystem::last_write_time(d.requests(kesp2) + "/Kroll#KSRV01#42#ready",
                                    std::filesystem::file_time_type::clock::now() + std::chrono::hours(2));
   EXPECT_EQ(zebstat(d, {"--json"}).status, 0);
+}
+
+// A monitoring plug-in's line, read as a monitor reads it:
+// "ZEB STATUS - text | label=value[UOM][;warn;crit;min;max] ...".
+struct PluginLine {
+  bool wellFormed = false;
+  std::string status, text;
+  std::map<std::string, std::string> perf;  // label -> value with its unit
+};
+
+PluginLine parsePluginLine(const std::string& out) {
+  PluginLine p;
+  static const std::regex head("ZEB (OK|WARNING|CRITICAL|UNKNOWN) - ([^|\n]*?)(?: \\| ([^|\n]*))?\n");
+  static const std::regex datum(
+      "([^=' ]+)=(-?[0-9]+(?:\\.[0-9]+)?)(s|ms|us|%|B|KB|MB|TB|c)?(?:;[-0-9.:~@]*){0,4}");
+  std::smatch m;
+  if (!std::regex_match(out, m, head)) return p;
+  p.status = m[1];
+  p.text = m[2];
+  std::istringstream in(m[3].str());
+  for (std::string item; in >> item;) {
+    std::smatch d;
+    if (!std::regex_match(item, d, datum)) return p;
+    p.perf[d[1]] = d[2].str() + d[3].str();
+  }
+  p.wellFormed = true;
+  return p;
+}
+
+TEST_F(Installation, MonitorPrintsOnePluginLineWithItsStatus) {
+  // Vroll waits, Kroll is ready, Kbad failed.
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    Args options;
+    int status;
+    const char* word;
+  };
+  const std::string folder = d.requests(varnu);
+  const Case cases[] = {
+      {"a waiting and a failed file", [] {}, {}, 0, "OK"},
+      {"younger than --warning", [] {}, {"--warning", "1", "--critical", "2"}, 0, "OK"},
+      {"waiting past --warning",
+       [&] { age(std::chrono::hours(5)); },
+       {"--warning", "4", "--critical", "6"},
+       1,
+       "WARNING"},
+      {"waiting past --critical",
+       [&] { age(std::chrono::hours(5)); },
+       {"--warning", "1", "--critical", "4.5"},
+       2,
+       "CRITICAL"},
+      {"a stuck file",
+       [&] { d.write(folder + "/Vkill#none#0#parsing", d.read(varnu, waiting)); },
+       {},
+       1,
+       "WARNING"},
+      {"an orphaned data file", [&] { d.write(d.dataFile(kesp2, "Kroll"), "[env]\r\n"); }, {}, 1, "WARNING"},
+      {"a file it cannot read",
+       [&] { std::filesystem::create_symlink(d.scratch("gone"), folder + "/Vlink#none#0#parsing"); },
+       {},
+       3,
+       "UNKNOWN"},
+      {"a file it cannot read, and one past --critical",
+       [&] {
+         age(std::chrono::hours(5));
+         std::filesystem::create_symlink(d.scratch("gone"), folder + "/Vlink#none#0#parsing");
+       },
+       {"--critical", "4"},
+       2,
+       "CRITICAL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(folder + "/Vkill#none#0#parsing");
+    std::filesystem::remove(folder + "/Vlink#none#0#parsing");
+    std::filesystem::remove(d.dataFile(kesp2, "Kroll"));
+    age(std::chrono::hours(0));
+    c.prepare();
+    Args args{"--monitor"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    simtest::Run run = zebstat(d, args);
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    const PluginLine line = parsePluginLine(run.out);
+    ASSERT_TRUE(line.wellFormed) << run.out;
+    EXPECT_EQ(line.status, c.word) << run.out;
+    const std::vector<std::string> labels{"failed", "oldest_waiting", "orphans", "running", "stuck", "waiting"};
+    std::vector<std::string> got;
+    for (const auto& [label, value] : line.perf) got.push_back(label);
+    EXPECT_EQ(got, labels) << run.out;
+    EXPECT_EQ(line.perf.at("waiting"), "1");
+    EXPECT_EQ(line.perf.at("failed"), "1");
+    EXPECT_EQ(line.perf.at("oldest_waiting").back(), 's');
+  }
+
+  age(std::chrono::hours(5));
+  const PluginLine aged = parsePluginLine(zebstat(d, {"--monitor"}).out);
+  EXPECT_EQ(aged.perf.at("oldest_waiting"), "18000s") << "to the second: the test sets the age to whole hours";
+}
+
+TEST_F(Installation, MonitorSaysUnknownForABadCommandLine) {
+  for (const Args& args : {Args{"--monitor", "--warning", "soon"}, Args{"--critical", "x", "--monitor"},
+                           Args{"--monitor", "--json"}, Args{"--monitor", "--bogus"}}) {
+    simtest::Run run = zebstat(d, args);
+    EXPECT_EQ(run.status, 3) << args[1];
+    EXPECT_TRUE(parsePluginLine(run.out).wellFormed) << run.out;
+    EXPECT_EQ(run.out.rfind("ZEB UNKNOWN - ", 0), 0u) << run.out;
+  }
+  // Without --monitor the thresholds are a usage error as any other.
+  EXPECT_EQ(zebstat(d, {"--warning", "1"}).status, 2);
 }
 
 TEST_F(Installation, FoldersGivenReplaceTheInstallationsOwn) {
