@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ const char* const usageText =
     "  --sort name|age    by topology and name (default), or oldest first\n"
     "  --no-headers       no header line and no summary\n"
     "  --json             the same data as one JSON object\n"
+    "  --log-since HOURS  the [E] and [F] lines of the message log (and of\n"
+    "                     zeblog.txt.1, ...) of the last HOURS\n"
     "  --monitor          one line for a monitoring plug-in, exit status\n"
     "                     0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN\n"
     "  --warning HOURS    with --monitor: WARNING when a file has waited, or\n"
@@ -116,6 +119,7 @@ struct Options {
   bool json = false, noHeaders = false, orphans = false, stale = false, byAge = false, monitor = false;
   double staleHours = 0;
   double warningHours = -1, criticalHours = -1;  // -1: not given
+  double logHours = -1;                          // --log-since; -1: not given
   std::vector<std::string> topologies, states, paths;
 };
 
@@ -844,6 +848,13 @@ int parseOptions(int argc, char** argv, Options* o, std::string* out) {
                 (hasValue ? ", not \"" + stattext::shown(value) + "\"" : "");
       }
       ++i;
+    } else if (arg == "--log-since") {
+      if (!hasValue || !parseHours(value, &o->logHours)) {
+        error = "--log-since needs a number of hours from 0 to " +
+                std::to_string(static_cast<long>(maximumStaleHours)) +
+                (hasValue ? ", not \"" + stattext::shown(value) + "\"" : "");
+      }
+      ++i;
     } else if (arg == "--state") {
       if (!hasValue || !isFileState(value)) error = "--state needs one of running, waiting, stuck, ready, failed";
       o->states.push_back(value);
@@ -879,6 +890,10 @@ int parseOptions(int argc, char** argv, Options* o, std::string* out) {
                       "--warning and --critical",
                       out);
   }
+  if (o->logHours >= 0 && (o->monitor || o->json || o->orphans || o->stale || !o->states.empty() ||
+                           !o->topologies.empty() || !o->paths.empty() || o->byAge)) {
+    return usageError(*o, "--log-since takes no other option", out);
+  }
   if (!o->monitor && (o->warningHours >= 0 || o->criticalHours >= 0)) {
     return usageError(*o, "--warning and --critical belong to --monitor", out);
   }
@@ -895,6 +910,87 @@ int emit(const std::string& out, int status) {
     return status == exitCouldNotLook ? status : exitAttention;
   }
   return status;
+}
+
+// A message-log line's time stamp ("12/17/2026 09:30:00", local time) as
+// "2026-12-17 09:30:00", which sorts as time does; empty when the line
+// starts otherwise.
+std::string sortableStamp(const std::string& line) {
+  const std::string shape = "dd/dd/dddd dd:dd:dd";
+  if (line.size() < shape.size()) return "";
+  for (size_t i = 0; i < shape.size(); ++i) {
+    const bool digit = line[i] >= '0' && line[i] <= '9';
+    if (shape[i] == 'd' ? !digit : line[i] != shape[i]) return "";
+  }
+  return line.substr(6, 4) + "-" + line.substr(0, 2) + "-" + line.substr(3, 2) + line.substr(10, 9);
+}
+
+// "ZEBdddd [E] " or "[F] " after the time stamp and its blank.
+bool isErrorMessage(const std::string& line) {
+  const size_t at = 20;
+  if (line.size() < at + 12 || line.compare(at, 3, "ZEB") != 0) return false;
+  for (size_t i = at + 3; i < at + 7; ++i) {
+    if (line[i] < '0' || line[i] > '9') return false;
+  }
+  return line.compare(at + 7, 5, " [E] ") == 0 || line.compare(at + 7, 5, " [F] ") == 0;
+}
+
+// The [E] and [F] lines of the message log and of its rotated predecessors
+// (zeblog.txt.1 the newest of them) stamped within the last hours, oldest
+// first, each with its length as written. False, said on standard error,
+// when the log is unknown or the time of day cannot be had.
+bool errorLinesSince(const Installation& inst, double hours, Findings* found,
+                     std::vector<std::pair<std::string, size_t>>* lines) {
+  if (inst.messageLog.empty()) {
+    writeError("KOVPATH is not set (or empty): the message log is unknown");
+    found->couldNotLook = true;
+    return false;
+  }
+  const long long now = platform::currentTime();
+  std::tm local;
+  if (now < 0 || !platform::localTime(now - static_cast<long long>(hours * 3600), local)) {
+    writeError("the time of day is unavailable");
+    found->couldNotLook = true;
+    return false;
+  }
+  char since[32];
+  std::strftime(since, sizeof since, "%Y-%m-%d %H:%M:%S", &local);
+  std::vector<std::string> logs{inst.messageLog};
+  for (int n = 1;; ++n) {
+    const std::string rotated = inst.messageLog + "." + std::to_string(n);
+    platform::FileStatus status;
+    if (!platform::statPath(rotated.c_str(), &status)) break;
+    logs.insert(logs.begin(), rotated);
+  }
+  for (const std::string& log : logs) {
+    const int fd = platform::openFile(log.c_str(), platform::openRead);
+    if (fd < 0) {
+      platform::FileStatus status;
+      // No message log yet: no run has written one.
+      if (log != inst.messageLog || platform::statPath(log.c_str(), &status))
+        cannotRead(found, log, platform::lastErrorText());
+      continue;
+    }
+    stattext::LineReader reader(fd, logLineLimit);
+    std::string line;
+    size_t length = 0;
+    while (reader.next(&line, &length)) {
+      if (isErrorMessage(line) && sortableStamp(line) >= since) lines->emplace_back(line, length);
+    }
+    if (reader.failed()) cannotRead(found, log, platform::lastErrorText());
+    platform::closeFd(fd);
+  }
+  return true;
+}
+
+// --log-since: exit status 1 when there is an error line. A callback that
+// found no file leaves that file waiting, and only the log tells.
+int printLogSince(std::string* out, const Installation& inst, double hours, Findings* found) {
+  std::vector<std::pair<std::string, size_t>> lines;
+  if (!errorLinesSince(inst, hours, found, &lines) || found->couldNotLook) return exitCouldNotLook;
+  for (const auto& [line, length] : lines)
+    *out += stattext::shown(line) + (length > logLineLimit ? stattext::cutMark(length) : "") + "\n";
+  return lines.empty() ? exitFine : exitAttention;
 }
 
 // The monitoring plug-in's line: status, counts in words, performance data.
@@ -960,6 +1056,10 @@ int zebstatMain(int argc, char** argv) {
 
   Findings found;
   const Installation inst = readInstallation(&found);
+  if (options.logHours >= 0) {
+    const int status = printLogSince(&out, inst, options.logHours, &found);
+    return emit(out, found.couldNotLook ? exitCouldNotLook : status);
+  }
   platform::FileStatus status;
   if (options.paths.size() == 1 && !options.stale && !options.orphans &&
       platform::statPath(options.paths[0].c_str(), &status) && status.isRegular) {

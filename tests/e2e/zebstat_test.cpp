@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -460,6 +461,49 @@ TEST_F(Installation, MonitorSaysUnknownForABadCommandLine) {
   }
   // Without --monitor the thresholds are a usage error as any other.
   EXPECT_EQ(zebstat(d, {"--warning", "1"}).status, 2);
+}
+
+// A message-log line stamped the given hours ago, as zeb stamps it (local time).
+std::string logLine(double hoursAgo, const std::string& text) {
+  const std::time_t at = std::time(nullptr) - static_cast<std::time_t>(hoursAgo * 3600);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%m/%d/%Y %H:%M:%S", std::localtime(&at));
+  return std::string(stamp) + " " + text;
+}
+
+// A callback that finds no file leaves that file "waiting": only the
+// message log tells, and --log-since reads it, rotated files included.
+TEST_F(Installation, LogSinceListsTheErrorLinesOfTheLastHours) {
+  simtest::Run quiet = zebstat(d, {"--log-since", "24"});
+  EXPECT_EQ(quiet.status, 0) << quiet.out << quiet.err;
+  EXPECT_EQ(quiet.out, "");
+
+  d.writeSettings("CallbackWaitSeconds=0\r\n");  // the callback need not wait for a file that never comes
+  simtest::Run callback = d.zeb({"VSRV01", "WKS017", "99", "x", "0", "513", "0"});
+  ASSERT_NE(callback.status, 0);
+  simtest::Run found = zebstat(d, {"--log-since", "1"});
+  EXPECT_EQ(found.status, 1) << found.err;
+  ASSERT_EQ(outputLines(found.out).size(), 1u) << found.out;
+  EXPECT_NE(found.out.find(" ZEB0007 [F] Cannot find request file for termination procedure"), std::string::npos)
+      << found.out;
+
+  const std::string log = d.bin() + "/zeblog.txt";
+  const std::string rotated = logLine(3, "ZEB0042 [F] rotated, recent") + "\r\n";
+  const std::string old = logLine(30, "ZEB0036 [E] current, too old") + "\r\n";
+  const std::string info = logLine(2, "ZEB0005 [I] ***** The program is starting *****") + "\r\n";
+  const std::string recent = logLine(2, "ZEB0036 [E] current, recent") + "\r\n";
+  d.write(log + ".2", logLine(40, "ZEB0007 [F] oldest rotated") + "\r\n");
+  d.write(log + ".1", rotated);
+  d.write(log, old + info + recent);
+  simtest::Run day = zebstat(d, {"--log-since", "24"});
+  EXPECT_EQ(day.status, 1) << day.err;
+  EXPECT_EQ(day.out, rotated.substr(0, rotated.size() - 2) + "\n" + recent.substr(0, recent.size() - 2) + "\n");
+  simtest::Run hour = zebstat(d, {"--log-since", "1"});
+  EXPECT_EQ(hour.status, 0) << hour.out;
+  EXPECT_EQ(hour.out, "");
+
+  EXPECT_EQ(zebstat(d, {"--log-since", "x"}).status, 2);
+  EXPECT_EQ(zebstat(d, {"--log-since", "1", "--json"}).status, 2);
 }
 
 TEST_F(Installation, FoldersGivenReplaceTheInstallationsOwn) {
