@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ const char* const usageText =
     "  --json             the same data as one JSON object\n"
     "  --log-since HOURS  the [E] and [F] lines of the message log (and of\n"
     "                     zeblog.txt.1, ...) of the last HOURS\n"
+    "  --metrics          the text exposition format for a node exporter's\n"
+    "                     textfile collector\n"
+    "  --output FILE      with --metrics: replace FILE whole\n"
     "  --monitor          one line for a monitoring plug-in, exit status\n"
     "                     0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN\n"
     "  --warning HOURS    with --monitor: WARNING when a file has waited, or\n"
@@ -120,6 +124,8 @@ struct Options {
   double staleHours = 0;
   double warningHours = -1, criticalHours = -1;  // -1: not given
   double logHours = -1;                          // --log-since; -1: not given
+  bool metrics = false;
+  std::string output;  // --output: the file --metrics replaces
   std::vector<std::string> topologies, states, paths;
 };
 
@@ -560,8 +566,27 @@ std::string jsonFile(const RequestFile& f) {
   return s;
 }
 
-std::string jsonDocument(const std::vector<std::string>& files, const Findings& found, long long now) {
-  std::string s = "{\"version\": 1, \"generated\": " + jsonTime(now) + ",\n \"files\": [";
+// The summary of every mode: files per state and the orphaned data files.
+std::string jsonSummary(const std::vector<const RequestFile*>& files, const Findings& found) {
+  std::string s = "{\"counts\": {";
+  for (int i = 0; i < 5; ++i) {
+    const long n = std::count_if(files.begin(), files.end(),
+                                 [&](const RequestFile* f) { return static_cast<int>(f->state) == i; });
+    s += std::string(i ? ", " : "") + "\"" + fileStates[i] + "\": " + std::to_string(n);
+  }
+  s += "}, \"orphans\": [";
+  for (size_t i = 0; i < found.orphans.size(); ++i) {
+    const Orphan& o = found.orphans[i];
+    s += std::string(i ? ", " : "") + "{\"path\": " + stattext::json(o.path) +
+         ", \"topology\": " + stattext::json(o.topology) + ", \"age_seconds\": " + jsonAge(o.age) + "}";
+  }
+  return s + "]}";
+}
+
+std::string jsonDocument(const std::vector<std::string>& files, const std::string& summary, const Findings& found,
+                         long long now) {
+  std::string s =
+      "{\"version\": 2, \"generated\": " + jsonTime(now) + ",\n \"summary\": " + summary + ",\n \"files\": [";
   for (size_t i = 0; i < files.size(); ++i) s += std::string(i ? ",\n  " : "\n  ") + files[i];
   s += files.empty() ? "],\n" : "\n ],\n";
   s += " \"problems\": [";
@@ -639,8 +664,12 @@ void printList(std::string* out, const std::vector<RequestFile>& files, const Fi
                const Options& options, long long now) {
   if (options.json) {
     std::vector<std::string> items;
-    for (const RequestFile& f : files) items.push_back(jsonFile(f) + "}");
-    *out += jsonDocument(items, found, now);
+    std::vector<const RequestFile*> listed;
+    for (const RequestFile& f : files) {
+      items.push_back(jsonFile(f) + "}");
+      listed.push_back(&f);
+    }
+    *out += jsonDocument(items, jsonSummary(listed, found), found, now);
     return;
   }
   // With --stale a cron job mails whatever is printed: nothing to say,
@@ -671,7 +700,7 @@ void printList(std::string* out, const std::vector<RequestFile>& files, const Fi
 
 void printOrphans(std::string* out, const Findings& found, const Options& options, long long now) {
   if (options.json) {
-    *out += jsonDocument({}, found, now);
+    *out += jsonDocument({}, jsonSummary({}, found), found, now);
     return;
   }
   if (found.orphans.empty()) return;
@@ -739,7 +768,7 @@ int showFile(std::string* out, const std::string& path, const Installation& inst
     for (size_t i = 0; i < messages.size(); ++i)
       s += std::string(i ? ",\n    " : "\n    ") + stattext::json(messages[i]);
     s += messages.empty() ? "]}" : "\n   ]}";
-    *out += jsonDocument({s}, *found, now);
+    *out += jsonDocument({s}, jsonSummary({&f}, *found), *found, now);
   } else {
     std::string counts;
     for (int i = 0; i < stateCount; ++i)
@@ -838,6 +867,12 @@ int parseOptions(int argc, char** argv, Options* o, std::string* out) {
       }
       o->stale = true;
       ++i;
+    } else if (arg == "--metrics") {
+      o->metrics = true;
+    } else if (arg == "--output") {
+      if (!hasValue || value.empty()) error = "--output needs a file name";
+      o->output = value;
+      ++i;
     } else if (arg == "--monitor") {
       // Seen above.
     } else if (arg == "--warning" || arg == "--critical") {
@@ -889,6 +924,11 @@ int parseOptions(int argc, char** argv, Options* o, std::string* out) {
                       "--monitor looks at every file of the installation: it takes only --topology, "
                       "--warning and --critical",
                       out);
+  }
+  if (!o->output.empty() && !o->metrics) return usageError(*o, "--output belongs to --metrics", out);
+  if (o->metrics && (o->monitor || o->json || o->orphans || o->stale || !o->states.empty() || !o->paths.empty() ||
+                     o->logHours >= 0)) {
+    return usageError(*o, "--metrics takes only --topology and --output", out);
   }
   if (o->logHours >= 0 && (o->monitor || o->json || o->orphans || o->stale || !o->states.empty() ||
                            !o->topologies.empty() || !o->paths.empty() || o->byAge)) {
@@ -991,6 +1031,96 @@ int printLogSince(std::string* out, const Installation& inst, double hours, Find
   for (const auto& [line, length] : lines)
     *out += stattext::shown(line) + (length > logLineLimit ? stattext::cutMark(length) : "") + "\n";
   return lines.empty() ? exitFine : exitAttention;
+}
+
+// A label value of the text exposition format: shown safe, then backslash,
+// double quote and line feed escaped.
+std::string metricLabel(const std::string& bytes) {
+  std::string value;
+  for (char c : stattext::shown(bytes)) {
+    if (c == '\\' || c == '"') value += '\\';
+    value += c;
+  }
+  return value;
+}
+
+// --metrics: the text exposition format of a node exporter's textfile
+// collector. Every topology has a sample for every state, so that a series
+// drops to 0 rather than vanishing.
+std::string metricsText(const std::vector<RequestFile>& files, const Findings& found,
+                        const std::vector<std::pair<std::string, size_t>>& logLines) {
+  std::vector<std::string> topologies;
+  for (const RequestFile& f : files) topologies.push_back(f.topology);
+  for (const Orphan& o : found.orphans) topologies.push_back(o.topology);
+  std::sort(topologies.begin(), topologies.end());
+  topologies.erase(std::unique(topologies.begin(), topologies.end()), topologies.end());
+
+  std::string s =
+      "# HELP zeb_request_files Request files by topology and state.\n"
+      "# TYPE zeb_request_files gauge\n";
+  for (const std::string& t : topologies) {
+    for (int i = 0; i < 5; ++i) {
+      const long n = std::count_if(files.begin(), files.end(), [&](const RequestFile& f) {
+        return f.topology == t && static_cast<int>(f.state) == i;
+      });
+      s += "zeb_request_files{topology=\"" + metricLabel(t) + "\",state=\"" + fileStates[i] + "\"} " +
+           std::to_string(n) + "\n";
+    }
+  }
+  s += "# HELP zeb_oldest_file_age_seconds Age of the oldest waiting or running file (running: since its last "
+       "change), 0 when none.\n"
+       "# TYPE zeb_oldest_file_age_seconds gauge\n";
+  for (State state : {State::waiting, State::running}) {
+    long long oldest = 0;
+    for (const RequestFile& f : files) {
+      if (f.state == state) oldest = std::max(oldest, f.age);
+    }
+    s += std::string("zeb_oldest_file_age_seconds{state=\"") + stateName(state) + "\"} " + std::to_string(oldest) +
+         "\n";
+  }
+  s += "# HELP zeb_orphaned_data_files Data files in temp/ that no unfinished request file owns.\n"
+       "# TYPE zeb_orphaned_data_files gauge\n";
+  for (const std::string& t : topologies) {
+    const long n = std::count_if(found.orphans.begin(), found.orphans.end(),
+                                 [&](const Orphan& o) { return o.topology == t; });
+    s += "zeb_orphaned_data_files{topology=\"" + metricLabel(t) + "\"} " + std::to_string(n) + "\n";
+  }
+  std::map<std::pair<std::string, std::string>, int> messages;  // (number, level) -> lines
+  for (const auto& entry : logLines) ++messages[{entry.first.substr(20, 7), entry.first.substr(29, 1)}];
+  s += "# HELP zeb_log_messages [E] and [F] lines of the message log of the last 24 hours, by message.\n"
+       "# TYPE zeb_log_messages gauge\n";
+  for (const auto& [key, n] : messages) {
+    s +=
+        "zeb_log_messages{message=\"" + key.first + "\",level=\"" + key.second + "\"} " + std::to_string(n) + "\n";
+  }
+  s += "# HELP zeb_stat_unreadable 1 when zebstat could not read everything it looked at.\n"
+       "# TYPE zeb_stat_unreadable gauge\n"
+       "zeb_stat_unreadable " +
+       std::string(found.couldNotLook ? "1" : "0") + "\n";
+  return s;
+}
+
+// Writes the text to a temporary file beside path and renames it over path,
+// so that a collector never reads half a file. False, said, on failure.
+bool writeReplacing(const std::string& path, const std::string& text) {
+  const std::string temporary = path + "." + std::to_string(platform::currentProcessId()) + ".tmp";
+  const int fd =
+      platform::openFile(temporary.c_str(), platform::openWrite | platform::openCreate | platform::openExclusive);
+  if (fd < 0) {
+    writeError("cannot write " + stattext::shown(temporary) + ": " + platform::lastErrorText());
+    return false;
+  }
+  const platform::Result written = platform::writeFd(fd, text.data(), static_cast<int>(text.size()));
+  platform::closeFd(fd);
+  platform::Result renamed = written;
+  if (written) renamed = platform::renameReplacing(temporary.c_str(), path.c_str());
+  if (!written || !renamed) {
+    writeError("cannot write " + stattext::shown(path) + ": " + (!written ? written : renamed).text());
+    // The failure is said already; a temporary file left behind is named there.
+    (void)platform::removeFile(temporary.c_str());
+    return false;
+  }
+  return true;
 }
 
 // The monitoring plug-in's line: status, counts in words, performance data.
@@ -1107,6 +1237,18 @@ int zebstatMain(int argc, char** argv) {
   addProblems(files, &found);
 
   if (options.monitor) return emit(out, printMonitor(&out, files, found, options));
+  if (options.metrics) {
+    std::vector<std::pair<std::string, size_t>> logLines;
+    // What it could not read shows as zeb_stat_unreadable and in the exit status.
+    errorLinesSince(inst, 24, &found, &logLines);
+    const std::string text = metricsText(files, found, logLines);
+    if (options.output.empty()) {
+      out += text;
+    } else if (!writeReplacing(options.output, text)) {
+      return emit(out, exitCouldNotLook);
+    }
+    return emit(out, found.couldNotLook ? exitCouldNotLook : exitFine);
+  }
   if (options.orphans) {
     printOrphans(&out, found, options, now);
   } else {

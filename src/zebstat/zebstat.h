@@ -15,6 +15,8 @@
 //       one file's requests and the message-log lines that name it;
 //   zebstat --log-since HOURS
 //       the [E] and [F] lines of the message log of the last HOURS;
+//   zebstat --metrics [--output FILE]
+//       the text exposition format for a node exporter's textfile collector;
 //   zebstat --monitor [--warning HOURS] [--critical HOURS]
 //       one line for a monitoring plug-in, with its exit status.
 //

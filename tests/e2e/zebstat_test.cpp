@@ -141,7 +141,7 @@ TEST_F(Installation, JsonGivesTheSameDataToScripts) {
   simtest::Run run = zebstat(d, {"--json"});
   ASSERT_EQ(run.status, 0) << run.err;
   json::Value doc = json::parse(run.out);
-  EXPECT_EQ(doc["version"].number, 1);
+  EXPECT_EQ(doc["version"].number, 2);
   EXPECT_TRUE(isIsoTime(doc["generated"].text)) << doc["generated"].text;
   EXPECT_EQ(doc["problems"].items.size(), 0u);
   const json::Value& files = doc["files"];
@@ -504,6 +504,114 @@ TEST_F(Installation, LogSinceListsTheErrorLinesOfTheLastHours) {
 
   EXPECT_EQ(zebstat(d, {"--log-since", "x"}).status, 2);
   EXPECT_EQ(zebstat(d, {"--log-since", "1", "--json"}).status, 2);
+}
+
+// The text exposition format, read line by line as a collector reads it:
+// "# HELP name text", "# TYPE name type" before the first sample of the
+// name, and samples "name{label="value",...} number". Gives the samples
+// by their whole series name, or fails the test.
+std::map<std::string, double> parseExposition(const std::string& text) {
+  std::map<std::string, double> samples;
+  std::map<std::string, std::string> types;
+  static const std::regex help("# HELP ([a-zA-Z_:][a-zA-Z0-9_:]*) .*");
+  static const std::regex type("# TYPE ([a-zA-Z_:][a-zA-Z0-9_:]*) (counter|gauge|histogram|summary|untyped)");
+  static const std::regex sample(
+      "([a-zA-Z_:][a-zA-Z0-9_:]*)(\\{(?:[a-zA-Z_][a-zA-Z0-9_]*=\"(?:[^\"\\\\\\n]|\\\\[\\\\\"n])*\""
+      "(?:,[a-zA-Z_][a-zA-Z0-9_]*=\"(?:[^\"\\\\\\n]|\\\\[\\\\\"n])*\")*)?\\})? "
+      "(-?[0-9]+(?:\\.[0-9]+)?(?:e[-+]?[0-9]+)?|NaN|[-+]Inf)");
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n') << "the last line ends with a line feed";
+  for (const std::string& line : outputLines(text)) {
+    std::smatch m;
+    if (std::regex_match(line, m, help)) continue;
+    if (std::regex_match(line, m, type)) {
+      EXPECT_EQ(types.count(m[1]), 0u) << "a second TYPE line for " << m[1];
+      types[m[1]] = m[2];
+      continue;
+    }
+    if (!std::regex_match(line, m, sample)) {
+      ADD_FAILURE() << "not a line of the text format: " << line;
+      continue;
+    }
+    EXPECT_EQ(types.count(m[1]), 1u) << m[1] << " has no TYPE line before its first sample";
+    const std::string series = m[1].str() + m[2].str();
+    EXPECT_EQ(samples.count(series), 0u) << series << " twice";
+    samples[series] = std::stod(m[3]);
+  }
+  return samples;
+}
+
+TEST_F(Installation, MetricsAreTheTextFormatOfATextfileCollector) {
+  // A callback that finds no file: an [F] line in the message log.
+  d.writeSettings("CallbackWaitSeconds=0\r\n");
+  ASSERT_NE(d.zeb({"VSRV01", "WKS017", "99", "x", "0", "513", "0"}).status, 0);
+  d.write(d.dataFile(kesp2, "Kroll"), "[env]\r\n");
+  age(std::chrono::hours(2));
+  simtest::Run run = zebstat(d, {"--metrics"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::map<std::string, double> m = parseExposition(run.out);
+  const std::map<std::string, double> expected = {
+      {"zeb_request_files{topology=\"ksp2_ksrv01\",state=\"failed\"}", 1},
+      {"zeb_request_files{topology=\"ksp2_ksrv01\",state=\"ready\"}", 1},
+      {"zeb_request_files{topology=\"ksp2_ksrv01\",state=\"waiting\"}", 0},
+      {"zeb_request_files{topology=\"vdom_vsrv01\",state=\"waiting\"}", 1},
+      {"zeb_request_files{topology=\"vdom_vsrv01\",state=\"stuck\"}", 0},
+      {"zeb_oldest_file_age_seconds{state=\"waiting\"}", 7200},
+      {"zeb_oldest_file_age_seconds{state=\"running\"}", 0},
+      {"zeb_orphaned_data_files{topology=\"ksp2_ksrv01\"}", 1},
+      {"zeb_orphaned_data_files{topology=\"vdom_vsrv01\"}", 0},
+      {"zeb_log_messages{message=\"ZEB0007\",level=\"F\"}", 1},
+      {"zeb_stat_unreadable", 0},
+  };
+  for (const auto& [series, value] : expected) {
+    ASSERT_EQ(m.count(series), 1u) << series << " missing in\n" << run.out;
+    if (series.find("age") != std::string::npos) {
+      EXPECT_NEAR(m.at(series), value, 60) << series;
+    } else {
+      EXPECT_EQ(m.at(series), value) << series;
+    }
+  }
+  EXPECT_EQ(m.size(), 2 * 5 + 2 + 2 + 1 + 1u) << run.out;
+
+  // A topology name that would break the format is escaped.
+  std::filesystem::create_directories(d.kov() + "/topology/odd\"name\\/requests");
+  d.write(d.kov() + "/topology/odd\"name\\/requests/Xodd#none#0#ready", "");
+  EXPECT_EQ(parseExposition(zebstat(d, {"--metrics"}).out)
+                .count("zeb_request_files{topology=\"odd\\\"name\\\\\",state=\"ready\"}"),
+            1u);
+
+  // With --output the file is replaced whole and nothing else is left.
+  const std::string folder = d.scratch("collector");
+  std::filesystem::create_directories(folder);
+  d.write(folder + "/zeb.prom", "old\n");
+  simtest::Run written = zebstat(d, {"--metrics", "--output", folder + "/zeb.prom"});
+  EXPECT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(written.out, "");
+  EXPECT_EQ(parseExposition(TempDir::read(folder + "/zeb.prom")).size(), 3 * 5 + 2 + 3 + 1 + 1u);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"zeb.prom"});
+  simtest::Run nowhere = zebstat(d, {"--metrics", "--output", d.scratch("missing/zeb.prom")});
+  EXPECT_EQ(nowhere.status, 3);
+  EXPECT_NE(nowhere.err.find("cannot write"), std::string::npos) << nowhere.err;
+  EXPECT_EQ(zebstat(d, {"--output", folder + "/x.prom"}).status, 2);
+  EXPECT_EQ(zebstat(d, {"--metrics", "--json"}).status, 2);
+}
+
+TEST_F(Installation, JsonSummaryCountsFilesPerStateAndOrphans) {
+  d.write(d.dataFile(kesp2, "Kroll"), "[env]\r\n");
+  simtest::Run run = zebstat(d, {"--json"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  const json::Value doc = json::parse(run.out);
+  EXPECT_EQ(doc["version"].number, 2);
+  const json::Value summary = doc["summary"];
+  EXPECT_EQ(summary["counts"]["waiting"].number, 1);
+  EXPECT_EQ(summary["counts"]["ready"].number, 1);
+  EXPECT_EQ(summary["counts"]["failed"].number, 1);
+  EXPECT_EQ(summary["counts"]["stuck"].number, 0);
+  ASSERT_EQ(summary["orphans"].items.size(), 1u);
+  EXPECT_EQ(summary["orphans"][0]["path"].text, d.dataFile(kesp2, "Kroll"));
+  EXPECT_GE(summary["orphans"][0]["age_seconds"].number, 0);
 }
 
 TEST_F(Installation, FoldersGivenReplaceTheInstallationsOwn) {
