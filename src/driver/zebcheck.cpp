@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "driver/zebcheck.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <string>
@@ -88,6 +89,11 @@ bool equalsIgnoringCase(const std::string& a, const std::string& b) {
       return false;
   }
   return true;
+}
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
 }
 
 bool isSectionHeader(const std::string& line) { return line.size() >= 2 && line[0] == '[' && line.back() == ']'; }
@@ -235,6 +241,14 @@ void checkRequestFolders(const std::string& kovDirectory, Report* report) {
   const char separator = static_cast<char>(File::separatorChar);
   for (const platform::DirectoryEntry& e : entries) {
     if (!e.isDirectory || e.name == "." || e.name == "..") continue;
+    // A callback looks for the lower-cased topology name; only where names
+    // are compared with their case (not on Windows) does a capital cost.
+    if (separator == '/' &&
+        std::any_of(e.name.begin(), e.name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+      report->add(topology + separator + e.name, 0, "topology",
+                  "not lower case: a callback looks for '" + lowerCase(e.name) +
+                      "', so no callback finds a file here (ZEB0007)");
+    }
     const std::string requests = topology + separator + e.name + separator + "requests";
     platform::FileStatus status;
     if (!platform::statPath(requests.c_str(), &status) || !status.isDirectory) continue;
@@ -245,6 +259,9 @@ void checkRequestFolders(const std::string& kovDirectory, Report* report) {
     if (!platform::statPath(temp.c_str(), &status) || !status.isDirectory) {
       report->add(requests, 0, "temp",
                   "missing: the credentials given with /U and /P would not reach the termination runs");
+    } else if (!platform::accessPath(temp.c_str(), platform::accessWrite)) {
+      report->add(requests, 0, "temp",
+                  "cannot be written: the credentials given with /U and /P would not reach the termination runs");
     }
   }
 }

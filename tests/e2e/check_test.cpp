@@ -177,6 +177,32 @@ TEST_F(Check, TopologyWithoutTempAndMissingInstallation) {
       << noIni.out;
 }
 
+// A callback looks for the lower-cased name of its topology: a folder
+// with a capital is never found.
+TEST_F(Check, TopologyFolderThatIsNotLowerCase) {
+  std::filesystem::create_directories(d.kov() + "/topology/vdom_VSRV02/requests/temp");
+  simtest::Run run = d.zeb({"--check"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            d.kov() +
+                "/topology/vdom_VSRV02:0: topology: not lower case: a callback looks for 'vdom_vsrv02', so "
+                "no callback finds a file here (ZEB0007)\r\n");
+}
+
+// A temp folder that the account cannot write loses the credentials as a
+// missing one does.
+TEST_F(Check, TempFolderThatCannotBeWritten) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  const std::string temp = d.requests(varnu) + "/temp";
+  std::filesystem::permissions(temp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  simtest::Run run = d.zeb({"--check"});
+  std::filesystem::permissions(temp, std::filesystem::perms::owner_all);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, d.requests(varnu) +
+                         ":0: temp: cannot be written: the credentials given with /U and /P would not reach the "
+                         "termination runs\r\n");
+}
+
 TEST_F(Check, ChangesNothingAndTakesNoLock) {
   d.writeSettings("GuiInetPort=70000\r\n");
   auto snapshot = [this] {
