@@ -9,6 +9,8 @@
 
 #include "commands/csynchprocess.h"
 #include "commands/platform_process.h"
+#include "driver/agentfamilies.h"
+#include "driver/tcommandfactory.h"
 #include "driver/zebsettings.h"
 #include "rado/jfile.h"
 #include "rado/jrandomaccessfile.h"
@@ -16,12 +18,16 @@
 #include "rado/platform_error.h"
 #include "rado/platform_fd.h"
 #include "rado/platform_fs.h"
+#include "requests/trequest.h"
 
 namespace {
 
 // A template shorter than this reaches no parameter column: the expansion
 // fills no placeholder in it.
 const size_t shortestFilledTemplate = 24;
+
+// A request line has this many characters at least, up to its command word.
+const size_t requestLineLength = 20;
 
 class Report {
  public:
@@ -197,6 +203,40 @@ void checkPlaceholders(const std::string& path, int number, const std::string& s
   }
 }
 
+// A template's fixed columns, where no placeholder can move them: the
+// actions (columns 2 and 4) and the command word (17 to 20) for the agent
+// of its letter (column 0; the expansion puts the GUI file's first letter
+// there, so the template's letter says which agent the line is meant for),
+// and a length that makes a request line at all.
+void checkRequestTemplate(const std::string& path, int number, const std::string& section, const std::string& line,
+                          Report* report) {
+  const std::string where = "[" + section + "]";
+  if (line.size() < requestLineLength) {
+    if (line.find('%') == std::string::npos) {
+      report->add(
+          path, number, where,
+          "shorter than " + std::to_string(requestLineLength) + " characters: no request, the run passes over it");
+    }
+    return;
+  }
+  if (line.find('%') < requestLineLength + 1) return;  // the columns move with the expansion
+  for (size_t column : {size_t{2}, size_t{4}}) {
+    const char action = line[column];
+    if (action != 'N' && action != 'Q' && !(action >= '1' && action <= '9')) {
+      report->add(path, number, where,
+                  std::string("'") + action + "' in column " + std::to_string(column + 1) +
+                      " is no action (N, Q, 1 to 9): a run that comes to take it ends with ZEB0027");
+    }
+  }
+  const std::string word = line.substr(17, line.size() == requestLineLength ? 3 : 4);
+  const char16_t agent = static_cast<unsigned char>(line[0]);
+  if (!makesCommand(agent, TRequest::commandCode(String(word.c_str())))) {
+    report->add(path, number, where,
+                "'" + word + "' is no command of the " + familyOfAgent(agent).name + " agent (letter '" +
+                    line.substr(0, 1) + "'): a GUI file of that agent fails there");
+  }
+}
+
 // The rule file: there, readable, not empty, lines that zeb's line reader
 // takes, a section at least, placeholders that mean what they seem to.
 void checkRuleFile(const std::string& path, int settingLine, const std::string& settingsPath, Report* report) {
@@ -214,6 +254,7 @@ void checkRuleFile(const std::string& path, int settingLine, const std::string& 
   }
   std::string section;
   bool sectionSeen = false;
+  std::map<std::string, int> sections;  // the line of each section's first header
   for (size_t i = 0; i < lines.size(); ++i) {
     const int number = static_cast<int>(i) + 1;
     const std::string line = trimmed(lines[i]);
@@ -221,9 +262,18 @@ void checkRuleFile(const std::string& path, int settingLine, const std::string& 
     if (isSectionHeader(line)) {
       section = line.substr(1, line.size() - 2);
       sectionSeen = true;
+      const auto first = sections.find(lowerCase(section));
+      if (first != sections.end()) {
+        report->add(path, number, line,
+                    "named again: only the section of line " + std::to_string(first->second) + " is used");
+      } else {
+        sections[lowerCase(section)] = number;
+      }
       continue;
     }
-    if (!section.empty()) checkPlaceholders(path, number, section, line, report);
+    if (section.empty()) continue;
+    checkPlaceholders(path, number, section, line, report);
+    checkRequestTemplate(path, number, section, line, report);
   }
   if (!sectionSeen) report->add(path, 0, "RuleFile", "no section: every submission fails (ZEB0006)");
 }
@@ -305,6 +355,21 @@ int checkInstallation(std::string* output) {
   } else if (!platform::accessPath(tracePath.c_str(), platform::accessWrite)) {
     report.add(settingsPath, line, settingkey::TracePath,
                "'" + tracePath + "' cannot be written: the trace and the message log are lost");
+  }
+
+  // Half a GUI address: every finished file ends with ZEB0003.
+  int nameLine = 0;
+  int portLine = 0;
+  const bool named = !valueOf(settingkey::GuiInetName, "", &nameLine).empty();
+  const std::string port = valueOf(settingkey::GuiInetPort, "", &portLine);
+  std::string why;
+  const bool ported = !port.empty() && judgeSetting(settingkey::GuiInetPort, port, &why) == SettingVerdict::fine &&
+                      port.find_first_not_of('0') != std::string::npos;
+  if (named != ported) {
+    report.add(settingsPath, named ? nameLine : portLine,
+               named ? settingkey::GuiInetName : settingkey::GuiInetPort,
+               std::string("set without ") + (named ? settingkey::GuiInetPort : settingkey::GuiInetName) +
+                   ": the GUI is never notified, and every finished file ends with ZEB0003");
   }
 
   const std::string ruleFile = valueOf(settingkey::RuleFile, binDirectory + "request.rul", &line);

@@ -98,7 +98,20 @@ TEST_F(Check, EachSettingProblemIsOneLineWithFileLineAndKey) {
 
   // A key given twice: the first counts, as in a run.
   d.write(settings(), "; comment\r\n[Options]\r\nGuiInetPort=1\r\nguiinetport=2\r\n");
-  EXPECT_EQ(d.zeb({"--check"}).out, settings() + ":4: guiinetport: given again: only line 3 counts\r\n");
+  EXPECT_EQ(d.zeb({"--check"}).out, settings() + ":4: guiinetport: given again: only line 3 counts\r\n" +
+                                        settings() +
+                                        ":3: GuiInetPort: set without GuiInetName: the GUI is never notified, and "
+                                        "every finished file ends with ZEB0003\r\n");
+
+  // Half a GUI address.
+  d.write(settings(), "[Options]\r\nGuiInetName=127.0.0.1\r\n");
+  EXPECT_EQ(d.zeb({"--check"}).out, settings() +
+                                        ":2: GuiInetName: set without GuiInetPort: the GUI is never notified, and "
+                                        "every finished file ends with ZEB0003\r\n");
+  d.write(settings(), "[Options]\r\nGuiInetName=127.0.0.1\r\nGuiInetPort=0\r\n");
+  EXPECT_EQ(d.zeb({"--check"}).out, settings() +
+                                        ":2: GuiInetName: set without GuiInetPort: the GUI is never notified, and "
+                                        "every finished file ends with ZEB0003\r\n");
   d.write(settings(), "[Option]\r\nTracePath=x\r\n");
   EXPECT_EQ(d.zeb({"--check"}).out, settings() + ":1: [Option]: zeb reads only section [Options]\r\n" +
                                         settings() +
@@ -137,6 +150,23 @@ TEST_F(Check, RuleFileProblems) {
                  "parameter"},
       {"[x]\r\nV Q N null       lrun 100%\r\n",
        rules() + ":2: [x]: \"%\" at the end of the line is no placeholder"},
+      // The fixed columns of a request line.
+      {"[x]\r\nV Q N null lrun\r\n",
+       rules() + ":2: [x]: shorter than 20 characters: no request, the run passes over it"},
+      {"[x]\r\nV Q S null       lrun a\r\n",
+       rules() + ":2: [x]: 'S' in column 5 is no action (N, Q, 1 to 9): a run that comes to take it ends with "
+                 "ZEB0027"},
+      {"[x]\r\nV 0 N null       lrun a\r\n",
+       rules() + ":2: [x]: '0' in column 3 is no action (N, Q, 1 to 9): a run that comes to take it ends with "
+                 "ZEB0027"},
+      {"[x]\r\nV Q N null       mkdr a\r\n",
+       rules() + ":2: [x]: 'mkdr' is no command of the Varnu agent (letter 'V'): a GUI file of that agent fails "
+                 "there"},
+      {"[x]\r\nK Q N null       sndf a %0\r\n",
+       rules() + ":2: [x]: 'sndf' is no command of the Kesp2 agent (letter 'K'): a GUI file of that agent fails "
+                 "there"},
+      {"[x]\r\nV Q N null       lrun a\r\n[X]\r\nV Q N null       lrun b\r\n",
+       rules() + ":3: [X]: named again: only the section of line 1 is used"},
   };
   for (const Case& c : cases) {
     d.writeRules(c.text);
