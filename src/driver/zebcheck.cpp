@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/agentfamily.h"
 #include "commands/csynchprocess.h"
 #include "commands/platform_process.h"
 #include "driver/agentfamilies.h"
@@ -154,7 +155,7 @@ std::map<std::string, Setting> checkSettingsFile(const std::string& path, Report
     }
     settings[known] = {value, number};
     if (value.empty()) {
-      report->add(path, number, key, emptySettingMeaning(known));
+      if (const char* meaning = emptySettingMeaning(known)) report->add(path, number, key, meaning);
       continue;
     }
     std::string why;
@@ -375,15 +376,24 @@ int checkInstallation(std::string* output) {
   const std::string ruleFile = valueOf(settingkey::RuleFile, binDirectory + "request.rul", &line);
   if (!ruleFile.empty()) checkRuleFile(ruleFile, line, settingsPath, &report);
 
-  // The agents' tools that a run starts on this machine.
-  for (const char* key : programSettingKeys()) {
-    const std::string tool = valueOf(key, "", &line);
+  // The agents' tools that a run starts on this machine, the built-in ones
+  // of a missing key included. An empty value says the site has no agent
+  // of that family: nothing to search.
+  for (const FamilySetting* setting : familySettings()) {
+    if (!setting->namesProgram) continue;
+    const char* key = setting->key;
+    const bool given = settings.count(key) > 0;
+    const std::string tool =
+        given ? valueOf(key, "", &line) : (setting->builtIn != nullptr ? setting->builtIn().toMultiByte() : "");
+    if (!given) line = 0;
     // One program, as a run takes it: blanks belong to the path, double
     // quotes around it are dropped.
     if (!tool.empty() &&
         !platform::findsProgramFile(ArgumentVector::programElement(String(tool.c_str())).toMultiByte())) {
       report.add(settingsPath, line, key,
-                 "'" + tool + "' names no executable program (searched as a run searches)");
+                 "'" + tool + "' " + (given ? "" : "(the default) ") +
+                     "names no executable program (searched as a run searches)" +
+                     (given ? "" : ": set the key, or set it empty where this agent is not used"));
     }
   }
 

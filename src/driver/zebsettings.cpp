@@ -168,6 +168,10 @@ SettingVerdict judgeSetting(const std::string& key, const std::string& value, st
 
 const char* emptySettingMeaning(const std::string& key) {
   if (sameKey(key, settingkey::TracePath)) return "the trace and message log go to the folder each run starts in";
+  // An empty tool says that this site has no agent of the family.
+  for (const FamilySetting* setting : familySettings()) {
+    if (setting->namesProgram && sameKey(key, setting->key)) return nullptr;
+  }
   return "empty value: the default is used";
 }
 

@@ -63,7 +63,9 @@ enum class SettingVerdict {
 // when fine). The run and "zeb --check" both judge by it.
 SettingVerdict judgeSetting(const std::string& key, const std::string& value, std::string* why);
 
-// What an empty value of the key gives a run.
+// What an empty value of the key gives a run, for "zeb --check" to note;
+// null for an agent's tool, where empty says that this site has no agent of
+// that family and there is nothing to note.
 const char* emptySettingMeaning(const std::string& key);
 
 // Defaults of the keys "LockWaitSeconds" and "CallbackWaitSeconds".
