@@ -356,6 +356,19 @@ int checkInstallation(std::string* output) {
   } else if (!platform::accessPath(tracePath.c_str(), platform::accessWrite)) {
     report.add(settingsPath, line, settingkey::TracePath,
                "'" + tracePath + "' cannot be written: the trace and the message log are lost");
+  } else {
+    // The files themselves: one left by a run of another account (root after
+    // a log rotation) takes no line of this account's runs.
+    const std::string folder =
+        tracePath.back() == static_cast<char>(File::separatorChar) ? tracePath : tracePath + separator;
+    for (const char* name : {"zeblog.txt", "zebtrace1.txt", "zebtrace2.txt"}) {
+      const std::string file = folder + name;
+      if (platform::statPath(file.c_str(), &status) &&
+          !platform::accessPath(file.c_str(), platform::accessWrite)) {
+        report.add(file, 0, name,
+                   "cannot be written by this account: its runs lose these lines (said only on standard error)");
+      }
+    }
   }
 
   // Half a GUI address: every finished file ends with ZEB0003.

@@ -263,6 +263,22 @@ TEST_F(Check, TempFolderThatCannotBeWritten) {
                          "termination runs\r\n");
 }
 
+// A message log or trace file that another account left (root, after a log
+// rotation) takes none of this account's lines: named, each file.
+TEST_F(Check, LogAndTraceFilesThatCannotBeWritten) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  for (const char* name : {"zeblog.txt", "zebtrace1.txt"}) {
+    const std::string file = d.bin() + "/" + name;
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    simtest::Run run = check();
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_EQ(run.out, file + ":0: " + name +
+                           ": cannot be written by this account: its runs lose these lines (said only on standard "
+                           "error)\r\n");
+  }
+}
+
 TEST_F(Check, ChangesNothingAndTakesNoLock) {
   d.writeSettings("GuiInetPort=70000\r\n");
   auto snapshot = [this] {
