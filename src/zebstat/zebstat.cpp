@@ -384,9 +384,14 @@ void lookAtFolder(const std::string& folder, const Installation& inst, long long
       owners.insert(e.name);  // the GUI's file, not yet submitted
       continue;
     }
+    // The name decides: a file named as an unfinished request file owns
+    // its data file even when its content cannot be read (the data file
+    // holds the credentials its next run needs).
+    RequestFile named;
+    splitName(e.name, inst.separator, &named);
+    if (!isFinished(named.phase)) owners.insert(named.base);
     RequestFile f;
     if (!readRequestFile(folder, e.name, inst, now, false, found, &f)) continue;
-    if (!isFinished(f.phase)) owners.insert(f.base);
     found->files.push_back(std::move(f));
   }
   if (!hasTemp) return;

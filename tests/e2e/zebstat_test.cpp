@@ -785,6 +785,23 @@ void expectSafeText(const std::string& text, const std::string& what) {
   }
 }
 
+// A request file that cannot be read still owns its data file: its name
+// says it is unfinished, and removing the data file would lose the
+// credentials of its next run.
+TEST_F(Installation, AnUnreadableUnfinishedFileStillOwnsItsDataFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  d.write(d.dataFile(varnu, "Vroll"), "[env]\r\nWYVPASS=secret\r\n");
+  std::filesystem::permissions(waitingPath(), std::filesystem::perms::none);
+  simtest::Run run = zebstat(d, {"--orphans", "--json"});
+  std::filesystem::permissions(waitingPath(),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(run.status, 3) << "the file itself could not be read";
+  const json::Value doc = json::parse(run.out);
+  std::vector<std::string> kinds;
+  for (const json::Value& p : doc["problems"].items) kinds.push_back(p["kind"].text);
+  EXPECT_EQ(kinds, std::vector<std::string>{"unreadable"}) << run.out;
+}
+
 TEST_F(Installation, NamesAndLinesThatWouldDriveTheTerminalAreShownEscaped) {
   // Sets the window title, clears the screen, forges a row, and bytes that
   // are no UTF-8 or a C1 control.
