@@ -16,6 +16,9 @@
 #include "prep/tprofile.h"
 #include "rado/jfile.h"
 #include "rado/jprintwriter.h"
+#include "rado/platform_error.h"
+#include "rado/platform_fd.h"
+#include "rado/platform_fs.h"
 #include "rado/trace.h"
 #include "requests/trequestfilename.h"
 #include "requests/zebmessages.h"
@@ -36,6 +39,11 @@ void applyIfSet(TProfile& profile, const char* key, Setter setter) {
 std::vector<std::pair<int, std::string>>& pendingTrace() {
   static std::vector<std::pair<int, std::string>> lines;
   return lines;
+}
+
+void writeStandardError(const std::string& text) {
+  // Standard error is the last resort: there is nowhere to report its loss.
+  (void)platform::writeFd(2, text.data(), static_cast<int>(text.size()));
 }
 
 bool sameKey(const std::string& a, const char* b) {
@@ -202,9 +210,18 @@ void readSettings() {
   RunState::kovDirectory = kovDirectory;
 
   if (!settingsFile.exists()) {
+    // Why, on standard error, where an operator reads it: no trace folder
+    // is known yet.
+    platform::FileStatus status;
+    const std::string settingsPath = settingsFile.getPath().toMultiByte();
+    std::string why =
+        platform::statPath(settingsPath.c_str(), &status) ? "it is no regular file" : platform::lastErrorText();
+    if (!platform::statPath(kovPath, &status) || !status.isDirectory)
+      why = std::string("KOVPATH '") + kovPath + "' names no folder";
     logMessage(msg::ZEB0016, settingsFile.getName().toMultiByte());
     standardOutput->println(&settingsFile);
     standardOutput->println("Initialization file not found", -1);
+    writeStandardError("zeb: the initialization file '" + settingsPath + "' was not found: " + why + "\n");
     std::exit(4);
   }
 
@@ -218,6 +235,7 @@ void readSettings() {
     logMessage(msg::ZEB0016, settingsFile.getName().toMultiByte());
     standardOutput->println(&settingsFile);
     standardOutput->println(("Initialization file cannot be read: " + why).c_str(), -1);
+    writeStandardError("zeb: " + why + "\n");
     std::exit(4);
   }
   // An empty TracePath is the folder each run starts in; an empty value of
