@@ -2,7 +2,8 @@
 # What an installation of ZEB holds, and its packages.
 # Linux (the Debian package, through CPack):
 #   bin/zeb, bin/zebstat, share/man/man1/zeb.1.gz and zebstat.1.gz,
-#   share/zeb/examples/zeb.ini, request.rul and zebstat's JSON examples,
+#   share/zeb/examples/zeb.ini, request.rul, zebstat's JSON examples and
+#   the archive script zeb-archive.sh,
 #   share/doc/zeb/copyright and
 #   changelog.Debian.gz, share/lintian/overrides/zeb.
 # Windows (the MSI and the zip, packaging/windows/): zeb.exe, zebstat.exe,
@@ -36,6 +37,7 @@ install(FILES ${ZEB_GENERATED}/man/zeb.1.gz ${ZEB_GENERATED}/man/zebstat.1.gz DE
 install(FILES ${zeb_examples} ${PROJECT_SOURCE_DIR}/docs/examples/zebstat.json
               ${PROJECT_SOURCE_DIR}/docs/examples/zebstat-file.json
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zeb/examples)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/docs/examples/zeb-archive.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/zeb/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${ZEB_GENERATED}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zeb)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
