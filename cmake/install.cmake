@@ -3,7 +3,8 @@
 # Linux (the Debian package, through CPack):
 #   bin/zeb, bin/zebstat, share/man/man1/zeb.1.gz and zebstat.1.gz,
 #   share/zeb/examples/zeb.ini, request.rul, zebstat's JSON examples and
-#   the archive script zeb-archive.sh,
+#   the archive script zeb-archive.sh and the logrotate example
+#   zeb.logrotate,
 #   share/doc/zeb/copyright and
 #   changelog.Debian.gz, share/lintian/overrides/zeb.
 # Windows (the MSI and the zip, packaging/windows/): zeb.exe, zebstat.exe,
@@ -37,6 +38,7 @@ install(FILES ${ZEB_GENERATED}/man/zeb.1.gz ${ZEB_GENERATED}/man/zebstat.1.gz DE
 install(FILES ${zeb_examples} ${PROJECT_SOURCE_DIR}/docs/examples/zebstat.json
               ${PROJECT_SOURCE_DIR}/docs/examples/zebstat-file.json
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zeb/examples)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/examples/zeb.logrotate DESTINATION ${CMAKE_INSTALL_DATADIR}/zeb/examples)
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/docs/examples/zeb-archive.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/zeb/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${ZEB_GENERATED}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zeb)
@@ -64,6 +66,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The dependencies are those of the binaries, found by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The message log's rotation on Linux (docs/examples/zeb.logrotate).
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS logrotate)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/cpack-project.cmake.in

@@ -66,6 +66,8 @@ const NumberRange numberRanges[] = {
     {settingkey::GuiInetPort, 0, 65535, 0},
     {settingkey::LockWaitSeconds, LLONG_MIN, maximumWaitSeconds, defaultLockWaitSeconds},
     {settingkey::CallbackWaitSeconds, LLONG_MIN, maximumWaitSeconds, defaultCallbackWaitSeconds},
+    {settingkey::MessageLogMaxBytes, 0, INT_MAX, defaultMessageLogMaxBytes},
+    {settingkey::MessageLogKeep, 0, maximumMessageLogKeep, defaultMessageLogKeep},
 };
 
 const NumberRange* rangeOf(const std::string& key) {
@@ -100,9 +102,9 @@ String readText(TProfile& profile, const char* key, const String& fallback) {
 const std::vector<const char*>& allSettingKeys() {
   static const std::vector<const char*> keys = [] {
     std::vector<const char*> all = {
-        settingkey::TracePath,           settingkey::RuleFile,     settingkey::GuiInetName,
-        settingkey::GuiInetPort,         settingkey::ZebSeparator, settingkey::LockWaitSeconds,
-        settingkey::CallbackWaitSeconds,
+        settingkey::TracePath,           settingkey::RuleFile,           settingkey::GuiInetName,
+        settingkey::GuiInetPort,         settingkey::ZebSeparator,       settingkey::LockWaitSeconds,
+        settingkey::CallbackWaitSeconds, settingkey::MessageLogMaxBytes, settingkey::MessageLogKeep,
     };
     for (const FamilySetting* setting : familySettings()) all.push_back(setting->key);
     return all;
@@ -261,4 +263,6 @@ void readSettings() {
   // A negative wait means none.
   RunState::lockWaitSeconds = std::max(0, readNumber(profile, settingkey::LockWaitSeconds));
   RunState::callbackWaitSeconds = std::max(0, readNumber(profile, settingkey::CallbackWaitSeconds));
+  Trace::setLogRotation(readNumber(profile, settingkey::MessageLogMaxBytes),
+                        readNumber(profile, settingkey::MessageLogKeep));
 }

@@ -29,6 +29,8 @@ inline constexpr char GuiInetPort[] = "GuiInetPort";
 inline constexpr char ZebSeparator[] = "ZebSeparator";
 inline constexpr char LockWaitSeconds[] = "LockWaitSeconds";
 inline constexpr char CallbackWaitSeconds[] = "CallbackWaitSeconds";
+inline constexpr char MessageLogMaxBytes[] = "MessageLogMaxBytes";
+inline constexpr char MessageLogKeep[] = "MessageLogKeep";
 }  // namespace settingkey
 
 // Every key of section "Options": the program's own in the order above, then
@@ -73,5 +75,10 @@ const int defaultLockWaitSeconds = 60;
 const int defaultCallbackWaitSeconds = 30;
 // The longest wait either key may ask for: a day.
 const int maximumWaitSeconds = 86400;
+// Defaults of the keys "MessageLogMaxBytes" (0: the log is not rotated) and
+// "MessageLogKeep", and the most old logs the latter may keep.
+const int defaultMessageLogMaxBytes = 0;
+const int defaultMessageLogKeep = 5;
+const int maximumMessageLogKeep = 999;
 
 #endif

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "agents/kesp2/tagentkesp2.h"
 #include "agents/varnu/tagentvarnu.h"
 #include "driver/zebrunstate.h"
 #include "driver/zebsettings.h"
 #include "rado/jfile.h"
+#include "rado/trace.h"
 #include "requests/trequestfilename.h"
 #include "support/portable.h"
 #include "support/printers.h"
@@ -113,6 +115,45 @@ TEST_F(SettingsTest, WaitsForLocksAndCallbacks) {
   writeIni("[Options]\r\n");
   readSettings();
   EXPECT_EQ(RunState::lockWaitSeconds, 60);
+}
+
+// The message log's rotation as the settings ask: three lines each past a
+// one-byte limit leave the newest in the log and as many older logs as kept;
+// missing or refused keys leave the log unrotated.
+TEST_F(SettingsTest, MessageLogRotationFollowsTheSettings) {
+  struct Case {
+    const char* lines;
+    std::vector<std::string> files;  // the log's last line, then that of .1, .2, ...
+  };
+  const Case cases[] = {
+      {"MessageLogMaxBytes=1\r\nMessageLogKeep=1\r\n", {"three", "two"}},
+      {"MessageLogMaxBytes=1\r\n", {"three", "two", "one"}},  // keeps 5 by default
+      {"messagelogmaxbytes = 1\r\nMessageLogKeep=0\r\n", {"three"}},
+      {"", {"three"}},                                                               // not rotated by default
+      {"MessageLogMaxBytes=-1\r\n", {"three"}},                                      // refused: the default 0
+      {"MessageLogMaxBytes=1\r\nMessageLogKeep=1000\r\n", {"three", "two", "one"}},  // refused: 5
+  };
+  const String savedLog = Trace::logPath();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    writeIni(std::string("[Options]\r\n") + c.lines);
+    readSettings();
+    TempDir logs;
+    const std::string log = logs.file("zeblog.txt");
+    Trace::setLogPath(String(log.c_str()));
+    for (const char* text : {"one", "two", "three"}) logMessage("%s", text);
+    std::vector<std::string> found;
+    for (int n = 0; n < 5; ++n) {
+      const std::string all = TempDir::read(n == 0 ? log : log + "." + std::to_string(n));
+      if (all.size() < 2) break;
+      const size_t start = all.rfind("\r\n", all.size() - 3);
+      found.push_back(all.substr(start == std::string::npos ? 20 : start + 22,
+                                 all.size() - 2 - (start == std::string::npos ? 20 : start + 22)));
+    }
+    EXPECT_EQ(found, c.files);
+  }
+  Trace::setLogPath(savedLog);
+  Trace::setLogRotation(defaultMessageLogMaxBytes, defaultMessageLogKeep);
 }
 
 TEST_F(SettingsTest, KovPathWithTrailingSeparatorGetsNoSecond) {
