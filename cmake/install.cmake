@@ -9,19 +9,29 @@
 #   changelog.Debian.gz, share/lintian/overrides/zeb.
 # Windows (the MSI and the zip, packaging/windows/): zeb.exe, zebstat.exe,
 #   LICENSE.txt, CHANGELOG.txt, doc/zeb.txt and zebstat.txt (the manual pages
-#   as text), examples/zeb.ini and request.rul, all in one folder.
+#   as text), examples/zeb.ini (CR LF),
+#   request.rul, zebstat.json and zebstat-file.json, all in one folder; the
+#   MSI also remembers its folder and sets KOVPATH when given it.
 # The agent simulators, the demo's programs, the benchmark and the tests are
 # fixtures of this source tree and are not installed.
 
 include(GNUInstallDirs)
 
 set(zeb_examples ${PROJECT_SOURCE_DIR}/docs/examples/zeb.ini ${PROJECT_SOURCE_DIR}/docs/examples/request.rul)
+set(zeb_status_examples ${PROJECT_SOURCE_DIR}/docs/examples/zebstat.json
+                        ${PROJECT_SOURCE_DIR}/docs/examples/zebstat-file.json)
 if(WIN32)
+  # The sample zeb.ini with CR LF line ends, as Notepad and the GUI's own
+  # files have them (the sample holds no @ or ${}: configure_file copies it
+  # as it is).
+  configure_file(${PROJECT_SOURCE_DIR}/docs/examples/zeb.ini ${ZEB_GENERATED}/examples/zeb.ini @ONLY
+                 NEWLINE_STYLE CRLF)
+  set(zeb_examples ${ZEB_GENERATED}/examples/zeb.ini ${PROJECT_SOURCE_DIR}/docs/examples/request.rul)
   install(TARGETS zeb zebstat RUNTIME DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
   install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION . RENAME CHANGELOG.txt)
   install(FILES ${ZEB_GENERATED}/man/zeb.txt ${ZEB_GENERATED}/man/zebstat.txt DESTINATION doc)
-  install(FILES ${zeb_examples} DESTINATION examples)
+  install(FILES ${zeb_examples} ${zeb_status_examples} DESTINATION examples)
   return()
 endif()
 
@@ -35,9 +45,7 @@ if(CMAKE_OBJCOPY)
   endforeach()")
 endif()
 install(FILES ${ZEB_GENERATED}/man/zeb.1.gz ${ZEB_GENERATED}/man/zebstat.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${zeb_examples} ${PROJECT_SOURCE_DIR}/docs/examples/zebstat.json
-              ${PROJECT_SOURCE_DIR}/docs/examples/zebstat-file.json
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/zeb/examples)
+install(FILES ${zeb_examples} ${zeb_status_examples} DESTINATION ${CMAKE_INSTALL_DATADIR}/zeb/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/examples/zeb.logrotate DESTINATION ${CMAKE_INSTALL_DATADIR}/zeb/examples)
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/docs/examples/zeb-archive.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/zeb/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${ZEB_GENERATED}/changelog.Debian.gz
