@@ -9,7 +9,8 @@
 #   changelog.Debian.gz, share/lintian/overrides/zeb.
 # Windows (the MSI and the zip, packaging/windows/): zeb.exe, zebstat.exe,
 #   LICENSE.txt, CHANGELOG.txt, doc/zeb.txt and zebstat.txt (the manual pages
-#   as text), examples/zeb.ini (CR LF),
+#   as text, their examples with Windows commands and paths), examples/zeb.ini
+#   (CR LF),
 #   request.rul, zebstat.json and zebstat-file.json, all in one folder; the
 #   MSI also remembers its folder and sets KOVPATH when given it.
 # The agent simulators, the demo's programs, the benchmark and the tests are
