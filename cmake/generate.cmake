@@ -50,8 +50,9 @@ foreach(page zeb zebstat)
   if(ZEB_TEXT_MANPAGES)
     set(txt ${ZEB_OUT}/man/${page}.txt)
     if(NOT EXISTS ${txt} OR ${ZEB_OUT}/man/${page}.1 IS_NEWER_THAN ${txt})
-      # Plain text without the overstrikes of bold and underlined words.
-      execute_process(COMMAND groff -man -Tascii -P-cbou ${ZEB_OUT}/man/${page}.1
+      # Plain text without the overstrikes of bold and underlined words; register
+      # WN 1 selects the pages' Windows commands and paths.
+      execute_process(COMMAND groff -man -Tascii -P-cbou -rWN=1 ${ZEB_OUT}/man/${page}.1
                       OUTPUT_VARIABLE rendered RESULT_VARIABLE failed ERROR_VARIABLE errors)
       if(failed)
         message(FATAL_ERROR "groff cannot render ${page}.1: ${errors}")

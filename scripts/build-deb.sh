@@ -4,20 +4,45 @@
 # its own clone in a folder of its own, with the release build, and checks
 # that both packages are the same bytes. Prints the package's SHA-256 and
 # size and leaves it in OUTDIR (default build-packages/), with the agent
-# simulators of the first build in OUTDIR/sim/bin for scripts/package-check.sh.
+# simulators of the first build (the Varnu one, kesp, and the Kesp2 ones,
+# qdxrexec.exe, qdx.exe and qdxproxy.exe) in OUTDIR/sim/bin for README's
+# "try it without agents" and scripts/package-check.sh.
 # Uncommitted changes are not part of the package.
 #
-#   bash scripts/build-deb.sh [--once] [OUTDIR]
+#   bash scripts/build-deb.sh [--once] [-j N] [OUTDIR]
+#
+#   --once   one build only, without the comparison (quicker, for a try)
+#   -j N     build jobs (default: the number of cores)
 #
 # The builds run without ccache: an object taken from the first build would
 # hide a difference the second one makes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+usage() {
+  echo "usage: bash scripts/build-deb.sh [--once] [-j N] [OUTDIR]" >&2
+  exit 2
+}
 builds=2
-if [ "${1:-}" = "--once" ]; then
-  builds=1
+jobs=$(nproc)
+while [ $# -gt 0 ]; do
+  case $1 in
+    --once) builds=1 ;;
+    -j)
+      [ $# -ge 2 ] || usage
+      jobs=$2
+      shift
+      ;;
+    -j*) jobs=${1#-j} ;;
+    -*) usage ;;
+    *) break ;;
+  esac
   shift
-fi
+done
+[ $# -le 1 ] || usage
+[[ $jobs =~ ^[1-9][0-9]*$ ]] || {
+  echo "build-deb.sh: -j takes a number of jobs from 1, not '$jobs'" >&2
+  usage
+}
 out=${1:-$here/build-packages}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
@@ -27,6 +52,8 @@ commit=$(git -C "$here" rev-parse HEAD)
   echo "note: the checkout has uncommitted changes; the package is built from commit $commit"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zebdeb.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+
+simulators=(sim_kesp sim_qdxrexec sim_qdx sim_qdxproxy)
 
 # build N FOLDER: clones the commit into FOLDER/<name>, builds and packages it.
 build() {
@@ -40,8 +67,8 @@ build() {
     return 1
   }
   local targets=(zeb zebstat)
-  [ "$n" = 1 ] && targets+=(sim_kesp)
-  CCACHE_DISABLE=1 cmake --build "$src/build" -j "$(nproc)" --target "${targets[@]}" >"$scratch/build$n.log" 2>&1 || {
+  [ "$n" = 1 ] && targets+=("${simulators[@]}")
+  CCACHE_DISABLE=1 cmake --build "$src/build" -j "$jobs" --target "${targets[@]}" >"$scratch/build$n.log" 2>&1 || {
     tail -40 "$scratch/build$n.log" >&2
     return 1
   }
@@ -74,6 +101,12 @@ cp "${debs[0]}" "$out/"
 rm -rf "$out/sim"
 mkdir -p "$out/sim"
 cp -r "$scratch/one/zeb/build/sim/bin" "$out/sim/"
+for sim in kesp qdxrexec.exe qdx.exe qdxproxy.exe; do
+  [ -x "$out/sim/bin/$sim" ] || {
+    echo "build-deb.sh: the simulator $sim was not built" >&2
+    exit 1
+  }
+done
 deb=$out/$(basename "${debs[0]}")
 echo "package: $deb"
 echo "size:    $(stat -c %s "$deb") bytes"

@@ -6,6 +6,9 @@
 #   zeb-<version>-x64.msi   with wixl from packaging/windows/zeb.wxs
 #   zeb-<version>-x64.zip   the same files in a folder ZEB, for copy deployment
 # in OUTDIR (default build-packages/). Prints each package's SHA-256 and size.
+# With a certificate (ZEB_SIGN_CERT, see scripts/sign-windows.sh) zeb.exe and
+# zebstat.exe are signed before they are packed, and the MSI after; without
+# one nothing is signed.
 #
 #   bash scripts/build-windows-packages.sh [OUTDIR]
 set -euo pipefail
@@ -14,9 +17,9 @@ build=${ZEB_WIN_BUILD:-$here/build-win-release}
 out=${1:-$here/build-packages}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-for tool in x86_64-w64-mingw32-g++-posix wixl groff; do
+for tool in x86_64-w64-mingw32-g++-posix wixl msibuild groff; do
   command -v $tool >/dev/null 2>&1 || {
-    echo "$tool is needed (packages g++-mingw-w64-x86-64, wixl, groff-base)" >&2
+    echo "$tool is needed (packages g++-mingw-w64-x86-64, wixl, msitools, groff-base)" >&2
     exit 1
   }
 done
@@ -36,25 +39,21 @@ stage=$scratch/ZEB
 cmake --install "$build" --prefix "$stage" --strip >"$scratch/install.log"
 
 version=$(cat "$build/generated/version.txt")
-# An MSI's product version is numbers only: the commit of a build between
-# releases stays in the file's name and the package's description.
-product_version=${version%%+*}
-IFS=. read -r major minor patch <<<"$product_version"
-next_version=$major.$minor.$((patch + 1))
+# An MSI's product version is numbers only: major.minor.<commits in the
+# history> (scripts/msi-version.sh), so that every build has its own and a
+# later build a higher one; the whole version stays in the file's name and
+# the package's description.
+count=$(git -C "$here" rev-list --count HEAD 2>/dev/null || true)
+product_version=$(bash "$here/scripts/msi-version.sh" "$version" "$count")
+IFS=. read -r major minor build_number <<<"$product_version"
+next_version=$major.$minor.$((build_number + 1))
+echo "MSI product version: $product_version"
+bash "$here/scripts/sign-windows.sh" "$stage/zeb.exe" "$stage/zebstat.exe"
 msi=$out/zeb-$version-x64.msi
 zip=$out/zeb-$version-x64.zip
 rm -f "$out"/zeb-*-x64.msi "$out"/zeb-*-x64.zip
-# wixl takes the files' sources relative to the WiX source's folder.
-cp "$here/packaging/windows/zeb.wxs" "$scratch/"
-wixl --arch x64 -D Version="$product_version" -D NextVersion="$next_version" -D FullVersion="$version" \
-  -D Stage=ZEB -o "$msi" "$scratch/zeb.wxs" 2>"$scratch/wixl.log" || true
-# wixl may exit 0 when it could not write the package.
-if [ ! -s "$msi" ] || [ -s "$scratch/wixl.log" ]; then
-  cat "$scratch/wixl.log" >&2
-  rm -f "$msi"
-  echo "wixl failed" >&2
-  exit 1
-fi
+bash "$here/scripts/make-msi.sh" "$product_version" "$next_version" "$version" "$stage" "$msi"
+bash "$here/scripts/sign-windows.sh" "$msi"
 
 # Every file of the zip gets the commit's time (or the build's, outside a
 # checkout), in a sorted list.

@@ -34,7 +34,7 @@ done
 # dpkg may be told to leave manual pages out (slim container images).
 manpages=("$prefix/share/man/man1/zeb.1.gz" "$prefix/share/man/man1/zebstat.1.gz")
 [ "$prefix" = /usr ] && grep -qs 'path-exclude=* */usr/share/man' /etc/dpkg/dpkg.cfg.d/* && manpages=()
-for path in "$examples/zeb.ini" "$examples/request.rul" "${manpages[@]}"; do
+for path in "$examples/zeb.ini" "$examples/request.rul" "$examples/zeb.logrotate" "${manpages[@]}"; do
   [ -f "$path" ] || fail "$path is not installed"
 done
 for sim in kesp qdxrexec.exe qdx.exe qdxproxy.exe; do

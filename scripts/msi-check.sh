@@ -47,6 +47,8 @@ doc/zeb.txt
 doc/zebstat.txt
 examples/request.rul
 examples/zeb.ini
+examples/zebstat-file.json
+examples/zebstat.json
 zeb.exe
 zebstat.exe"
 
@@ -67,12 +69,9 @@ start=$SECONDS
 older=$scratch/zeb-0.0.1-x64.msi
 mkdir -p "$scratch/older"
 (cd "$scratch/older" && cmake -E tar xf "$zip")
-cp "$here/packaging/windows/zeb.wxs" "$scratch/older/"
-wixl --arch x64 -D Version=0.0.1 -D NextVersion=0.0.2 -D FullVersion=0.0.1 -D Stage=ZEB -o "$older" \
-  "$scratch/older/zeb.wxs" 2>"$scratch/wixl.log" || rm -f "$older"
-[ -s "$older" ] || {
+bash "$here/scripts/make-msi.sh" 0.0.1 0.0.2 0.0.1 "$scratch/older/ZEB" "$older" 2>"$scratch/wixl.log" || {
   cat "$scratch/wixl.log" >&2
-  fail "wixl could not make the older MSI"
+  fail "could not make the older MSI"
 }
 msiexec i "$older" || fail "the older MSI did not install"
 [ "$(products)" = 1 ] || fail "the older MSI did not register one product"
@@ -89,6 +88,11 @@ msiexec i "$msi" || {
   fail "C:\\Program Files\\ZEB does not hold the expected files"
 }
 echo "installed over 0.0.1 in $((SECONDS - start)) s: $(tr '\n' ' ' <"$scratch/installed.txt")"
+# The sample zeb.ini in Windows' line ends: every line ends CR LF.
+[ "$(grep -c $'\r$' "$installed/examples/zeb.ini")" = "$(wc -l <"$installed/examples/zeb.ini")" ] ||
+  fail "the installed examples\\zeb.ini does not end every line with CR LF"
+wine reg query 'HKLM\Software\ZEB' /v InstallDir </dev/null 2>/dev/null | tr -d '\r' | grep -q 'REG_SZ *C:\\Program Files\\ZEB\\$' ||
+  fail "the install folder is not remembered in HKLM\\Software\\ZEB"
 msiexec i "$older" && fail "the older MSI went over the newer one"
 [ "$(products)" = 1 ] || fail "the refused older MSI changed the installed products"
 

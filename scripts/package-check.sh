@@ -56,6 +56,9 @@ version=$(dpkg-deb -f "$deb" Version)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "version: $version"
 echo "depends: $depends"
+suggests=$(dpkg-deb -f "$deb" Suggests)
+echo "suggests: $suggests"
+[[ ",$suggests," == *"logrotate"* ]] || fail "the package does not suggest logrotate"
 for lib in libc6 libstdc++6; do
   [[ ",$depends" == *", $lib "* || ",$depends" == *",$lib "* ]] || fail "the package does not depend on $lib"
 done

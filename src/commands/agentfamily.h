@@ -32,6 +32,10 @@ struct FamilySetting {
   // The value names a program that a run starts on this machine: "zeb
   // --check" searches it the way the run does.
   bool namesProgram;
+  // For a program: the family's value in force, its built-in one until a
+  // run's settings change it; "zeb --check" searches it when the key is
+  // missing.
+  String (*builtIn)() = nullptr;
 };
 
 // A credential that the GUI gives on zeb's command line ("/U user"). The run

@@ -52,6 +52,13 @@ CommandMaker familyMaker(const AgentFamily& family, int code) {
 
 }  // namespace
 
+bool makesCommand(char16_t agent, int code) {
+  for (const CommandWord& entry : commandWords) {
+    if (entry.code == code) return entry.local != nullptr || familyMaker(familyOfAgent(agent), code) != nullptr;
+  }
+  return false;
+}
+
 bool isCommandName(const String& word) {
   for (const CommandWord& entry : commandWords) {
     if (word == String(entry.name)) return true;

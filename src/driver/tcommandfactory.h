@@ -11,6 +11,10 @@ class TRequest;
 // the command cannot be allocated. The caller owns and deletes the command.
 TCommand* getCommandFromRequest(const TRequest& request);
 
+// Whether a request of the agent letter with the command code gets a
+// command: a local one, or one of the letter's family.
+bool makesCommand(char16_t agent, int code);
+
 class String;
 // Whether word is the name of a command of any family ("send",
 // "install", ...): the last field of a waiting request file's name.

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "driver/zebcheck.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "commands/agentfamily.h"
 #include "commands/csynchprocess.h"
 #include "commands/platform_process.h"
 #include "commands/programsearch.h"
+#include "driver/agentfamilies.h"
+#include "driver/tcommandfactory.h"
 #include "driver/zebsettings.h"
 #include "rado/jfile.h"
 #include "rado/jpathrules.h"
@@ -17,12 +21,16 @@
 #include "rado/platform_error.h"
 #include "rado/platform_fd.h"
 #include "rado/platform_fs.h"
+#include "requests/trequest.h"
 
 namespace {
 
 // A template shorter than this reaches no parameter column: the expansion
 // fills no placeholder in it.
 const size_t shortestFilledTemplate = 24;
+
+// A request line has this many characters at least, up to its command word.
+const size_t requestLineLength = 20;
 
 class Report {
  public:
@@ -92,6 +100,11 @@ bool equalsIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 bool isSectionHeader(const std::string& line) { return line.size() >= 2 && line[0] == '[' && line.back() == ']'; }
 
 // One key of section "Options" as the file gives it.
@@ -144,7 +157,7 @@ std::map<std::string, Setting> checkSettingsFile(const std::string& path, Report
     }
     settings[known] = {value, number};
     if (value.empty()) {
-      report->add(path, number, key, emptySettingMeaning(known));
+      if (const char* meaning = emptySettingMeaning(known)) report->add(path, number, key, meaning);
       continue;
     }
     std::string why;
@@ -193,6 +206,40 @@ void checkPlaceholders(const std::string& path, int number, const std::string& s
   }
 }
 
+// A template's fixed columns, where no placeholder can move them: the
+// actions (columns 2 and 4) and the command word (17 to 20) for the agent
+// of its letter (column 0; the expansion puts the GUI file's first letter
+// there, so the template's letter says which agent the line is meant for),
+// and a length that makes a request line at all.
+void checkRequestTemplate(const std::string& path, int number, const std::string& section, const std::string& line,
+                          Report* report) {
+  const std::string where = "[" + section + "]";
+  if (line.size() < requestLineLength) {
+    if (line.find('%') == std::string::npos) {
+      report->add(
+          path, number, where,
+          "shorter than " + std::to_string(requestLineLength) + " characters: no request, the run passes over it");
+    }
+    return;
+  }
+  if (line.find('%') < requestLineLength + 1) return;  // the columns move with the expansion
+  for (size_t column : {size_t{2}, size_t{4}}) {
+    const char action = line[column];
+    if (action != 'N' && action != 'Q' && !(action >= '1' && action <= '9')) {
+      report->add(path, number, where,
+                  std::string("'") + action + "' in column " + std::to_string(column + 1) +
+                      " is no action (N, Q, 1 to 9): a run that comes to take it ends with ZEB0027");
+    }
+  }
+  const std::string word = line.substr(17, line.size() == requestLineLength ? 3 : 4);
+  const char16_t agent = static_cast<unsigned char>(line[0]);
+  if (!makesCommand(agent, TRequest::commandCode(String(word.c_str())))) {
+    report->add(path, number, where,
+                "'" + word + "' is no command of the " + familyOfAgent(agent).name + " agent (letter '" +
+                    line.substr(0, 1) + "'): a GUI file of that agent fails there");
+  }
+}
+
 // The rule file: there, readable, not empty, lines that zeb's line reader
 // takes, a section at least, placeholders that mean what they seem to.
 void checkRuleFile(const std::string& path, int settingLine, const std::string& settingsPath, Report* report) {
@@ -210,6 +257,7 @@ void checkRuleFile(const std::string& path, int settingLine, const std::string& 
   }
   std::string section;
   bool sectionSeen = false;
+  std::map<std::string, int> sections;  // the line of each section's first header
   for (size_t i = 0; i < lines.size(); ++i) {
     const int number = static_cast<int>(i) + 1;
     const std::string line = trimmed(lines[i]);
@@ -217,9 +265,18 @@ void checkRuleFile(const std::string& path, int settingLine, const std::string& 
     if (isSectionHeader(line)) {
       section = line.substr(1, line.size() - 2);
       sectionSeen = true;
+      const auto first = sections.find(lowerCase(section));
+      if (first != sections.end()) {
+        report->add(path, number, line,
+                    "named again: only the section of line " + std::to_string(first->second) + " is used");
+      } else {
+        sections[lowerCase(section)] = number;
+      }
       continue;
     }
-    if (!section.empty()) checkPlaceholders(path, number, section, line, report);
+    if (section.empty()) continue;
+    checkPlaceholders(path, number, section, line, report);
+    checkRequestTemplate(path, number, section, line, report);
   }
   if (!sectionSeen) report->add(path, 0, "RuleFile", "no section: every submission fails (ZEB0006)");
 }
@@ -237,6 +294,14 @@ void checkRequestFolders(const std::string& kovDirectory, Report* report) {
   const char separator = static_cast<char>(File::separatorChar);
   for (const platform::DirectoryEntry& e : entries) {
     if (!e.isDirectory || e.name == "." || e.name == "..") continue;
+    // A callback looks for the lower-cased topology name; only where names
+    // are compared with their case (not on Windows) does a capital cost.
+    if (separator == '/' &&
+        std::any_of(e.name.begin(), e.name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+      report->add(topology + separator + e.name, 0, "topology",
+                  "not lower case: a callback looks for '" + lowerCase(e.name) +
+                      "', so no callback finds a file here (ZEB0007)");
+    }
     const std::string requests = topology + separator + e.name + separator + "requests";
     platform::FileStatus status;
     if (!platform::statPath(requests.c_str(), &status) || !status.isDirectory) continue;
@@ -247,6 +312,9 @@ void checkRequestFolders(const std::string& kovDirectory, Report* report) {
     if (!platform::statPath(temp.c_str(), &status) || !status.isDirectory) {
       report->add(requests, 0, "temp",
                   "missing: the credentials given with /U and /P would not reach the termination runs");
+    } else if (!platform::accessPath(temp.c_str(), platform::accessWrite)) {
+      report->add(requests, 0, "temp",
+                  "cannot be written: the credentials given with /U and /P would not reach the termination runs");
     }
   }
 }
@@ -290,14 +358,49 @@ int checkInstallation(std::string* output) {
   } else if (!platform::accessPath(tracePath.c_str(), platform::accessWrite)) {
     report.add(settingsPath, line, settingkey::TracePath,
                "'" + tracePath + "' cannot be written: the trace and the message log are lost");
+  } else {
+    // The files themselves: one left by a run of another account (root after
+    // a log rotation) takes no line of this account's runs.
+    const std::string folder =
+        tracePath.back() == static_cast<char>(File::separatorChar) ? tracePath : tracePath + separator;
+    for (const char* name : {"zeblog.txt", "zebtrace1.txt", "zebtrace2.txt"}) {
+      const std::string file = folder + name;
+      if (platform::statPath(file.c_str(), &status) &&
+          !platform::accessPath(file.c_str(), platform::accessWrite)) {
+        report.add(file, 0, name,
+                   "cannot be written by this account: its runs lose these lines (said only on standard error)");
+      }
+    }
+  }
+
+  // Half a GUI address: every finished file ends with ZEB0003.
+  int nameLine = 0;
+  int portLine = 0;
+  const bool named = !valueOf(settingkey::GuiInetName, "", &nameLine).empty();
+  const std::string port = valueOf(settingkey::GuiInetPort, "", &portLine);
+  std::string why;
+  const bool ported = !port.empty() && judgeSetting(settingkey::GuiInetPort, port, &why) == SettingVerdict::fine &&
+                      port.find_first_not_of('0') != std::string::npos;
+  if (named != ported) {
+    report.add(settingsPath, named ? nameLine : portLine,
+               named ? settingkey::GuiInetName : settingkey::GuiInetPort,
+               std::string("set without ") + (named ? settingkey::GuiInetPort : settingkey::GuiInetName) +
+                   ": the GUI is never notified, and every finished file ends with ZEB0003");
   }
 
   const std::string ruleFile = valueOf(settingkey::RuleFile, binDirectory + "request.rul", &line);
   if (!ruleFile.empty()) checkRuleFile(ruleFile, line, settingsPath, &report);
 
-  // The agents' tools that a run starts on this machine.
-  for (const char* key : programSettingKeys()) {
-    const std::string tool = valueOf(key, "", &line);
+  // The agents' tools that a run starts on this machine, the built-in ones
+  // of a missing key included. An empty value says the site has no agent
+  // of that family: nothing to search.
+  for (const FamilySetting* setting : familySettings()) {
+    if (!setting->namesProgram) continue;
+    const char* key = setting->key;
+    const bool given = settings.count(key) > 0;
+    const std::string tool =
+        given ? valueOf(key, "", &line) : (setting->builtIn != nullptr ? setting->builtIn().toMultiByte() : "");
+    if (!given) line = 0;
     // One program, as a run takes it: blanks belong to the path, double
     // quotes around it are dropped.
     if (tool.empty()) continue;
@@ -310,7 +413,9 @@ int checkInstallation(std::string* output) {
                  "'" + tool + "' is a path of 260 characters or more: Windows starts no program there");
     } else if (!platform::findsProgramFile(program)) {
       report.add(settingsPath, line, key,
-                 "'" + tool + "' names no executable program (searched as a run searches)");
+                 "'" + tool + "' " + (given ? "" : "(the default) ") +
+                     "names no executable program (searched as a run searches)" +
+                     (given ? "" : ": set the key, or set it empty where this agent is not used"));
     }
   }
 

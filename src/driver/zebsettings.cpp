@@ -17,6 +17,9 @@
 #include "prep/tprofile.h"
 #include "rado/jfile.h"
 #include "rado/jprintwriter.h"
+#include "rado/platform_error.h"
+#include "rado/platform_fd.h"
+#include "rado/platform_fs.h"
 #include "rado/trace.h"
 #include "requests/trequestfilename.h"
 #include "requests/zebmessages.h"
@@ -37,6 +40,11 @@ void applyIfSet(TProfile& profile, const char* key, Setter setter) {
 std::vector<std::pair<int, std::string>>& pendingTrace() {
   static std::vector<std::pair<int, std::string>> lines;
   return lines;
+}
+
+void writeStandardError(const std::string& text) {
+  // Standard error is the last resort: there is nowhere to report its loss.
+  (void)platform::writeFd(2, text.data(), static_cast<int>(text.size()));
 }
 
 bool sameKey(const std::string& a, const char* b) {
@@ -61,6 +69,8 @@ const NumberRange numberRanges[] = {
     {settingkey::CallbackWaitSeconds, LLONG_MIN, maximumWaitSeconds, defaultCallbackWaitSeconds},
     {settingkey::ToolTimeoutSeconds, 0, maximumTimeLimitSeconds, 0},
     {settingkey::CommandTimeoutSeconds, 0, maximumTimeLimitSeconds, 0},
+    {settingkey::MessageLogMaxBytes, 0, INT_MAX, defaultMessageLogMaxBytes},
+    {settingkey::MessageLogKeep, 0, maximumMessageLogKeep, defaultMessageLogKeep},
 };
 
 const NumberRange* rangeOf(const std::string& key) {
@@ -98,6 +108,7 @@ const std::vector<const char*>& allSettingKeys() {
         settingkey::TracePath,           settingkey::RuleFile,           settingkey::GuiInetName,
         settingkey::GuiInetPort,         settingkey::ZebSeparator,       settingkey::LockWaitSeconds,
         settingkey::CallbackWaitSeconds, settingkey::ToolTimeoutSeconds, settingkey::CommandTimeoutSeconds,
+        settingkey::MessageLogMaxBytes,  settingkey::MessageLogKeep,
     };
     for (const FamilySetting* setting : familySettings()) all.push_back(setting->key);
     return all;
@@ -169,7 +180,14 @@ SettingVerdict judgeSetting(const std::string& key, const std::string& value, st
   return SettingVerdict::fine;
 }
 
-const char* emptySettingMeaning(const std::string&) { return "empty value: the default is used"; }
+const char* emptySettingMeaning(const std::string& key) {
+  if (sameKey(key, settingkey::TracePath)) return "the trace and message log go to the folder each run starts in";
+  // An empty tool says that this site has no agent of the family.
+  for (const FamilySetting* setting : familySettings()) {
+    if (setting->namesProgram && sameKey(key, setting->key)) return nullptr;
+  }
+  return "empty value: the default is used";
+}
 
 void traceSettingProblems() {
   // Nothing to say, no scope lines: a run with good settings traces as before.
@@ -198,9 +216,18 @@ void readSettings() {
   RunState::kovDirectory = kovDirectory;
 
   if (!settingsFile.exists()) {
+    // Why, on standard error, where an operator reads it: no trace folder
+    // is known yet.
+    platform::FileStatus status;
+    const std::string settingsPath = settingsFile.getPath().toMultiByte();
+    std::string why =
+        platform::statPath(settingsPath.c_str(), &status) ? "it is no regular file" : platform::lastErrorText();
+    if (!platform::statPath(kovPath, &status) || !status.isDirectory)
+      why = std::string("KOVPATH '") + kovPath + "' names no folder";
     logMessage(msg::ZEB0016, settingsFile.getName().toMultiByte());
     standardOutput->println(&settingsFile);
     standardOutput->println("Initialization file not found", -1);
+    writeStandardError("zeb: the initialization file '" + settingsPath + "' was not found: " + why + "\n");
     std::exit(4);
   }
 
@@ -214,10 +241,14 @@ void readSettings() {
     logMessage(msg::ZEB0016, settingsFile.getName().toMultiByte());
     standardOutput->println(&settingsFile);
     standardOutput->println(("Initialization file cannot be read: " + why).c_str(), -1);
+    writeStandardError("zeb: " + why + "\n");
     std::exit(4);
   }
-  // An empty value means the default, for these as for every other key.
-  RunState::tracePath = readText(profile, settingkey::TracePath, binDirectory);
+  // An empty TracePath is the folder each run starts in; an empty value of
+  // every other key means its default.
+  RunState::tracePath = profile.hasKey(optionsSection, settingkey::TracePath) != 0
+                            ? profile.getString(optionsSection, settingkey::TracePath, "")
+                            : binDirectory;
   RunState::ruleFile = readText(profile, settingkey::RuleFile, defaultRuleFile.getPath());
   RunState::guiInetName = readText(profile, settingkey::GuiInetName, String());
   RunState::guiInetPort = readNumber(profile, settingkey::GuiInetPort);
@@ -238,4 +269,6 @@ void readSettings() {
   RunState::callbackWaitSeconds = std::max(0, readNumber(profile, settingkey::CallbackWaitSeconds));
   CSynchProcess::setTimeLimits(readNumber(profile, settingkey::ToolTimeoutSeconds),
                                readNumber(profile, settingkey::CommandTimeoutSeconds));
+  Trace::setLogRotation(readNumber(profile, settingkey::MessageLogMaxBytes),
+                        readNumber(profile, settingkey::MessageLogKeep));
 }

@@ -31,6 +31,8 @@ inline constexpr char LockWaitSeconds[] = "LockWaitSeconds";
 inline constexpr char CallbackWaitSeconds[] = "CallbackWaitSeconds";
 inline constexpr char ToolTimeoutSeconds[] = "ToolTimeoutSeconds";
 inline constexpr char CommandTimeoutSeconds[] = "CommandTimeoutSeconds";
+inline constexpr char MessageLogMaxBytes[] = "MessageLogMaxBytes";
+inline constexpr char MessageLogKeep[] = "MessageLogKeep";
 }  // namespace settingkey
 
 // Every key of section "Options": the program's own in the order above, then
@@ -65,7 +67,9 @@ enum class SettingVerdict {
 // when fine). The run and "zeb --check" both judge by it.
 SettingVerdict judgeSetting(const std::string& key, const std::string& value, std::string* why);
 
-// What an empty value of the key gives a run.
+// What an empty value of the key gives a run, for "zeb --check" to note;
+// null for an agent's tool, where empty says that this site has no agent of
+// that family and there is nothing to note.
 const char* emptySettingMeaning(const std::string& key);
 
 // Defaults of the keys "LockWaitSeconds" and "CallbackWaitSeconds".
@@ -77,5 +81,10 @@ const int maximumWaitSeconds = 86400;
 // (default 0: none): a week, for a remote installation that rightly takes
 // hours.
 const int maximumTimeLimitSeconds = 604800;
+// Defaults of the keys "MessageLogMaxBytes" (0: the log is not rotated) and
+// "MessageLogKeep", and the most old logs the latter may keep.
+const int defaultMessageLogMaxBytes = 0;
+const int defaultMessageLogKeep = 5;
+const int maximumMessageLogKeep = 999;
 
 #endif

@@ -8,12 +8,15 @@
 #include <memory>
 #include <string>
 
+#include "rado/logrotation.h"
 #include "rado/platform_fd.h"
 #include "rado/platform_time.h"
 
 // The two path names are built with the other foundation globals.
 int Trace::threshold = 1;
 bool Trace::logEcho = false;
+long long Trace::logMaxBytes = 0;
+int Trace::logKeep = 5;
 
 namespace {
 
@@ -196,7 +199,13 @@ void Trace::writeLine(int level) {
     at = put(at, scope_.data(), static_cast<size_t>(scopeSize));
     at = put(at, line_.data(), textSize);
     put(at, "\r\n", 2);  // every line zeb writes ends so, as PrintWriter's do
-    file->unsure = !appendBytes(path, bytes, static_cast<int>(total));
+    if (level == levelLog && logMaxBytes > 0) {
+      platform::Result written = appendRotatingLog(path, bytes, static_cast<int>(total), logMaxBytes, logKeep);
+      if (!written) reportLostLine(path, written);
+      file->unsure = !written;
+    } else {
+      file->unsure = !appendBytes(path, bytes, static_cast<int>(total));
+    }
     if (level == levelLog && logEcho) {
       bytes[total - 2] = '\n';
       // An echo for the operator's eyes only: the line is in the log.
@@ -313,6 +322,11 @@ const String& Trace::logPath() { return logPathName; }
 int Trace::traceThreshold() { return threshold; }
 
 void Trace::setLogEcho(bool echo) { logEcho = echo; }
+
+void Trace::setLogRotation(long long maxBytes, int keep) {
+  logMaxBytes = maxBytes;
+  logKeep = keep;
+}
 
 void logMessage(const char* format, ...) {
   Trace trace(nullptr);

@@ -49,6 +49,10 @@ class Trace {
   // With echo on, every message-log line is also written to standard error
   // as it is written to the log (without its CR).
   static void setLogEcho(bool echo);
+  // With maxBytes above 0, a message-log line that would take the log past
+  // it first renames the log to "<log>.1" (keep old logs stay), under the
+  // log's lock (rado/logrotation.h); 0 leaves the log to grow.
+  static void setLogRotation(long long maxBytes, int keep);
 
  private:
   // Bytes that stay inside the object up to its own size and move to the heap
@@ -103,6 +107,8 @@ class Trace {
   static String logPathName;    // empty: "jlog.out"
   static int threshold;
   static bool logEcho;
+  static long long logMaxBytes;
+  static int logKeep;
 
   int radix_;
   int level_;

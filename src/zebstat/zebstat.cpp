@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,8 +32,10 @@ const char* const usageText =
     "folders given): topology, base name, server, sequence number, phase,\n"
     "state, requests per state, age, and the line of a waiting request. With\n"
     "FILE, shows that file's requests and the message-log lines that name it.\n"
-    "  --stale HOURS      only files waiting for their agent HOURS or more,\n"
-    "                     and every stuck file; nothing at all when none\n"
+    "  --stale HOURS      only files waiting for their agent, or running\n"
+    "                     unchanged, HOURS or more, every stuck file and\n"
+    "                     every file changed in the future; nothing at all\n"
+    "                     when none\n"
     "  --orphans          the data files in temp/ that no unfinished request\n"
     "                     file owns (they may hold passwords)\n"
     "  --state STATE      only files in STATE: running, waiting, stuck,\n"
@@ -40,10 +44,21 @@ const char* const usageText =
     "  --sort name|age    by topology and name (default), or oldest first\n"
     "  --no-headers       no header line and no summary\n"
     "  --json             the same data as one JSON object\n"
+    "  --log-since HOURS  the [E] and [F] lines of the message log (and of\n"
+    "                     zeblog.txt.1, ...) of the last HOURS\n"
+    "  --metrics          the text exposition format for a node exporter's\n"
+    "                     textfile collector\n"
+    "  --output FILE      with --metrics: replace FILE whole\n"
+    "  --monitor          one line for a monitoring plug-in, exit status\n"
+    "                     0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN\n"
+    "  --warning HOURS    with --monitor: WARNING when a file has waited, or\n"
+    "                     run unchanged, HOURS or more\n"
+    "  --critical HOURS   with --monitor: CRITICAL for the same\n"
     "  -h, --help         this text\n"
     "  -V, --version      the version\n"
     "Exit status: 0 nothing needs an operator, 1 a stuck, stale (with\n"
-    "--stale) or orphaned file, 2 usage error, 3 something could not be read.\n";
+    "--stale), future-dated or orphaned file, 2 usage error, 3 something\n"
+    "could not be read.\n";
 
 // zeb reads request lines of at most this many bytes; a longer one is shown
 // cut. Message-log lines carry two paths at most.
@@ -68,6 +83,12 @@ const int exitAttention = 1;
 const int exitUsage = 2;
 const int exitCouldNotLook = 3;
 
+// A monitoring plug-in's statuses.
+const int exitMonitorOk = 0;
+const int exitMonitorWarning = 1;
+const int exitMonitorCritical = 2;
+const int exitMonitorUnknown = 3;
+
 struct Request {
   int number = 0;  // 1 for the file's first request line
   std::string agent, failureAction, successAction, state, sequence, command, parameters, line;
@@ -84,6 +105,7 @@ struct RequestFile {
   bool hasWaiting = false;
   Request waiting;  // the first "wait" request
   bool numberMismatch = false;
+  bool future = false;  // unfinished, last written after now: the clock was set back
   bool stale = false;
   std::vector<Request> requests;
 };
@@ -98,8 +120,12 @@ struct Problem {
 };
 
 struct Options {
-  bool json = false, noHeaders = false, orphans = false, stale = false, byAge = false;
+  bool json = false, noHeaders = false, orphans = false, stale = false, byAge = false, monitor = false;
   double staleHours = 0;
+  double warningHours = -1, criticalHours = -1;  // -1: not given
+  double logHours = -1;                          // --log-since; -1: not given
+  bool metrics = false;
+  std::string output;  // --output: the file --metrics replaces
   std::vector<std::string> topologies, states, paths;
 };
 
@@ -272,6 +298,7 @@ bool readRequestFile(const std::string& folder, const std::string& name, const I
   if (platform::statPath(f->path.c_str(), &status)) {
     f->modified = status.lastWriteTime;
     if (now >= 0) f->age = std::max(0LL, now - status.lastWriteTime);
+    f->future = now >= 0 && status.lastWriteTime > now && !isFinished(f->phase);
   }
   stattext::LineReader reader(fd, requestLineLimit);
   std::string line;
@@ -357,9 +384,14 @@ void lookAtFolder(const std::string& folder, const Installation& inst, long long
       owners.insert(e.name);  // the GUI's file, not yet submitted
       continue;
     }
+    // The name decides: a file named as an unfinished request file owns
+    // its data file even when its content cannot be read (the data file
+    // holds the credentials its next run needs).
+    RequestFile named;
+    splitName(e.name, inst.separator, &named);
+    if (!isFinished(named.phase)) owners.insert(named.base);
     RequestFile f;
     if (!readRequestFile(folder, e.name, inst, now, false, found, &f)) continue;
-    if (!isFinished(f.phase)) owners.insert(f.base);
     found->files.push_back(std::move(f));
   }
   if (!hasTemp) return;
@@ -502,9 +534,11 @@ std::string shownParameters(const Request& r) {
 }
 
 std::string flagOf(const RequestFile& f) {
-  if (f.numberMismatch) return "number";
-  if (f.state == State::stuck && !f.hasWaiting && f.phase != "parsing") return "no-wait";
-  return "-";
+  std::string flag;
+  if (f.numberMismatch) flag = "number";
+  if (f.state == State::stuck && !f.hasWaiting && f.phase != "parsing") flag = "no-wait";
+  if (f.future) flag += flag.empty() ? "future" : ",future";
+  return flag.empty() ? "-" : flag;
 }
 
 std::string jsonTime(long long seconds) {
@@ -537,8 +571,27 @@ std::string jsonFile(const RequestFile& f) {
   return s;
 }
 
-std::string jsonDocument(const std::vector<std::string>& files, const Findings& found, long long now) {
-  std::string s = "{\"version\": 1, \"generated\": " + jsonTime(now) + ",\n \"files\": [";
+// The summary of every mode: files per state and the orphaned data files.
+std::string jsonSummary(const std::vector<const RequestFile*>& files, const Findings& found) {
+  std::string s = "{\"counts\": {";
+  for (int i = 0; i < 5; ++i) {
+    const long n = std::count_if(files.begin(), files.end(),
+                                 [&](const RequestFile* f) { return static_cast<int>(f->state) == i; });
+    s += std::string(i ? ", " : "") + "\"" + fileStates[i] + "\": " + std::to_string(n);
+  }
+  s += "}, \"orphans\": [";
+  for (size_t i = 0; i < found.orphans.size(); ++i) {
+    const Orphan& o = found.orphans[i];
+    s += std::string(i ? ", " : "") + "{\"path\": " + stattext::json(o.path) +
+         ", \"topology\": " + stattext::json(o.topology) + ", \"age_seconds\": " + jsonAge(o.age) + "}";
+  }
+  return s + "]}";
+}
+
+std::string jsonDocument(const std::vector<std::string>& files, const std::string& summary, const Findings& found,
+                         long long now) {
+  std::string s =
+      "{\"version\": 2, \"generated\": " + jsonTime(now) + ",\n \"summary\": " + summary + ",\n \"files\": [";
   for (size_t i = 0; i < files.size(); ++i) s += std::string(i ? ",\n  " : "\n  ") + files[i];
   s += files.empty() ? "],\n" : "\n ],\n";
   s += " \"problems\": [";
@@ -566,7 +619,17 @@ void addProblems(const std::vector<RequestFile>& files, Findings* found) {
           {"number_mismatch", f.path,
            "the name carries " + f.sequence + ", the waiting request " + f.waiting.sequence});
     }
-    if (f.stale) found->problems.push_back({"stale", f.path, "waiting for its agent for " + formatAge(f.age)});
+    if (f.stale && f.state == State::running) {
+      found->problems.push_back(
+          {"stale", f.path, "running, unchanged for " + formatAge(f.age) + ": its run may hang"});
+    } else if (f.stale) {
+      found->problems.push_back({"stale", f.path, "waiting for its agent for " + formatAge(f.age)});
+    }
+    if (f.future) {
+      found->problems.push_back({"future_time", f.path,
+                                 "last written at " + stattext::isoTime(f.modified) +
+                                     ", later than now: its age cannot be told (was the clock set back?)"});
+    }
   }
   for (const Orphan& o : found->orphans) {
     found->problems.push_back({"orphan", o.path, "no unfinished request file owns this data file"});
@@ -576,9 +639,11 @@ void addProblems(const std::vector<RequestFile>& files, Findings* found) {
 std::string summary(const std::vector<RequestFile>& files, const Findings& found) {
   int byState[5] = {0, 0, 0, 0, 0};
   int mismatched = 0;
+  int future = 0;
   for (const RequestFile& f : files) {
     ++byState[static_cast<int>(f.state)];
     mismatched += f.numberMismatch;
+    future += f.future;
   }
   std::string s = std::to_string(files.size()) + " request file" + (files.size() == 1 ? "" : "s") + ":";
   for (int i = 0; i < 5; ++i)
@@ -588,6 +653,10 @@ std::string summary(const std::vector<RequestFile>& files, const Findings& found
     s += std::to_string(mismatched) +
          " file(s) whose name's number differs from the waiting request's: "
          "do not resume them with that number\n";
+  }
+  if (future > 0) {
+    s += std::to_string(future) +
+         " unfinished file(s) last written later than now (was the clock set back?): their age reads 0\n";
   }
   if (!found.orphans.empty()) {
     s += std::to_string(found.orphans.size()) +
@@ -600,8 +669,12 @@ void printList(std::string* out, const std::vector<RequestFile>& files, const Fi
                const Options& options, long long now) {
   if (options.json) {
     std::vector<std::string> items;
-    for (const RequestFile& f : files) items.push_back(jsonFile(f) + "}");
-    *out += jsonDocument(items, found, now);
+    std::vector<const RequestFile*> listed;
+    for (const RequestFile& f : files) {
+      items.push_back(jsonFile(f) + "}");
+      listed.push_back(&f);
+    }
+    *out += jsonDocument(items, jsonSummary(listed, found), found, now);
     return;
   }
   // With --stale a cron job mails whatever is printed: nothing to say,
@@ -632,7 +705,7 @@ void printList(std::string* out, const std::vector<RequestFile>& files, const Fi
 
 void printOrphans(std::string* out, const Findings& found, const Options& options, long long now) {
   if (options.json) {
-    *out += jsonDocument({}, found, now);
+    *out += jsonDocument({}, jsonSummary({}, found), found, now);
     return;
   }
   if (found.orphans.empty()) return;
@@ -700,7 +773,7 @@ int showFile(std::string* out, const std::string& path, const Installation& inst
     for (size_t i = 0; i < messages.size(); ++i)
       s += std::string(i ? ",\n    " : "\n    ") + stattext::json(messages[i]);
     s += messages.empty() ? "]}" : "\n   ]}";
-    *out += jsonDocument({s}, *found, now);
+    *out += jsonDocument({s}, jsonSummary({&f}, *found), *found, now);
   } else {
     std::string counts;
     for (int i = 0; i < stateCount; ++i)
@@ -736,7 +809,7 @@ int showFile(std::string* out, const std::string& path, const Installation& inst
     }
   }
   if (found->couldNotLook) return exitCouldNotLook;
-  return f.state == State::stuck ? exitAttention : exitFine;
+  return f.state == State::stuck || f.future ? exitAttention : exitFine;
 }
 
 // Hours as a plain decimal number ("12", "0.5"), at most a hundred years:
@@ -763,9 +836,23 @@ bool isFileState(const std::string& word) {
   return std::find(std::begin(fileStates), std::end(fileStates), word) != std::end(fileStates);
 }
 
+// A bad command line: the usage on standard error, or for a monitor its
+// one UNKNOWN line.
+int usageError(const Options& o, const std::string& error, std::string* out) {
+  if (o.monitor) {
+    *out += "ZEB UNKNOWN - " + error + "\n";
+    return exitMonitorUnknown;
+  }
+  writeError(error);
+  // As writeError: nowhere to report a loss of standard error.
+  (void)platform::writeFd(2, usageText, static_cast<int>(std::strlen(usageText)));
+  return exitUsage;
+}
+
 // Reads the options; returns -1 when the command line is good, otherwise the
 // exit status (0 after --help or --version).
 int parseOptions(int argc, char** argv, Options* o, std::string* out) {
+  for (int i = 1; i < argc; ++i) o->monitor = o->monitor || std::string(argv[i]) == "--monitor";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -784,6 +871,29 @@ int parseOptions(int argc, char** argv, Options* o, std::string* out) {
                 (hasValue ? ", not \"" + stattext::shown(value) + "\"" : "");
       }
       o->stale = true;
+      ++i;
+    } else if (arg == "--metrics") {
+      o->metrics = true;
+    } else if (arg == "--output") {
+      if (!hasValue || value.empty()) error = "--output needs a file name";
+      o->output = value;
+      ++i;
+    } else if (arg == "--monitor") {
+      // Seen above.
+    } else if (arg == "--warning" || arg == "--critical") {
+      double* hours = arg == "--warning" ? &o->warningHours : &o->criticalHours;
+      if (!hasValue || !parseHours(value, hours)) {
+        error = arg + " needs a number of hours from 0 to " +
+                std::to_string(static_cast<long>(maximumStaleHours)) +
+                (hasValue ? ", not \"" + stattext::shown(value) + "\"" : "");
+      }
+      ++i;
+    } else if (arg == "--log-since") {
+      if (!hasValue || !parseHours(value, &o->logHours)) {
+        error = "--log-since needs a number of hours from 0 to " +
+                std::to_string(static_cast<long>(maximumStaleHours)) +
+                (hasValue ? ", not \"" + stattext::shown(value) + "\"" : "");
+      }
       ++i;
     } else if (arg == "--state") {
       if (!hasValue || !isFileState(value)) error = "--state needs one of running, waiting, stuck, ready, failed";
@@ -808,16 +918,29 @@ int parseOptions(int argc, char** argv, Options* o, std::string* out) {
     } else {
       o->paths.push_back(arg);
     }
-    if (!error.empty()) {
-      writeError(error);
-      // As writeError: nowhere to report a loss of standard error.
-      (void)platform::writeFd(2, usageText, static_cast<int>(std::strlen(usageText)));
-      return exitUsage;
-    }
+    if (!error.empty()) return usageError(*o, error, out);
   }
   if (o->orphans && o->stale) {
     writeError("--orphans and --stale cannot be combined");
     return exitUsage;
+  }
+  if (o->monitor && (o->json || o->orphans || o->stale || !o->states.empty() || !o->paths.empty())) {
+    return usageError(*o,
+                      "--monitor looks at every file of the installation: it takes only --topology, "
+                      "--warning and --critical",
+                      out);
+  }
+  if (!o->output.empty() && !o->metrics) return usageError(*o, "--output belongs to --metrics", out);
+  if (o->metrics && (o->monitor || o->json || o->orphans || o->stale || !o->states.empty() || !o->paths.empty() ||
+                     o->logHours >= 0)) {
+    return usageError(*o, "--metrics takes only --topology and --output", out);
+  }
+  if (o->logHours >= 0 && (o->monitor || o->json || o->orphans || o->stale || !o->states.empty() ||
+                           !o->topologies.empty() || !o->paths.empty() || o->byAge)) {
+    return usageError(*o, "--log-since takes no other option", out);
+  }
+  if (!o->monitor && (o->warningHours >= 0 || o->criticalHours >= 0)) {
+    return usageError(*o, "--warning and --critical belong to --monitor", out);
   }
   return -1;
 }
@@ -834,6 +957,227 @@ int emit(const std::string& out, int status) {
   return status;
 }
 
+// A message-log line's time stamp ("12/17/2026 09:30:00", local time) as
+// "2026-12-17 09:30:00", which sorts as time does; empty when the line
+// starts otherwise.
+std::string sortableStamp(const std::string& line) {
+  const std::string shape = "dd/dd/dddd dd:dd:dd";
+  if (line.size() < shape.size()) return "";
+  for (size_t i = 0; i < shape.size(); ++i) {
+    const bool digit = line[i] >= '0' && line[i] <= '9';
+    if (shape[i] == 'd' ? !digit : line[i] != shape[i]) return "";
+  }
+  return line.substr(6, 4) + "-" + line.substr(0, 2) + "-" + line.substr(3, 2) + line.substr(10, 9);
+}
+
+// "ZEBdddd [E] " or "[F] " after the time stamp and its blank.
+bool isErrorMessage(const std::string& line) {
+  const size_t at = 20;
+  if (line.size() < at + 12 || line.compare(at, 3, "ZEB") != 0) return false;
+  for (size_t i = at + 3; i < at + 7; ++i) {
+    if (line[i] < '0' || line[i] > '9') return false;
+  }
+  return line.compare(at + 7, 5, " [E] ") == 0 || line.compare(at + 7, 5, " [F] ") == 0;
+}
+
+// The [E] and [F] lines of the message log and of its rotated predecessors
+// (zeblog.txt.1 the newest of them) stamped within the last hours, oldest
+// first, each with its length as written. False, said on standard error,
+// when the log is unknown or the time of day cannot be had.
+bool errorLinesSince(const Installation& inst, double hours, Findings* found,
+                     std::vector<std::pair<std::string, size_t>>* lines) {
+  if (inst.messageLog.empty()) {
+    writeError("KOVPATH is not set (or empty): the message log is unknown");
+    found->couldNotLook = true;
+    return false;
+  }
+  const long long now = platform::currentTime();
+  std::tm local;
+  if (now < 0 || !platform::localTime(now - static_cast<long long>(hours * 3600), local)) {
+    writeError("the time of day is unavailable");
+    found->couldNotLook = true;
+    return false;
+  }
+  char since[32];
+  std::strftime(since, sizeof since, "%Y-%m-%d %H:%M:%S", &local);
+  std::vector<std::string> logs{inst.messageLog};
+  for (int n = 1;; ++n) {
+    const std::string rotated = inst.messageLog + "." + std::to_string(n);
+    platform::FileStatus status;
+    if (!platform::statPath(rotated.c_str(), &status)) break;
+    logs.insert(logs.begin(), rotated);
+  }
+  for (const std::string& log : logs) {
+    const int fd = platform::openFile(log.c_str(), platform::openRead);
+    if (fd < 0) {
+      platform::FileStatus status;
+      // No message log yet: no run has written one.
+      if (log != inst.messageLog || platform::statPath(log.c_str(), &status))
+        cannotRead(found, log, platform::lastErrorText());
+      continue;
+    }
+    stattext::LineReader reader(fd, logLineLimit);
+    std::string line;
+    size_t length = 0;
+    while (reader.next(&line, &length)) {
+      if (isErrorMessage(line) && sortableStamp(line) >= since) lines->emplace_back(line, length);
+    }
+    if (reader.failed()) cannotRead(found, log, platform::lastErrorText());
+    platform::closeFd(fd);
+  }
+  return true;
+}
+
+// --log-since: exit status 1 when there is an error line. A callback that
+// found no file leaves that file waiting, and only the log tells.
+int printLogSince(std::string* out, const Installation& inst, double hours, Findings* found) {
+  std::vector<std::pair<std::string, size_t>> lines;
+  if (!errorLinesSince(inst, hours, found, &lines) || found->couldNotLook) return exitCouldNotLook;
+  for (const auto& [line, length] : lines)
+    *out += stattext::shown(line) + (length > logLineLimit ? stattext::cutMark(length) : "") + "\n";
+  return lines.empty() ? exitFine : exitAttention;
+}
+
+// A label value of the text exposition format: shown safe, then backslash,
+// double quote and line feed escaped.
+std::string metricLabel(const std::string& bytes) {
+  std::string value;
+  for (char c : stattext::shown(bytes)) {
+    if (c == '\\' || c == '"') value += '\\';
+    value += c;
+  }
+  return value;
+}
+
+// --metrics: the text exposition format of a node exporter's textfile
+// collector. Every topology has a sample for every state, so that a series
+// drops to 0 rather than vanishing.
+std::string metricsText(const std::vector<RequestFile>& files, const Findings& found,
+                        const std::vector<std::pair<std::string, size_t>>& logLines) {
+  std::vector<std::string> topologies;
+  for (const RequestFile& f : files) topologies.push_back(f.topology);
+  for (const Orphan& o : found.orphans) topologies.push_back(o.topology);
+  std::sort(topologies.begin(), topologies.end());
+  topologies.erase(std::unique(topologies.begin(), topologies.end()), topologies.end());
+
+  std::string s =
+      "# HELP zeb_request_files Request files by topology and state.\n"
+      "# TYPE zeb_request_files gauge\n";
+  for (const std::string& t : topologies) {
+    for (int i = 0; i < 5; ++i) {
+      const long n = std::count_if(files.begin(), files.end(), [&](const RequestFile& f) {
+        return f.topology == t && static_cast<int>(f.state) == i;
+      });
+      s += "zeb_request_files{topology=\"" + metricLabel(t) + "\",state=\"" + fileStates[i] + "\"} " +
+           std::to_string(n) + "\n";
+    }
+  }
+  s += "# HELP zeb_oldest_file_age_seconds Age of the oldest waiting or running file (running: since its last "
+       "change), 0 when none.\n"
+       "# TYPE zeb_oldest_file_age_seconds gauge\n";
+  for (State state : {State::waiting, State::running}) {
+    long long oldest = 0;
+    for (const RequestFile& f : files) {
+      if (f.state == state) oldest = std::max(oldest, f.age);
+    }
+    s += std::string("zeb_oldest_file_age_seconds{state=\"") + stateName(state) + "\"} " + std::to_string(oldest) +
+         "\n";
+  }
+  s += "# HELP zeb_orphaned_data_files Data files in temp/ that no unfinished request file owns.\n"
+       "# TYPE zeb_orphaned_data_files gauge\n";
+  for (const std::string& t : topologies) {
+    const long n = std::count_if(found.orphans.begin(), found.orphans.end(),
+                                 [&](const Orphan& o) { return o.topology == t; });
+    s += "zeb_orphaned_data_files{topology=\"" + metricLabel(t) + "\"} " + std::to_string(n) + "\n";
+  }
+  std::map<std::pair<std::string, std::string>, int> messages;  // (number, level) -> lines
+  for (const auto& entry : logLines) ++messages[{entry.first.substr(20, 7), entry.first.substr(29, 1)}];
+  s += "# HELP zeb_log_messages [E] and [F] lines of the message log of the last 24 hours, by message.\n"
+       "# TYPE zeb_log_messages gauge\n";
+  for (const auto& [key, n] : messages) {
+    s +=
+        "zeb_log_messages{message=\"" + key.first + "\",level=\"" + key.second + "\"} " + std::to_string(n) + "\n";
+  }
+  s += "# HELP zeb_stat_unreadable 1 when zebstat could not read everything it looked at.\n"
+       "# TYPE zeb_stat_unreadable gauge\n"
+       "zeb_stat_unreadable " +
+       std::string(found.couldNotLook ? "1" : "0") + "\n";
+  return s;
+}
+
+// Writes the text to a temporary file beside path and renames it over path,
+// so that a collector never reads half a file. False, said, on failure.
+bool writeReplacing(const std::string& path, const std::string& text) {
+  const std::string temporary = path + "." + std::to_string(platform::currentProcessId()) + ".tmp";
+  const int fd =
+      platform::openFile(temporary.c_str(), platform::openWrite | platform::openCreate | platform::openExclusive);
+  if (fd < 0) {
+    writeError("cannot write " + stattext::shown(temporary) + ": " + platform::lastErrorText());
+    return false;
+  }
+  const platform::Result written = platform::writeFd(fd, text.data(), static_cast<int>(text.size()));
+  platform::closeFd(fd);
+  platform::Result renamed = written;
+  if (written) renamed = platform::renameReplacing(temporary.c_str(), path.c_str());
+  if (!written || !renamed) {
+    writeError("cannot write " + stattext::shown(path) + ": " + (!written ? written : renamed).text());
+    // The failure is said already; a temporary file left behind is named there.
+    (void)platform::removeFile(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The monitoring plug-in's line: status, counts in words, performance data.
+// Stuck, future-dated and orphaned files, and files past --warning, warn;
+// files past --critical are critical, and worse than what could not be read.
+int printMonitor(std::string* out, const std::vector<RequestFile>& files, const Findings& found,
+                 const Options& options) {
+  int byState[5] = {0, 0, 0, 0, 0};
+  long long oldestWaiting = 0;
+  long long oldestRunning = 0;
+  bool future = false;
+  for (const RequestFile& f : files) {
+    ++byState[static_cast<int>(f.state)];
+    future = future || f.future;
+    if (f.state == State::waiting) oldestWaiting = std::max(oldestWaiting, f.age);
+    if (f.state == State::running) oldestRunning = std::max(oldestRunning, f.age);
+  }
+  const int waiting = byState[static_cast<int>(State::waiting)];
+  const int running = byState[static_cast<int>(State::running)];
+  auto past = [&](double hours) {
+    return hours >= 0 &&
+           ((waiting > 0 && oldestWaiting >= hours * 3600) || (running > 0 && oldestRunning >= hours * 3600));
+  };
+  const int stuck = byState[static_cast<int>(State::stuck)];
+  const int failed = byState[static_cast<int>(State::failed)];
+  const size_t orphans = found.orphans.size();
+  int status = exitMonitorOk;
+  const char* word = "OK";
+  if (past(options.criticalHours)) {
+    status = exitMonitorCritical;
+    word = "CRITICAL";
+  } else if (found.couldNotLook) {
+    status = exitMonitorUnknown;
+    word = "UNKNOWN";
+  } else if (stuck > 0 || orphans > 0 || future || past(options.warningHours)) {
+    status = exitMonitorWarning;
+    word = "WARNING";
+  }
+  std::string text = std::to_string(waiting) + " waiting, " + std::to_string(running) + " running, " +
+                     std::to_string(stuck) + " stuck, " + std::to_string(failed) + " failed, " +
+                     std::to_string(orphans) + " orphaned data files";
+  if (waiting > 0) text += ", oldest waiting " + formatAge(oldestWaiting);
+  if (running > 0) text += ", oldest running unchanged " + formatAge(oldestRunning);
+  if (future) text += ", a file written later than now";
+  if (found.couldNotLook) text += ", something could not be read";
+  *out += std::string("ZEB ") + word + " - " + text + " | waiting=" + std::to_string(waiting) +
+          " running=" + std::to_string(running) + " stuck=" + std::to_string(stuck) +
+          " failed=" + std::to_string(failed) + " orphans=" + std::to_string(orphans) +
+          " oldest_waiting=" + std::to_string(oldestWaiting) + "s\n";
+  return status;
+}
+
 }  // namespace
 
 int zebstatMain(int argc, char** argv) {
@@ -847,6 +1191,10 @@ int zebstatMain(int argc, char** argv) {
 
   Findings found;
   const Installation inst = readInstallation(&found);
+  if (options.logHours >= 0) {
+    const int status = printLogSince(&out, inst, options.logHours, &found);
+    return emit(out, found.couldNotLook ? exitCouldNotLook : status);
+  }
   platform::FileStatus status;
   if (options.paths.size() == 1 && !options.stale && !options.orphans &&
       platform::statPath(options.paths[0].c_str(), &status) && status.isRegular) {
@@ -876,10 +1224,16 @@ int zebstatMain(int argc, char** argv) {
   }
   if (options.stale) {
     const double limit = options.staleHours * 3600;
-    for (RequestFile& f : files) f.stale = f.state == State::waiting && f.age >= 0 && f.age >= limit;
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [](const RequestFile& f) { return !f.stale && f.state != State::stuck; }),
-                files.end());
+    // A running file's age counts from its last change of state: a run
+    // rewrites the file as each request starts and ends.
+    for (RequestFile& f : files) {
+      f.stale =
+          (f.state == State::waiting || f.state == State::running) && !f.future && f.age >= 0 && f.age >= limit;
+    }
+    files.erase(
+        std::remove_if(files.begin(), files.end(),
+                       [](const RequestFile& f) { return !f.stale && !f.future && f.state != State::stuck; }),
+        files.end());
   }
   if (options.byAge) {
     std::stable_sort(files.begin(), files.end(),
@@ -887,6 +1241,19 @@ int zebstatMain(int argc, char** argv) {
   }
   addProblems(files, &found);
 
+  if (options.monitor) return emit(out, printMonitor(&out, files, found, options));
+  if (options.metrics) {
+    std::vector<std::pair<std::string, size_t>> logLines;
+    // What it could not read shows as zeb_stat_unreadable and in the exit status.
+    errorLinesSince(inst, 24, &found, &logLines);
+    const std::string text = metricsText(files, found, logLines);
+    if (options.output.empty()) {
+      out += text;
+    } else if (!writeReplacing(options.output, text)) {
+      return emit(out, exitCouldNotLook);
+    }
+    return emit(out, found.couldNotLook ? exitCouldNotLook : exitFine);
+  }
   if (options.orphans) {
     printOrphans(&out, found, options, now);
   } else {
@@ -896,7 +1263,7 @@ int zebstatMain(int argc, char** argv) {
   if (found.couldNotLook) {
     result = exitCouldNotLook;
   } else if (!found.orphans.empty() || std::any_of(files.begin(), files.end(), [](const RequestFile& f) {
-               return f.state == State::stuck || f.stale;
+               return f.state == State::stuck || f.stale || f.future;
              })) {
     result = exitAttention;
   }

@@ -12,10 +12,17 @@
 //       waiting (for its agent), stuck (left by a run that died), ready,
 //       failed; or, with --orphans, the data files nothing owns;
 //   zebstat [--json] FILE
-//       one file's requests and the message-log lines that name it.
+//       one file's requests and the message-log lines that name it;
+//   zebstat --log-since HOURS
+//       the [E] and [F] lines of the message log of the last HOURS;
+//   zebstat --metrics [--output FILE]
+//       the text exposition format for a node exporter's textfile collector;
+//   zebstat --monitor [--warning HOURS] [--critical HOURS]
+//       one line for a monitoring plug-in, with its exit status.
 //
 // Returns 0 when nothing needs an operator; 1 for a stuck file, a stale one
-// (with --stale) or an orphaned data file, and when standard output cannot
+// (with --stale), a future-dated one, an error line (with --log-since) or an
+// orphaned data file, and when standard output cannot
 // be written; 2 for a usage error; 3 when something could not be read or
 // nothing says where to look.
 int zebstatMain(int argc, char** argv);

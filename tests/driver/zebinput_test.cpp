@@ -226,6 +226,7 @@ TEST_F(ZebInputTest, SettingsFileThatCannotBeReadWholeEndsTheRun) {
 
     EXPECT_EQ(run.status, 4);
     EXPECT_EQ(run.out, path + "\r\nInitialization file cannot be read: " + c.why + "\r\n");
+    EXPECT_EQ(run.err, "zeb: " + c.why + "\n") << "the reason where an operator reads it";
     EXPECT_EQ(requestfiles::messageIds(TempDir::read(cwd + "/jlog.out")), std::vector<std::string>{"ZEB0016"});
     EXPECT_NE(TempDir::read(cwd + "/jtrace.out").find("[F] ::readSettings()  " + c.why + "\r\n"),
               std::string::npos)
@@ -233,6 +234,28 @@ TEST_F(ZebInputTest, SettingsFileThatCannotBeReadWholeEndsTheRun) {
     EXPECT_FALSE(std::filesystem::exists(record)) << "nothing ran";
     std::filesystem::remove(path);
   }
+}
+
+// A missing zeb.ini, or a KOVPATH that names a file, says why on standard
+// error, not only "not found" on standard output.
+TEST_F(ZebInputTest, MissingSettingsFileSaysWhyOnStandardError) {
+  const std::string path = kov + "bin/zeb.ini";
+  std::filesystem::remove(path);
+  const std::string cwd = dir.file("cwd-missing");
+  std::filesystem::create_directories(cwd);
+  auto zebIn = [&](const std::string& kovPath) {
+    return simtest::run({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" /REQUEST x", "sh", cwd, zebProgram()},
+                        {"KOVPATH=" + kovPath});
+  };
+  simtest::Run missing = zebIn(kov);
+  EXPECT_EQ(missing.status, 4);
+  EXPECT_EQ(missing.err, "zeb: the initialization file '" + path + "' was not found: No such file or directory\n");
+
+  const std::string file = dir.write("plainfile", "x");
+  simtest::Run notFolder = zebIn(file);
+  EXPECT_EQ(notFolder.status, 4);
+  EXPECT_EQ(notFolder.err, "zeb: the initialization file '" + file + "/bin/zeb.ini' was not found: KOVPATH '" +
+                               file + "' names no folder\n");
 }
 
 // A data file that cannot be read whole is taken for a missing one: none of

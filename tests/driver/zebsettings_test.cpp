@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "agents/kesp2/tagentkesp2.h"
 #include "agents/varnu/tagentvarnu.h"
@@ -11,6 +12,7 @@
 #include "driver/zebrunstate.h"
 #include "driver/zebsettings.h"
 #include "rado/jfile.h"
+#include "rado/trace.h"
 #include "requests/trequestfilename.h"
 #include "support/portable.h"
 #include "support/printers.h"
@@ -139,6 +141,45 @@ TEST_F(SettingsTest, TimeLimitsOfToolsAndLocalPrograms) {
   CSynchProcess::setTimeLimits(0, 0);
 }
 
+// The message log's rotation as the settings ask: three lines each past a
+// one-byte limit leave the newest in the log and as many older logs as kept;
+// missing or refused keys leave the log unrotated.
+TEST_F(SettingsTest, MessageLogRotationFollowsTheSettings) {
+  struct Case {
+    const char* lines;
+    std::vector<std::string> files;  // the log's last line, then that of .1, .2, ...
+  };
+  const Case cases[] = {
+      {"MessageLogMaxBytes=1\r\nMessageLogKeep=1\r\n", {"three", "two"}},
+      {"MessageLogMaxBytes=1\r\n", {"three", "two", "one"}},  // keeps 5 by default
+      {"messagelogmaxbytes = 1\r\nMessageLogKeep=0\r\n", {"three"}},
+      {"", {"three"}},                                                               // not rotated by default
+      {"MessageLogMaxBytes=-1\r\n", {"three"}},                                      // refused: the default 0
+      {"MessageLogMaxBytes=1\r\nMessageLogKeep=1000\r\n", {"three", "two", "one"}},  // refused: 5
+  };
+  const String savedLog = Trace::logPath();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    writeIni(std::string("[Options]\r\n") + c.lines);
+    readSettings();
+    TempDir logs;
+    const std::string log = logs.file("zeblog.txt");
+    Trace::setLogPath(String(log.c_str()));
+    for (const char* text : {"one", "two", "three"}) logMessage("%s", text);
+    std::vector<std::string> found;
+    for (int n = 0; n < 5; ++n) {
+      const std::string all = TempDir::read(n == 0 ? log : log + "." + std::to_string(n));
+      if (all.size() < 2) break;
+      const size_t start = all.rfind("\r\n", all.size() - 3);
+      found.push_back(all.substr(start == std::string::npos ? 20 : start + 22,
+                                 all.size() - 2 - (start == std::string::npos ? 20 : start + 22)));
+    }
+    EXPECT_EQ(found, c.files);
+  }
+  Trace::setLogPath(savedLog);
+  Trace::setLogRotation(defaultMessageLogMaxBytes, defaultMessageLogKeep);
+}
+
 TEST_F(SettingsTest, KovPathWithTrailingSeparatorGetsNoSecond) {
   portable::setEnv("KOVPATH", dir_.file("kov/").c_str());
   writeIni("[Options]\r\n");
@@ -157,10 +198,11 @@ TEST_F(SettingsTest, KeysInAnyCaseAndEmptyValues) {
       "Kesp2RexecParm =   -x host  \r\n"
       "VarnuName =\r\n");
   readSettings();
-  // Empty is the default, for every key.
+  // Empty is the default, for every key but TracePath: there it is the
+  // folder the run starts in.
   String bin(RunState::kovDirectory);
   bin.append("bin").append(File::separator);
-  EXPECT_EQ(RunState::tracePath, bin);
+  EXPECT_EQ(RunState::tracePath, String(""));
   EXPECT_EQ(RunState::ruleFile, String("/r/request.rul"));
   EXPECT_EQ(RunState::guiInetName, String("127.0.0.1"));
   EXPECT_EQ(RunState::guiInetPort, 0);
@@ -170,10 +212,15 @@ TEST_F(SettingsTest, KeysInAnyCaseAndEmptyValues) {
 
   writeIni("[Options]\r\nTracePath=\r\nRuleFile=\r\nGuiInetName=\r\nGuiInetPort=\r\n");
   readSettings();
-  EXPECT_EQ(RunState::tracePath, bin);
+  EXPECT_EQ(RunState::tracePath, String(""));
   EXPECT_EQ(RunState::ruleFile, File(bin, u"request.rul").getPath());
   EXPECT_EQ(RunState::guiInetName, String(""));
   EXPECT_EQ(RunState::guiInetPort, 0);
+
+  // A missing TracePath is the bin folder.
+  writeIni("[Options]\r\nRuleFile=\r\n");
+  readSettings();
+  EXPECT_EQ(RunState::tracePath, bin);
 }
 
 // A value a run cannot use keeps the default, and the trace says so once it

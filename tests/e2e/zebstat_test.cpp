@@ -12,8 +12,11 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -138,7 +141,7 @@ TEST_F(Installation, JsonGivesTheSameDataToScripts) {
   simtest::Run run = zebstat(d, {"--json"});
   ASSERT_EQ(run.status, 0) << run.err;
   json::Value doc = json::parse(run.out);
-  EXPECT_EQ(doc["version"].number, 1);
+  EXPECT_EQ(doc["version"].number, 2);
   EXPECT_TRUE(isIsoTime(doc["generated"].text)) << doc["generated"].text;
   EXPECT_EQ(doc["problems"].items.size(), 0u);
   const json::Value& files = doc["files"];
@@ -288,6 +291,327 @@ TEST_F(Installation, ShowsAFileThatARunHolds) {
   EXPECT_EQ(json::parse(list.out)["files"][2]["state"].text, "running");
   ASSERT_EQ(file.status, 0) << file.err;
   EXPECT_EQ(json::parse(file.out)["files"][0]["requests"].items.size(), 4u);
+}
+
+// A run that hangs keeps its file "running" for ever: --stale names it once
+// the file has not changed for the hours given, and the age counts from
+// that last change, not from when the run began.
+TEST_F(Installation, StaleListsARunningFileUnchangedForTheHoursGiven) {
+  age(std::chrono::hours(5));
+  const std::string pidFile = d.scratch("holder.pid");
+  pid_t holder =
+      simtest::start({holdProgram(), "--lock", waitingPath(), pidFile}, d.scratch("holder.out"), d.environment());
+  ASSERT_GT(holder, 0);
+  ASSERT_TRUE(simtest::eventually([&] { return exists(pidFile); }, 30)) << "the holder never got its lock";
+  simtest::Run old = zebstat(d, {"--stale", "4", "--json"});
+  simtest::Run young = zebstat(d, {"--stale", "6"});
+  simtest::Run table = zebstat(d, {"--stale", "4"});
+  ::kill(holder, SIGKILL);
+  simtest::finish(holder);
+
+  EXPECT_EQ(old.status, 1) << old.err;
+  const json::Value doc = json::parse(old.out);
+  ASSERT_EQ(doc["files"].items.size(), 1u) << old.out;
+  EXPECT_EQ(doc["files"][0]["state"].text, "running");
+  EXPECT_TRUE(doc["files"][0]["stale"].boolean);
+  EXPECT_GE(doc["files"][0]["age_seconds"].number, 5 * 3600);
+  ASSERT_EQ(doc["problems"].items.size(), 1u) << old.out;
+  EXPECT_EQ(doc["problems"][0]["kind"].text, "stale");
+  EXPECT_EQ(doc["problems"][0]["detail"].text, "running, unchanged for 5h00m: its run may hang");
+  EXPECT_EQ(young.status, 0) << young.err;
+  EXPECT_EQ(young.out, "");
+  const std::vector<std::string> lines = outputLines(table.out);
+  ASSERT_GE(lines.size(), 2u) << table.out;
+  EXPECT_EQ(words(lines[1])[5], "running") << lines[1];
+  EXPECT_EQ(words(lines[1])[11], "5h00m") << lines[1];
+}
+
+// A clock set back leaves files written "in the future": their age would
+// read 0 and hide them from --stale, so they are flagged instead.
+TEST_F(Installation, AFileWrittenLaterThanNowIsFlagged) {
+  std::filesystem::last_write_time(waitingPath(),
+                                   std::filesystem::file_time_type::clock::now() + std::chrono::hours(2));
+  simtest::Run list = zebstat(d, {"--json"});
+  EXPECT_EQ(list.status, 1) << list.err;
+  const json::Value doc = json::parse(list.out);
+  ASSERT_EQ(doc["problems"].items.size(), 1u) << list.out;
+  EXPECT_EQ(doc["problems"][0]["kind"].text, "future_time");
+  EXPECT_EQ(doc["problems"][0]["path"].text, waitingPath());
+
+  simtest::Run stale = zebstat(d, {"--stale", "100"});
+  EXPECT_EQ(stale.status, 1) << stale.err;
+  const std::vector<std::string> lines = outputLines(stale.out);
+  ASSERT_GE(lines.size(), 3u) << stale.out;
+  EXPECT_EQ(words(lines[1])[1], "Vroll") << lines[1];
+  EXPECT_EQ(words(lines[1])[12], "future") << lines[1];
+  EXPECT_NE(stale.out.find("later than now"), std::string::npos) << stale.out;
+
+  // A finished file written later than now needs nobody.
+  std::filesystem::last_write_time(waitingPath(), std::filesystem::file_time_type::clock::now());
+  std::filesystem::last_write_time(d.requests(kesp2) + "/Kroll#KSRV01#42#ready",
+                                   std::filesystem::file_time_type::clock::now() + std::chrono::hours(2));
+  EXPECT_EQ(zebstat(d, {"--json"}).status, 0);
+}
+
+// A monitoring plug-in's line, read as a monitor reads it:
+// "ZEB STATUS - text | label=value[UOM][;warn;crit;min;max] ...".
+struct PluginLine {
+  bool wellFormed = false;
+  std::string status, text;
+  std::map<std::string, std::string> perf;  // label -> value with its unit
+};
+
+PluginLine parsePluginLine(const std::string& out) {
+  PluginLine p;
+  static const std::regex head("ZEB (OK|WARNING|CRITICAL|UNKNOWN) - ([^|\n]*?)(?: \\| ([^|\n]*))?\n");
+  static const std::regex datum(
+      "([^=' ]+)=(-?[0-9]+(?:\\.[0-9]+)?)(s|ms|us|%|B|KB|MB|TB|c)?(?:;[-0-9.:~@]*){0,4}");
+  std::smatch m;
+  if (!std::regex_match(out, m, head)) return p;
+  p.status = m[1];
+  p.text = m[2];
+  std::istringstream in(m[3].str());
+  for (std::string item; in >> item;) {
+    std::smatch d;
+    if (!std::regex_match(item, d, datum)) return p;
+    p.perf[d[1]] = d[2].str() + d[3].str();
+  }
+  p.wellFormed = true;
+  return p;
+}
+
+TEST_F(Installation, MonitorPrintsOnePluginLineWithItsStatus) {
+  // Vroll waits, Kroll is ready, Kbad failed.
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    Args options;
+    int status;
+    const char* word;
+  };
+  const std::string folder = d.requests(varnu);
+  const Case cases[] = {
+      {"a waiting and a failed file", [] {}, {}, 0, "OK"},
+      {"younger than --warning", [] {}, {"--warning", "1", "--critical", "2"}, 0, "OK"},
+      {"waiting past --warning",
+       [&] { age(std::chrono::hours(5)); },
+       {"--warning", "4", "--critical", "6"},
+       1,
+       "WARNING"},
+      {"waiting past --critical",
+       [&] { age(std::chrono::hours(5)); },
+       {"--warning", "1", "--critical", "4.5"},
+       2,
+       "CRITICAL"},
+      {"a stuck file",
+       [&] { d.write(folder + "/Vkill#none#0#parsing", d.read(varnu, waiting)); },
+       {},
+       1,
+       "WARNING"},
+      {"an orphaned data file", [&] { d.write(d.dataFile(kesp2, "Kroll"), "[env]\r\n"); }, {}, 1, "WARNING"},
+      {"a file it cannot read",
+       [&] { std::filesystem::create_symlink(d.scratch("gone"), folder + "/Vlink#none#0#parsing"); },
+       {},
+       3,
+       "UNKNOWN"},
+      {"a file it cannot read, and one past --critical",
+       [&] {
+         age(std::chrono::hours(5));
+         std::filesystem::create_symlink(d.scratch("gone"), folder + "/Vlink#none#0#parsing");
+       },
+       {"--critical", "4"},
+       2,
+       "CRITICAL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(folder + "/Vkill#none#0#parsing");
+    std::filesystem::remove(folder + "/Vlink#none#0#parsing");
+    std::filesystem::remove(d.dataFile(kesp2, "Kroll"));
+    age(std::chrono::hours(0));
+    c.prepare();
+    Args args{"--monitor"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    simtest::Run run = zebstat(d, args);
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    const PluginLine line = parsePluginLine(run.out);
+    ASSERT_TRUE(line.wellFormed) << run.out;
+    EXPECT_EQ(line.status, c.word) << run.out;
+    const std::vector<std::string> labels{"failed", "oldest_waiting", "orphans", "running", "stuck", "waiting"};
+    std::vector<std::string> got;
+    for (const auto& [label, value] : line.perf) got.push_back(label);
+    EXPECT_EQ(got, labels) << run.out;
+    EXPECT_EQ(line.perf.at("waiting"), "1");
+    EXPECT_EQ(line.perf.at("failed"), "1");
+    EXPECT_EQ(line.perf.at("oldest_waiting").back(), 's');
+  }
+
+  age(std::chrono::hours(5));
+  const PluginLine aged = parsePluginLine(zebstat(d, {"--monitor"}).out);
+  EXPECT_EQ(aged.perf.at("oldest_waiting"), "18000s") << "to the second: the test sets the age to whole hours";
+}
+
+TEST_F(Installation, MonitorSaysUnknownForABadCommandLine) {
+  for (const Args& args : {Args{"--monitor", "--warning", "soon"}, Args{"--critical", "x", "--monitor"},
+                           Args{"--monitor", "--json"}, Args{"--monitor", "--bogus"}}) {
+    simtest::Run run = zebstat(d, args);
+    EXPECT_EQ(run.status, 3) << args[1];
+    EXPECT_TRUE(parsePluginLine(run.out).wellFormed) << run.out;
+    EXPECT_EQ(run.out.rfind("ZEB UNKNOWN - ", 0), 0u) << run.out;
+  }
+  // Without --monitor the thresholds are a usage error as any other.
+  EXPECT_EQ(zebstat(d, {"--warning", "1"}).status, 2);
+}
+
+// A message-log line stamped the given hours ago, as zeb stamps it (local time).
+std::string logLine(double hoursAgo, const std::string& text) {
+  const std::time_t at = std::time(nullptr) - static_cast<std::time_t>(hoursAgo * 3600);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%m/%d/%Y %H:%M:%S", std::localtime(&at));
+  return std::string(stamp) + " " + text;
+}
+
+// A callback that finds no file leaves that file "waiting": only the
+// message log tells, and --log-since reads it, rotated files included.
+TEST_F(Installation, LogSinceListsTheErrorLinesOfTheLastHours) {
+  simtest::Run quiet = zebstat(d, {"--log-since", "24"});
+  EXPECT_EQ(quiet.status, 0) << quiet.out << quiet.err;
+  EXPECT_EQ(quiet.out, "");
+
+  d.writeSettings("CallbackWaitSeconds=0\r\n");  // the callback need not wait for a file that never comes
+  simtest::Run callback = d.zeb({"VSRV01", "WKS017", "99", "x", "0", "513", "0"});
+  ASSERT_NE(callback.status, 0);
+  simtest::Run found = zebstat(d, {"--log-since", "1"});
+  EXPECT_EQ(found.status, 1) << found.err;
+  ASSERT_EQ(outputLines(found.out).size(), 1u) << found.out;
+  EXPECT_NE(found.out.find(" ZEB0007 [F] Cannot find request file for termination procedure"), std::string::npos)
+      << found.out;
+
+  const std::string log = d.bin() + "/zeblog.txt";
+  const std::string rotated = logLine(3, "ZEB0042 [F] rotated, recent") + "\r\n";
+  const std::string old = logLine(30, "ZEB0036 [E] current, too old") + "\r\n";
+  const std::string info = logLine(2, "ZEB0005 [I] ***** The program is starting *****") + "\r\n";
+  const std::string recent = logLine(2, "ZEB0036 [E] current, recent") + "\r\n";
+  d.write(log + ".2", logLine(40, "ZEB0007 [F] oldest rotated") + "\r\n");
+  d.write(log + ".1", rotated);
+  d.write(log, old + info + recent);
+  simtest::Run day = zebstat(d, {"--log-since", "24"});
+  EXPECT_EQ(day.status, 1) << day.err;
+  EXPECT_EQ(day.out, rotated.substr(0, rotated.size() - 2) + "\n" + recent.substr(0, recent.size() - 2) + "\n");
+  simtest::Run hour = zebstat(d, {"--log-since", "1"});
+  EXPECT_EQ(hour.status, 0) << hour.out;
+  EXPECT_EQ(hour.out, "");
+
+  EXPECT_EQ(zebstat(d, {"--log-since", "x"}).status, 2);
+  EXPECT_EQ(zebstat(d, {"--log-since", "1", "--json"}).status, 2);
+}
+
+// The text exposition format, read line by line as a collector reads it:
+// "# HELP name text", "# TYPE name type" before the first sample of the
+// name, and samples "name{label="value",...} number". Gives the samples
+// by their whole series name, or fails the test.
+std::map<std::string, double> parseExposition(const std::string& text) {
+  std::map<std::string, double> samples;
+  std::map<std::string, std::string> types;
+  static const std::regex help("# HELP ([a-zA-Z_:][a-zA-Z0-9_:]*) .*");
+  static const std::regex type("# TYPE ([a-zA-Z_:][a-zA-Z0-9_:]*) (counter|gauge|histogram|summary|untyped)");
+  static const std::regex sample(
+      "([a-zA-Z_:][a-zA-Z0-9_:]*)(\\{(?:[a-zA-Z_][a-zA-Z0-9_]*=\"(?:[^\"\\\\\\n]|\\\\[\\\\\"n])*\""
+      "(?:,[a-zA-Z_][a-zA-Z0-9_]*=\"(?:[^\"\\\\\\n]|\\\\[\\\\\"n])*\")*)?\\})? "
+      "(-?[0-9]+(?:\\.[0-9]+)?(?:e[-+]?[0-9]+)?|NaN|[-+]Inf)");
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n') << "the last line ends with a line feed";
+  for (const std::string& line : outputLines(text)) {
+    std::smatch m;
+    if (std::regex_match(line, m, help)) continue;
+    if (std::regex_match(line, m, type)) {
+      EXPECT_EQ(types.count(m[1]), 0u) << "a second TYPE line for " << m[1];
+      types[m[1]] = m[2];
+      continue;
+    }
+    if (!std::regex_match(line, m, sample)) {
+      ADD_FAILURE() << "not a line of the text format: " << line;
+      continue;
+    }
+    EXPECT_EQ(types.count(m[1]), 1u) << m[1] << " has no TYPE line before its first sample";
+    const std::string series = m[1].str() + m[2].str();
+    EXPECT_EQ(samples.count(series), 0u) << series << " twice";
+    samples[series] = std::stod(m[3]);
+  }
+  return samples;
+}
+
+TEST_F(Installation, MetricsAreTheTextFormatOfATextfileCollector) {
+  // A callback that finds no file: an [F] line in the message log.
+  d.writeSettings("CallbackWaitSeconds=0\r\n");
+  ASSERT_NE(d.zeb({"VSRV01", "WKS017", "99", "x", "0", "513", "0"}).status, 0);
+  d.write(d.dataFile(kesp2, "Kroll"), "[env]\r\n");
+  age(std::chrono::hours(2));
+  simtest::Run run = zebstat(d, {"--metrics"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::map<std::string, double> m = parseExposition(run.out);
+  const std::map<std::string, double> expected = {
+      {"zeb_request_files{topology=\"ksp2_ksrv01\",state=\"failed\"}", 1},
+      {"zeb_request_files{topology=\"ksp2_ksrv01\",state=\"ready\"}", 1},
+      {"zeb_request_files{topology=\"ksp2_ksrv01\",state=\"waiting\"}", 0},
+      {"zeb_request_files{topology=\"vdom_vsrv01\",state=\"waiting\"}", 1},
+      {"zeb_request_files{topology=\"vdom_vsrv01\",state=\"stuck\"}", 0},
+      {"zeb_oldest_file_age_seconds{state=\"waiting\"}", 7200},
+      {"zeb_oldest_file_age_seconds{state=\"running\"}", 0},
+      {"zeb_orphaned_data_files{topology=\"ksp2_ksrv01\"}", 1},
+      {"zeb_orphaned_data_files{topology=\"vdom_vsrv01\"}", 0},
+      {"zeb_log_messages{message=\"ZEB0007\",level=\"F\"}", 1},
+      {"zeb_stat_unreadable", 0},
+  };
+  for (const auto& [series, value] : expected) {
+    ASSERT_EQ(m.count(series), 1u) << series << " missing in\n" << run.out;
+    if (series.find("age") != std::string::npos) {
+      EXPECT_NEAR(m.at(series), value, 60) << series;
+    } else {
+      EXPECT_EQ(m.at(series), value) << series;
+    }
+  }
+  EXPECT_EQ(m.size(), 2 * 5 + 2 + 2 + 1 + 1u) << run.out;
+
+  // A topology name that would break the format is escaped.
+  std::filesystem::create_directories(d.kov() + "/topology/odd\"name\\/requests");
+  d.write(d.kov() + "/topology/odd\"name\\/requests/Xodd#none#0#ready", "");
+  EXPECT_EQ(parseExposition(zebstat(d, {"--metrics"}).out)
+                .count("zeb_request_files{topology=\"odd\\\"name\\\\\",state=\"ready\"}"),
+            1u);
+
+  // With --output the file is replaced whole and nothing else is left.
+  const std::string folder = d.scratch("collector");
+  std::filesystem::create_directories(folder);
+  d.write(folder + "/zeb.prom", "old\n");
+  simtest::Run written = zebstat(d, {"--metrics", "--output", folder + "/zeb.prom"});
+  EXPECT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(written.out, "");
+  EXPECT_EQ(parseExposition(TempDir::read(folder + "/zeb.prom")).size(), 3 * 5 + 2 + 3 + 1 + 1u);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"zeb.prom"});
+  simtest::Run nowhere = zebstat(d, {"--metrics", "--output", d.scratch("missing/zeb.prom")});
+  EXPECT_EQ(nowhere.status, 3);
+  EXPECT_NE(nowhere.err.find("cannot write"), std::string::npos) << nowhere.err;
+  EXPECT_EQ(zebstat(d, {"--output", folder + "/x.prom"}).status, 2);
+  EXPECT_EQ(zebstat(d, {"--metrics", "--json"}).status, 2);
+}
+
+TEST_F(Installation, JsonSummaryCountsFilesPerStateAndOrphans) {
+  d.write(d.dataFile(kesp2, "Kroll"), "[env]\r\n");
+  simtest::Run run = zebstat(d, {"--json"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  const json::Value doc = json::parse(run.out);
+  EXPECT_EQ(doc["version"].number, 2);
+  const json::Value summary = doc["summary"];
+  EXPECT_EQ(summary["counts"]["waiting"].number, 1);
+  EXPECT_EQ(summary["counts"]["ready"].number, 1);
+  EXPECT_EQ(summary["counts"]["failed"].number, 1);
+  EXPECT_EQ(summary["counts"]["stuck"].number, 0);
+  ASSERT_EQ(summary["orphans"].items.size(), 1u);
+  EXPECT_EQ(summary["orphans"][0]["path"].text, d.dataFile(kesp2, "Kroll"));
+  EXPECT_GE(summary["orphans"][0]["age_seconds"].number, 0);
 }
 
 TEST_F(Installation, FoldersGivenReplaceTheInstallationsOwn) {
@@ -459,6 +783,23 @@ void expectSafeText(const std::string& text, const std::string& what) {
       ASSERT_EQ(static_cast<unsigned char>(text[i + k]) & 0xc0, 0x80) << what << ": no UTF-8 at " << i;
     i += length - 1;
   }
+}
+
+// A request file that cannot be read still owns its data file: its name
+// says it is unfinished, and removing the data file would lose the
+// credentials of its next run.
+TEST_F(Installation, AnUnreadableUnfinishedFileStillOwnsItsDataFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  d.write(d.dataFile(varnu, "Vroll"), "[env]\r\nWYVPASS=secret\r\n");
+  std::filesystem::permissions(waitingPath(), std::filesystem::perms::none);
+  simtest::Run run = zebstat(d, {"--orphans", "--json"});
+  std::filesystem::permissions(waitingPath(),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(run.status, 3) << "the file itself could not be read";
+  const json::Value doc = json::parse(run.out);
+  std::vector<std::string> kinds;
+  for (const json::Value& p : doc["problems"].items) kinds.push_back(p["kind"].text);
+  EXPECT_EQ(kinds, std::vector<std::string>{"unreadable"}) << run.out;
 }
 
 TEST_F(Installation, NamesAndLinesThatWouldDriveTheTerminalAreShownEscaped) {

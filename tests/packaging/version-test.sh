@@ -37,14 +37,34 @@ git -C "$tree" init -q
 git -C "$tree" -c user.name=t -c user.email=t@example.org add file
 git -C "$tree" -c user.name=t -c user.email=t@example.org commit -qm one
 hash=$(git -C "$tree" rev-parse --short=7 HEAD)
-expect "commit, no tag" "0.3.0+g$hash" "$(describe "$tree")"
+expect "commit, no tag" "0.3.0+1.g$hash" "$(describe "$tree")"
 git -C "$tree" tag v0.2.0
-expect "another release's tag" "0.3.0+g$hash" "$(describe "$tree")"
+expect "another release's tag" "0.3.0+1.g$hash" "$(describe "$tree")"
+commit() { git -C "$tree" -c user.name=t -c user.email=t@example.org commit -qm "$1" --allow-empty; }
+# Every build sorts after the one before it, for dpkg as for apt, across
+# the release tag too.
+versions=("$(describe "$tree")")
+for n in 2 3 4; do
+  commit "before the release $n"
+  versions+=("$(describe "$tree")")
+done
+expect "three commits later" "0.3.0+4.g$(git -C "$tree" rev-parse --short=7 HEAD)" "${versions[3]}"
 git -C "$tree" tag v0.3.0
 expect "the release tag" 0.3.0 "$(describe "$tree")"
-git -C "$tree" -c user.name=t -c user.email=t@example.org commit -qm two --allow-empty
+for n in 1 2 3 4; do
+  commit "after the release $n"
+  versions+=("$(describe "$tree")")
+done
 hash=$(git -C "$tree" rev-parse --short=7 HEAD)
-expect "a commit after the release tag" "0.3.0+g$hash" "$(describe "$tree")"
+expect "a commit after the release tag" "0.3.0+8.g$hash" "$(describe "$tree")"
+if command -v dpkg >/dev/null 2>&1; then
+  for ((i = 1; i < ${#versions[@]}; ++i)); do
+    dpkg --compare-versions "${versions[i - 1]}" lt "${versions[i]}" ||
+      expect "dpkg order of consecutive builds" "${versions[i - 1]} < ${versions[i]}" "not so"
+  done
+else
+  echo "dpkg is not installed: the order of the builds is not checked"
+fi
 
 # What the build writes from the version: the programs' header, the manual
 # pages' header and the newest entry of Debian's changelog.
@@ -54,7 +74,7 @@ cp "$here/CHANGELOG.md" "$tree/"
 base=$(sed -n 's/^project(zeb VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")
 cmake -DZEB_SOURCE_DIR="$tree" -DZEB_BASE_VERSION="$base" -DZEB_OUT="$scratch/out" \
   "-DZEB_MAINTAINER=Someone <someone@example.org>" -DZEB_TEXT_MANPAGES=OFF -P "$here/cmake/generate.cmake"
-version=$base+g$hash
+version=$base+8.g$hash
 expect "zebversion.h" "#define ZEB_VERSION \"$version\"" "$(grep define "$scratch/out/zebversion.h")"
 expect "zeb.1 header" "zeb $version" "$(zcat "$scratch/out/man/zeb.1.gz" | sed -n 's/^\.TH [^"]*"[^"]*" "\([^"]*\)".*/\1/p')"
 expect "changelog entry" "zeb ($version-1) unstable; urgency=medium" "$(zcat "$scratch/out/changelog.Debian.gz" | head -1)"

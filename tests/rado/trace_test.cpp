@@ -44,6 +44,7 @@ class TraceTest : public ::testing::Test {
     Trace::setTracePath(savedTrace_);
     Trace::setLogPath(savedLog_);
     Trace::setTraceThreshold(savedThreshold_);
+    Trace::setLogRotation(0, 5);
   }
 
   // The lines of a file without their time stamps; every line must start
@@ -273,6 +274,83 @@ TEST_F(TraceTest, ConcurrentWritersLoseAndTearNoLine) {
     ++next[t];
   }
   EXPECT_EQ(next, std::vector<int>(tags.size(), count)) << "lines lost";
+}
+
+// Runs that append to one message log while it rotates, each run renaming
+// it when its line would pass the limit, neither lose nor tear a line, and
+// each line lands whole in one file: the log and its predecessors hold
+// every run's lines once and in order, and no file passes the limit.
+TEST_F(TraceTest, ConcurrentAppendersAcrossRotationsLoseAndTearNoLine) {
+  const int count = 1000;
+  const long long maxBytes = 8000;  // some 40 lines: about 70 rotations
+  const std::vector<std::string> tags{"alpha", "bravo", "charlie"};
+  std::vector<Process*> writers;
+  for (const std::string& tag : tags) {
+    const std::string command = testProgram("loglines") + " " + logPath + " " + std::to_string(count) + " " + tag +
+                                " " + std::to_string(maxBytes) + " 999";
+    writers.push_back(Runtime::getRuntime()->exec(String(command.c_str()), static_cast<const char*>(nullptr)));
+    ASSERT_NE(writers.back(), nullptr) << command;
+  }
+  for (Process* writer : writers) {
+    EXPECT_EQ(writer->waitFor(), 0);
+    delete writer;
+  }
+  // Oldest first: the highest number, down to the log itself.
+  std::vector<std::string> files;
+  for (int n = 1; std::filesystem::exists(logPath + "." + std::to_string(n)); ++n)
+    files.insert(files.begin(), logPath + "." + std::to_string(n));
+  files.push_back(logPath);
+  EXPECT_GT(files.size(), 10u) << "the log was not rotated";
+  const std::string padding(150, '.');
+  std::vector<int> next(tags.size(), 0);
+  for (const std::string& file : files) {
+    EXPECT_LE(static_cast<long long>(std::filesystem::file_size(file)), maxBytes) << file;
+    for (const std::string& line : linesOf(file)) {
+      size_t t = 0;
+      while (t < tags.size() && line.rfind(tags[t] + " ", 0) != 0) ++t;
+      ASSERT_LT(t, tags.size()) << "a torn line in " << file << ": " << line;
+      ASSERT_EQ(line, tags[t] + " " + std::to_string(next[t]) + " " + padding)
+          << "a torn or lost line in " << file;
+      ++next[t];
+    }
+  }
+  EXPECT_EQ(next, std::vector<int>(tags.size(), count)) << "lines lost";
+}
+
+// Which lines the log and its predecessors hold after five lines of 40
+// bytes (with the time stamp), by limit and number kept.
+TEST_F(TraceTest, RotationShiftsTheLogsAndKeepsTheNewest) {
+  struct Case {
+    long long maxBytes;
+    int keep;
+    std::vector<Lines> files;  // the log, then .1, .2, ...
+  };
+  const std::vector<Case> cases = {
+      {0, 5, {{"line 0", "line 1", "line 2", "line 3", "line 4"}}},  // 0: never rotated
+      {100, 5, {{"line 4"}, {"line 2", "line 3"}, {"line 0", "line 1"}}},
+      {41, 2, {{"line 4"}, {"line 3"}, {"line 2"}}},                          // the oldest beyond two go
+      {41, 0, {{"line 4"}}},                                                  // none kept
+      {10, 5, {{"line 4"}, {"line 3"}, {"line 2"}, {"line 1"}, {"line 0"}}},  // a line past the limit alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("MessageLogMaxBytes " + std::to_string(c.maxBytes) + ", MessageLogKeep " +
+                 std::to_string(c.keep));
+    TempDir fresh;
+    const std::string log = fresh.file("zeblog.txt");
+    Trace::setLogPath(String(log.c_str()));
+    Trace::setLogRotation(c.maxBytes, c.keep);
+    for (int i = 0; i < 5; ++i) logMessage("line %d%s", i, std::string(12, ' ').c_str());
+    std::vector<Lines> found;
+    for (size_t n = 0; n <= c.files.size(); ++n) {
+      const std::string path = n == 0 ? log : log + "." + std::to_string(n);
+      if (!std::filesystem::exists(path)) break;
+      Lines lines;
+      for (const std::string& line : linesOf(path))
+        lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+      found.push_back(lines);
+    }
+    EXPECT_EQ(found, c.files);
+  }
 }
 
 TEST_F(TraceTest, LinesAppendAndNoFileStaysOpen) {

@@ -28,7 +28,8 @@ const FamilyCommand commands[] = {
 // by the remote-execution program: only that one is started on this machine.
 const FamilySetting settings[] = {
     {"Kesp2Name", [](const String& v) { TAgentKesp2::setToolName(v); }, false},
-    {"Kesp2Rexec", [](const String& v) { TAgentKesp2::setRexecProgram(v); }, true},
+    {"Kesp2Rexec", [](const String& v) { TAgentKesp2::setRexecProgram(v); }, true,
+     [] { return TAgentKesp2::getRexecProgram(); }},
     {"Kesp2RexecParm", [](const String& v) { TAgentKesp2::setRexecParameters(v); }, false},
     {"Kesp2Proxy", [](const String& v) { TAgentKesp2::setProxyProgram(v); }, false},
     {nullptr, nullptr, false},

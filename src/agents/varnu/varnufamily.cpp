@@ -28,7 +28,8 @@ const FamilyCommand commands[] = {
 };
 
 const FamilySetting settings[] = {
-    {"VarnuName", [](const String& v) { TAgentVarnu::setToolName(v); }, true},
+    {"VarnuName", [](const String& v) { TAgentVarnu::setToolName(v); }, true,
+     [] { return TAgentVarnu::getToolName(); }},
     {"ZebTermProc", [](const String& v) { TAgentVarnu::setTermProc(v); }, false},
     {nullptr, nullptr, false},
 };
