@@ -501,6 +501,21 @@ void removeFolder(const std::string& root) {
   }
 }
 
+// Prints a run's violations and keeps its folder, or removes the folder of
+// a run without any (unless all are kept); how many there were.
+long report(const Verdict& verdict, const Scenario& s, size_t target, const std::string& what, int status,
+            const std::string& root, bool keep) {
+  if (verdict.faults.empty()) {
+    if (!keep) removeFolder(root);
+    return 0;
+  }
+  std::printf("VIOLATION %s, run %zu, %s (exit %d):\n", s.name, target + 1, what.c_str(), status);
+  for (const std::string& f : verdict.faults) std::printf("  %s\n", f.c_str());
+  std::printf("  files kept in %s\n", root.c_str());
+  std::fflush(stdout);
+  return static_cast<long>(verdict.faults.size());
+}
+
 int usage() {
   std::fprintf(
       stderr,
@@ -600,41 +615,19 @@ int main(int argc, char** argv) {
           // The expansion as the undisturbed submission wrote it (states
           // aside): what a request file holding all the GUI's lines holds.
           check(d, s, status, logBefore, expected[target], expansion, stopping, verdict);
-          const std::string thisLog = readFile(d.bin() + "/zeblog.txt").substr(logBefore);
+          const std::string log = readFile(d.bin() + "/zeblog.txt");
+          const std::string thisLog = logBefore <= log.size() ? log.substr(logBefore) : log;
           const bool complained =
               thisLog.find(" [E] ") != std::string::npos || thisLog.find(" [F] ") != std::string::npos;
           if (status == 0 && !complained) checkLaterRuns(d, s, target, verdict);
           ++checked;
-          if (!verdict.faults.empty()) {
-            violations += static_cast<long>(verdict.faults.size());
-            std::printf("VIOLATION %s, run %zu, %s (exit %d):\n", s.name, target + 1, fault.c_str(), status);
-            for (const std::string& f : verdict.faults) std::printf("  %s\n", f.c_str());
-            std::printf("  files kept in %s\n", root.c_str());
-            std::fflush(stdout);
-          } else if (!keep) {
-            removeFolder(root);
-          }
+          violations += report(verdict, s, target, fault, status, root, keep);
         }
       }
     }
-  }
-  // What a parent hands down, on the Linux build: each scenario's runs in
-  // turn under each inheritance, the others undisturbed.
-  for (const Scenario& s : build.windows || !onlyService.empty() ? std::vector<Scenario>() : scenarios()) {
-    if (!onlyScenario.empty() && onlyScenario != s.name) continue;
-    std::vector<Snapshot> expected;
-    std::string expansion;
-    {
-      const std::string root = scratch + "/" + s.name + "-undisturbed-again";
-      Deployment d(root, s);
-      for (const Run& r : s.runs) {
-        (void)d.run(r, "");
-        expected.push_back(snapshot(d));
-        if (expansion.empty() && !expected.back().empty()) expansion = expected.back().begin()->second;
-      }
-      removeFolder(root);
-    }
-    for (size_t target = 0; target < s.runs.size(); ++target) {
+    // What a parent hands down, on the Linux build: each run in turn under
+    // each inheritance, the runs before it undisturbed.
+    for (size_t target = 0; target < s.runs.size() && !build.windows && onlyService.empty(); ++target) {
       for (const Inheritance& inherited : inheritances) {
         const std::string root = scratch + "/" + std::to_string(++folders);
         Deployment d(root, s);
@@ -650,15 +643,7 @@ int main(int argc, char** argv) {
                         " the run left other files than an undisturbed one");
         }
         ++checked;
-        if (!verdict.faults.empty()) {
-          violations += static_cast<long>(verdict.faults.size());
-          std::printf("VIOLATION %s, run %zu, %s (exit %d):\n", s.name, target + 1, inherited.name, status);
-          for (const std::string& f : verdict.faults) std::printf("  %s\n", f.c_str());
-          std::printf("  files kept in %s\n", root.c_str());
-          std::fflush(stdout);
-        } else if (!keep) {
-          removeFolder(root);
-        }
+        violations += report(verdict, s, target, inherited.name, status, root, keep);
       }
     }
   }
