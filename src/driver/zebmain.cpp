@@ -250,9 +250,12 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TReque
   // The request file holds every line of it now: the run goes on either way.
   const platform::Result removed =
       retryWhileHeld(RunState::lockWaitSeconds, [&] { return submittedFile.deleteFile(); });
+  // Submitted again, it would run every request a second time: the GUI and
+  // the operator are told it must not be.
   if (!removed) {
     trace.setLevel(Trace::levelError) << "cannot remove the GUI request file '" << submitted
                                       << "': " << removed.text().c_str() << "\n";
+    logMessage(msg::ZEB0052, submitted.toMultiByte(), removed.text().c_str());
   }
   return 0;
 }

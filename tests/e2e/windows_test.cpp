@@ -220,6 +220,35 @@ TEST_P(HeldFileTest, IsWaitedOutOrFailsTheRunLeavingEverything) {
   EXPECT_TRUE(d.datagrams().empty()) << "the GUI is not told";
 }
 
+// A GUI file that another program holds without sharing its deletion past
+// the wait: the requests run, the file stays, and the message log says it
+// must not be submitted again.
+TEST(HeldGuiFile, ThatCannotBeRemovedIsNamedInTheMessageLog) {
+  if (!onWindows()) GTEST_SKIP() << "sharing modes: run with ZEB_E2E_WINDOWS set";
+  Deployment d;
+  d.writeSettings("LockWaitSeconds=1\r\n");
+  d.writeRules("[run]\r\nV Q N null       lrun " + holdProgram() + "\r\n");
+  const std::string gui = d.requests(varnu) + "/Vheld";
+  d.write(gui, "run\r\n");
+  const std::string ready = d.scratch("held");
+  Args holdArgs = command(builtProgram("testbin/holdfile"));
+  holdArgs.insert(holdArgs.end(), {hostPath(gui), "r", "8", hostPath(ready)});
+  pid_t holder = simtest::start(holdArgs, d.scratch("holder.out"), d.environment());
+  ASSERT_GT(holder, 0);
+  ASSERT_TRUE(simtest::eventually([&] { return exists(ready); }, 30)) << TempDir::read(d.scratch("holder.out"));
+
+  simtest::Run run = d.zeb({"/REQUEST", hostPath(gui)});
+  EXPECT_EQ(simtest::finish(holder), 0);
+  EXPECT_EQ(run.status, 0) << d.diagnostics();
+  EXPECT_EQ(d.requestFiles(varnu), std::vector<std::string>{"Vheld#none#0#ready"});
+  EXPECT_TRUE(exists(gui));
+  const std::string log = d.messageLog();
+  EXPECT_NE(log.find("ZEB0052 [E] The submitted request file '" + hostPath(gui) + "' could not be removed: "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("it must not be submitted again"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EachHold, HeldFileTest,
     ::testing::Values(HeldCase{"ParsingFileSharedForReadingAndWritingLetGo", true, "rw", true},
