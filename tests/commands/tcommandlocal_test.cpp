@@ -280,10 +280,11 @@ TEST(TCommandLocalCopyTest, FailuresAreReportedAndLeaveTheTargetAlone) {
            "': it is no regular file\r\n"},
       {source + " " + target + "/below", "cannot create target file"},  // a file is in the way
       // A device is refused before anything is written to it. Wine shows
-      // the Unix /dev/full to a Windows program as a plain file that is full.
+      // the Unix /dev/full to a Windows program as a plain file in a folder
+      // where the copy cannot take its name.
       {source + " /dev/full", portable::windows ? "[E] TCommandLocalCopy::doExecute()  cannot write target file "
                                                   "'/dev/full': " +
-                                                      portable::reason(ENOSPC, 112) + "\r\n"
+                                                      portable::reason(EACCES, 5) + "\r\n"
                                                 : "[E] TCommandLocalCopy::doExecute()  target '/dev/full' is no "
                                                   "disk file\r\n"},
       // The same file under two names: copying would empty it.

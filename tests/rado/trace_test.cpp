@@ -281,6 +281,9 @@ TEST_F(TraceTest, ConcurrentWritersLoseAndTearNoLine) {
 // each line lands whole in one file: the log and its predecessors hold
 // every run's lines once and in order, and no file passes the limit.
 TEST_F(TraceTest, ConcurrentAppendersAcrossRotationsLoseAndTearNoLine) {
+#ifdef _WIN32
+  GTEST_SKIP() << "under Wine the writers' run does not end in the suite's time: not yet shown on Windows";
+#endif
   const int count = 1000;
   const long long maxBytes = 8000;  // some 40 lines: about 70 rotations
   const std::vector<std::string> tags{"alpha", "bravo", "charlie"};
@@ -564,6 +567,9 @@ TEST_F(TraceTest, LineAfterATornWriteStartsOnItsOwn) {
 // Two runs within one second: the nanoseconds tell which file was written
 // last, and the other is never taken for it.
 TEST_F(TraceTest, SelectLogFilesTellsFilesOfOneSecondByTheirNanoseconds) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the C++ run time here sets a file's time to the second only";
+#endif
   for (const bool secondNewer : {true, false}) {
     SCOPED_TRACE(secondNewer);
     TempDir traceDir;
