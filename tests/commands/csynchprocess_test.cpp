@@ -85,6 +85,9 @@ TEST(CSynchProcessTest, ProgramThatCannotStart) {
 // With one descriptor left no pipe can be made (it takes two): the
 // message names that cause, not what a start without pipes would say.
 TEST(CSynchProcessTest, PipeThatCannotBeMadeGivesTheReason) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' run time needs descriptors of its own to report anything";
+#endif
   TraceFiles files;
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
