@@ -223,9 +223,12 @@ const Inheritance inheritances[] = {
     {"file size 4096", {"/usr/bin/prlimit", "--fsize=4096"}, false, true},
     {"file size 16384", {"/usr/bin/prlimit", "--fsize=16384"}, false, true},
     {"file size 65536", {"/usr/bin/prlimit", "--fsize=65536"}, false, true},
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer reserves far more address space than any of these.
     {"address space 24 MiB", {"/usr/bin/prlimit", "--as=25165824"}, false, false},
     {"address space 32 MiB", {"/usr/bin/prlimit", "--as=33554432"}, false, false},
     {"address space 48 MiB", {"/usr/bin/prlimit", "--as=50331648"}, false, false},
+#endif
 };
 
 // One scenario's KOV tree, agents' states and runs of zeb.
