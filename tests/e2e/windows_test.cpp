@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // What only the Windows build meets: KOVPATH as a drive path with its
 // trailing backslash, backslashes in rule-file templates, the agents' tools
-// in a folder whose name has blanks, paths past MAX_PATH, and request files
-// that other programs hold open. Run against zeb.exe under Wine.
+// in a folder whose name has blanks, paths past MAX_PATH, request files
+// that other programs hold open, and text files saved as UTF-8. Run against zeb.exe under Wine.
 
 #include <gtest/gtest.h>
 
@@ -247,6 +247,43 @@ TEST(HeldGuiFile, ThatCannotBeRemovedIsNamedInTheMessageLog) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find("it must not be submitted again"), std::string::npos);
+}
+
+// A UTF-8 line that the ANSI code page cannot hold (U+4E2D) or that is no
+// UTF-8 is refused as a line: the GUI file with ZEB0006, kept; zeb --check
+// names the rule file's.
+TEST(WindowsText, Utf8LinesTheCodePageCannotHoldAreRefused) {
+  if (!onWindows()) GTEST_SKIP() << "the ANSI code page: run with ZEB_E2E_WINDOWS set";
+  const std::string mark = "\xEF\xBB\xBF";
+  const struct {
+    const char* name;
+    std::string line;
+    std::string why;
+  } cases[] = {
+      {"U+4E2D", "run \xE4\xB8\xAD.txt", "holds a character that the system's ANSI code page cannot hold"},
+      {"ANSI bytes after the mark", "run r\xE9sum\xE9.txt", "holds bytes that are not UTF-8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Deployment d;
+    d.writeRules("[run]\r\nV Q N null       lrun " + holdProgram() + " %0\r\n");
+    const std::string gui = d.requests(varnu) + "/Vtext";
+    d.write(gui, mark + c.line + "\r\n");
+    simtest::Run submitted = d.zeb({"/REQUEST", hostPath(gui)});
+    EXPECT_NE(submitted.status, 0);
+    EXPECT_TRUE(exists(gui));
+    EXPECT_NE(d.messageLog().find("ZEB0006"), std::string::npos) << d.messageLog();
+    EXPECT_NE(d.diagnostics().find("line 1 of the GUI request file '" + hostPath(gui) + "' " + c.why),
+              std::string::npos)
+        << d.diagnostics();
+
+    d.writeRules(mark + "[run]\r\nV Q N null       lrun " + holdProgram() + " " + c.line.substr(4) + "\r\n");
+    Args check = zebCommand();
+    check.push_back("--check");
+    simtest::Run checked = simtest::run(check, d.environment());
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_NE(checked.out.find("request.rul:2: RuleFile: " + c.why), std::string::npos) << checked.out;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
