@@ -11,6 +11,7 @@
 #include "rado/jrandomaccessfile.h"
 #include "rado/jstring.h"
 #include "rado/platform_env.h"
+#include "rado/platform_text.h"
 #include "rado/trace.h"
 #include "requests/zebmessages.h"
 
@@ -123,9 +124,20 @@ class PlaceholderFiller {
   int replacements_ = 0;
 };
 
+// The bytes of a line of the request file: a file expanded from a UTF-8
+// GUI file is UTF-8 as well, so that the runs read it as the GUI wrote it.
+std::string encoded(const String& line, bool utf8) {
+  return utf8 ? platform::utf8FromNarrow(line.toMultiByte()) : std::string(line.toMultiByte());
+}
+
+// The bytes of the line with its CR LF.
+int lineBytes(const String& line, bool utf8) { return static_cast<int>(encoded(line, utf8).size()) + 2; }
+
 // A request file is read a line read at a time: a line that, with its CR
 // LF, would not fit one would be cut, and its rest taken for another line.
-bool fitsLineRead(const String& line) { return line.length() + 2 <= RandomAccessFile::maxLineBytes; }
+bool fitsLineRead(const String& line, bool utf8) {
+  return lineBytes(line, utf8) <= RandomAccessFile::maxLineBytes;
+}
 
 }  // namespace
 
@@ -142,8 +154,13 @@ namespace {
 // Writes one line of the request file; false, after a level-4 trace line
 // with the reason, when it was not written whole (a full disk): the
 // expansion must then fail rather than run a file cut short.
-bool writeRequestLine(Trace& trace, OutputStream& out, const File& output, const String& line) {
-  const platform::Result written = writeLine(out, line, 1);
+bool writeRequestLine(Trace& trace, OutputStream& out, const File& output, const String& line, bool utf8) {
+  std::string bytes = encoded(line, utf8);
+  bytes.append("\r\n");
+  // One write for the line and its end: a run killed during the expansion
+  // leaves whole lines only.
+  const platform::Result written =
+      out.write(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
   if (written) return true;
   trace.setLevel(Trace::levelFatal) << "cannot write request file '" << output.getPath()
                                     << "': " << written.text().c_str() << "\n";
@@ -163,7 +180,7 @@ bool openForAppending(Trace& trace, FileOutputStream& out, const File& output) {
 
 }  // namespace
 
-int expandRequest(char16_t agent, const TProfile& rules, const String& request, const File& output) {
+int expandRequest(char16_t agent, const TProfile& rules, const String& request, const File& output, bool utf8) {
   Trace trace("::expandRequest");
 
   // The keyword is the first word; the parameters begin one delimiter after it.
@@ -187,13 +204,13 @@ int expandRequest(char16_t agent, const TProfile& rules, const String& request, 
   if (!openForAppending(trace, out, output)) return traceReturn(trace, -1);
   String comment(u"; ");
   comment.append(request);
-  if (!fitsLineRead(comment)) {
-    trace.setLevel(Trace::levelFatal) << "the comment line of the request would be " << comment.length() + 2
+  if (!fitsLineRead(comment, utf8)) {
+    trace.setLevel(Trace::levelFatal) << "the comment line of the request would be " << lineBytes(comment, utf8)
                                       << " bytes long with its line end, more than a line read holds ("
                                       << RandomAccessFile::maxLineBytes << ")\n";
     return traceReturn(trace, -1);
   }
-  if (!writeRequestLine(trace, out, output, comment)) return traceReturn(trace, -1);
+  if (!writeRequestLine(trace, out, output, comment, utf8)) return traceReturn(trace, -1);
   if (!rules.hasSection(keyword.toMultiByte())) {
     trace.setLevel(Trace::levelWarning)
         << "the rule file has no section '" << keyword << "': the request gives no request line\n";
@@ -209,13 +226,14 @@ int expandRequest(char16_t agent, const TProfile& rules, const String& request, 
       return traceReturn(trace, -1);
     }
     line.trim();
-    if (!fitsLineRead(line)) {
-      trace.setLevel(Trace::levelFatal) << "request line " << i + 1 << " of section '" << keyword << "' would be "
-                                        << line.length() + 2 << " bytes long with its line end, more than a line "
-                                        << "read holds (" << RandomAccessFile::maxLineBytes << ")\n";
+    if (!fitsLineRead(line, utf8)) {
+      trace.setLevel(Trace::levelFatal)
+          << "request line " << i + 1 << " of section '" << keyword << "' would be " << lineBytes(line, utf8)
+          << " bytes long with its line end, more than a line "
+          << "read holds (" << RandomAccessFile::maxLineBytes << ")\n";
       return traceReturn(trace, -1);
     }
-    if (!writeRequestLine(trace, out, output, line)) return traceReturn(trace, -1);
+    if (!writeRequestLine(trace, out, output, line, utf8)) return traceReturn(trace, -1);
   }
   return traceReturn(trace, 0);
 }
@@ -236,20 +254,34 @@ int expandLines(Trace& trace, RandomAccessFile& in, const File& guiFile, char16_
           << RandomAccessFile::whyUnusable("GUI request file", guiFile.getPath(), number, read).c_str() << "\n";
       return -1;
     }
+    const bool utf8 = read.utf8;
+    // The request file of a UTF-8 GUI file starts with the mark, on a line
+    // of its own: no request line's columns or length change by it.
+    if (number == 1 && utf8) {
+      static const uint8_t markLine[] = {0xEF, 0xBB, 0xBF, '\r', '\n'};
+      FileOutputStream out(output, true, FileOutputStream::Links::refuse);
+      if (!openForAppending(trace, out, output)) return -1;
+      const platform::Result written = out.write(markLine, static_cast<int>(sizeof markLine));
+      if (!written) {
+        trace.setLevel(Trace::levelFatal)
+            << "cannot write request file '" << output.getPath() << "': " << written.text().c_str() << "\n";
+        return -1;
+      }
+    }
     String& line = read.text;
     line.trim();
     if (line.length() == 0) continue;
     if (line.charAt(0) == u';') {
-      if (!fitsLineRead(line)) {
-        trace.setLevel(Trace::levelFatal) << "GUI line " << number << " would be " << line.length() + 2
+      if (!fitsLineRead(line, utf8)) {
+        trace.setLevel(Trace::levelFatal) << "GUI line " << number << " would be " << lineBytes(line, utf8)
                                           << " bytes long with its line end in the request file\n";
         return -1;
       }
       FileOutputStream out(output, true, FileOutputStream::Links::refuse);
-      if (!openForAppending(trace, out, output) || !writeRequestLine(trace, out, output, line)) return -1;
+      if (!openForAppending(trace, out, output) || !writeRequestLine(trace, out, output, line, utf8)) return -1;
       continue;
     }
-    if (expandRequest(agent, rules, line, output) != 0) {
+    if (expandRequest(agent, rules, line, output, utf8) != 0) {
       trace.setLevel(Trace::levelFatal) << "GUI line " << number << " could not be expanded\n";
       trace.setLevel(Trace::levelFatal) << "trouble expanding request\n";
       return -1;

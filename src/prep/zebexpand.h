@@ -10,7 +10,8 @@ class String;
 class TProfile;
 
 // Expands the GUI request file into the request file outputDirectory/
-// outputName: comments are copied, and each GUI request becomes a comment
+// outputName (UTF-8, starting with the byte-order mark on a line of its own,
+// when the GUI file starts with the mark): comments are copied, and each GUI request becomes a comment
 // line followed by the request lines of its keyword's section in the rule
 // file. The output is emptied first, then appended to line by line. Returns
 // 0 when the whole GUI file was expanded, -1 otherwise: the output is then
@@ -29,8 +30,11 @@ platform::Result writeLine(OutputStream& out, const String& text, int newline);
 // 0), and templates that reach the parameter columns get their placeholders
 // filled from the environment and the request's parameters. Returns 0 when
 // the lines were written; -1 when the request has no word, the output cannot
-// be opened or written, or a placeholder keeps expanding without end.
-int expandRequest(char16_t agent, const TProfile& rules, const String& request, const File& output);
+// be opened or written, or a placeholder keeps expanding without end. With
+// utf8 the lines are written as UTF-8 (platform_text.h), for a request file
+// that starts with the byte-order mark.
+int expandRequest(char16_t agent, const TProfile& rules, const String& request, const File& output,
+                  bool utf8 = false);
 
 // A template line whose placeholders grow it beyond this many characters, or
 // need more than maxExpansionReplacements replacements, is given up: such a

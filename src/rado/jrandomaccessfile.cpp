@@ -9,6 +9,7 @@
 #include "rado/jfile.h"
 #include "rado/platform_fd.h"
 #include "rado/platform_sync.h"
+#include "rado/platform_text.h"
 
 namespace {
 
@@ -133,6 +134,12 @@ std::string RandomAccessFile::describe(const Line& line) {
       return "holds a byte-order mark that is not the file's first bytes: save it as ANSI or UTF-8";
     case LineProblem::loneCarriageReturn:
       return "holds a carriage return that no line feed follows: save it with Windows or Unix line ends";
+    case LineProblem::notUtf8:
+      return "holds bytes that are not UTF-8, though the file starts with the UTF-8 byte-order mark: save it as "
+             "UTF-8, or as ANSI without the mark";
+    case LineProblem::notInCodePage:
+      return "holds a character that the system's ANSI code page cannot hold: the program cannot name it to "
+             "Windows; use only characters of that code page";
   }
   return "is fine";
 }
@@ -146,6 +153,7 @@ std::string RandomAccessFile::whyUnusable(const char* kind, const String& path, 
 
 RandomAccessFile::Line RandomAccessFile::readWholeLine() {
   const bool first = position_ == 0;
+  if (!first) findEncoding();
   char buffer[maxLineBytes + 1];
   Line line;
   int n = readLineBytes(buffer, line.failure);
@@ -176,6 +184,8 @@ RandomAccessFile::Line RandomAccessFile::readWholeLine() {
     if (!content.empty() && content.back() == '\r') content.pop_back();
   }
   if (first && startsWith(content, 0, utf8Mark, utf8MarkBytes)) line.textOffset = utf8MarkBytes;
+  if (first) encoding_ = line.textOffset > 0 ? Encoding::utf8 : Encoding::narrow;
+  line.utf8 = encoding_ == Encoding::utf8;
   line.text = String(content.c_str() + line.textOffset);
 
   if (first &&
@@ -190,8 +200,37 @@ RandomAccessFile::Line RandomAccessFile::readWholeLine() {
     line.problem = LineProblem::byteOrderMark;
   } else if (holdsLoneCarriageReturn(content)) {
     line.problem = LineProblem::loneCarriageReturn;
+  } else if (line.utf8) {
+    std::string narrow;
+    switch (platform::narrowFromUtf8(content.substr(static_cast<size_t>(line.textOffset)), &narrow)) {
+      case platform::TextConversion::done: line.text = String(narrow.c_str()); break;
+      case platform::TextConversion::notUtf8: line.problem = LineProblem::notUtf8; break;
+      case platform::TextConversion::notInCodePage: line.problem = LineProblem::notInCodePage; break;
+    }
   }
   return line;
+}
+
+void RandomAccessFile::findEncoding() {
+  // A descriptor that cannot seek (a pipe) is read as it comes: narrow.
+  if (encoding_ != Encoding::unknown || position_ < 0) return;
+  const long long resume = position_;
+  uint8_t first[utf8MarkBytes];
+  position_ = 0;
+  int got = 0;
+  bool failed = false;
+  while (got < utf8MarkBytes) {
+    const int n = read(first + got, utf8MarkBytes - got);
+    if (n < 0) failed = true;
+    if (n <= 0) break;
+    got += n;
+  }
+  // A failed read tells nothing: the line read next fails as well.
+  if (!failed) {
+    const bool marked = got == utf8MarkBytes && std::memcmp(first, utf8Mark, utf8MarkBytes) == 0;
+    encoding_ = marked ? Encoding::utf8 : Encoding::narrow;
+  }
+  position_ = resume;
 }
 
 bool RandomAccessFile::dropByteOrderMark(String& firstLine) {

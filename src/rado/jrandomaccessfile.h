@@ -49,14 +49,21 @@ class RandomAccessFile : public Object {
     nulByte,             // a 0 byte stands somewhere in the line
     byteOrderMark,       // a UTF-8 byte-order mark past the file's first bytes
     loneCarriageReturn,  // a CR that no LF follows: an old Mac line end
+    notUtf8,             // in a UTF-8 file (one that starts with the mark): bytes that are no UTF-8
+    notInCodePage,       // in a UTF-8 file: a character the program's narrow text cannot hold
   };
   // One whole line of the file.
   struct Line {
     // The line's characters, one per byte, without its line end (LF, or CR
     // LF) and, on the file's first line, without a UTF-8 byte-order mark.
-    // For a line with a problem: what of its first 1023 bytes comes before
-    // any 0 byte.
+    // In a file that starts with the mark the line is UTF-8, and text is its
+    // narrow form (platform_text.h: on Windows the ANSI code page). For a
+    // line with a problem: what of its first 1023 bytes comes before any 0
+    // byte, as stored.
     String text;
+    // The file starts with the UTF-8 byte-order mark: text was converted, and
+    // a character of it may have stood in more than one byte.
+    bool utf8 = false;
     bool atEnd = false;  // no byte could be read: the real end of the file
     LineProblem problem = LineProblem::none;
     int textOffset = 0;        // bytes of the line before text: 3 after a byte-order mark
@@ -68,6 +75,9 @@ class RandomAccessFile : public Object {
   // first: its byte-order mark is dropped and UTF-16 is recognised there. A
   // failed read is no end of the file: it gives readFailed.
   Line readWholeLine();
+  // True when the file starts with the UTF-8 byte-order mark, as far as the
+  // lines read so far tell (the first line's read tells it).
+  bool isUtf8() const { return encoding_ == Encoding::utf8; }
   // Why line number (from 1) of the file at path, a kind of file ("rule
   // file"), cannot be used, in words for the trace: "line 3 of the rule file
   // '/x/request.rul' holds a NUL byte".
@@ -124,6 +134,9 @@ class RandomAccessFile : public Object {
   // that fails.
   bool placeDescriptor();
   void advance(long long count);
+  // Looks at the file's first bytes when no line read from byte 0 has told
+  // its encoding yet.
+  void findEncoding();
 
   FileDescriptor fd_;
   // For a file that can seek, the position is kept here and handed to the
@@ -132,6 +145,8 @@ class RandomAccessFile : public Object {
   // -1 in both: the descriptor cannot seek (a pipe) and is used as it is.
   long long position_;
   long long descriptorPosition_;
+  enum class Encoding { unknown, narrow, utf8 };
+  Encoding encoding_ = Encoding::unknown;
 };
 
 #endif

@@ -111,10 +111,22 @@ bool TRequestFile::readCurrentLine(Trace& trace, String& text) {
   }
   const RandomAccessFile::Line& line = current_->line;
   text = line.text;
-  if (line.problem == RandomAccessFile::LineProblem::none) return true;
-  trace.setLevel(Trace::levelError) << "the request line at byte " << linePosition_ << " of '" << path_ << "' "
-                                    << RandomAccessFile::describe(line).c_str() << "\n";
-  return false;
+  if (line.problem != RandomAccessFile::LineProblem::none) {
+    trace.setLevel(Trace::levelError) << "the request line at byte " << linePosition_ << " of '" << path_ << "' "
+                                      << RandomAccessFile::describe(line).c_str() << "\n";
+    return false;
+  }
+  // The state is written back at its column's byte: in a UTF-8 file a
+  // character of more than one byte before it would move that byte.
+  for (int i = 0; line.utf8 && i < numberColumn + numberWidth && i < text.length(); ++i) {
+    if (text.charAt(i) < 0x80) continue;
+    trace.setLevel(Trace::levelError) << "the request line at byte " << linePosition_ << " of '" << path_
+                                      << "' holds a character other than ASCII in its first "
+                                      << numberColumn + numberWidth << " columns, which UTF-8 writes in more "
+                                      << "than one byte\n";
+    return false;
+  }
+  return true;
 }
 
 int TRequestFile::nextRequest() { return advance(true); }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // What only the Windows build meets: KOVPATH as a drive path with its
 // trailing backslash, backslashes in rule-file templates, the agents' tools
-// in a folder whose name has blanks, paths past MAX_PATH, and request files
-// that other programs hold open. Run against zeb.exe under Wine.
+// in a folder whose name has blanks, paths past MAX_PATH, request files
+// that other programs hold open, and text files saved as UTF-8. Run against zeb.exe under Wine.
 
 #include <gtest/gtest.h>
 
@@ -247,6 +247,82 @@ TEST(HeldGuiFile, ThatCannotBeRemovedIsNamedInTheMessageLog) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find("it must not be submitted again"), std::string::npos);
+}
+
+// GUI and rule files saved as UTF-8 with the byte-order mark: "lcpy" of
+// "résumé.txt" makes that file (not "rÃ©sumÃ©.txt"), a program in the
+// folder "Données" starts, and the request file, UTF-8 as well, is read
+// back and rewritten by the runs. The names are UTF-8 on the Linux side,
+// where Wine shows them as those characters; Wine's ANSI code page must
+// hold "é" (1252 here): the run says so when it does not.
+TEST(WindowsText, Utf8FilesNameFilesAndProgramsAsWritten) {
+  if (!onWindows()) GTEST_SKIP() << "the ANSI code page: run with ZEB_E2E_WINDOWS set";
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string resume = "r\xC3\xA9sum\xC3\xA9.txt";
+  const std::string donnees =
+      "Donn\xC3\xA9"
+      "es";
+  Deployment d;
+  d.write(d.kov() + "/src/" + resume, "CV\n");
+  std::filesystem::create_directories(d.kov() + "/dst");
+  std::filesystem::create_directories(d.kov() + "/" + donnees);
+  std::filesystem::copy_file(holdBinary(), d.kov() + "/" + donnees + "/rec.exe");
+  const std::string copy =
+      "V N N null       lcpy " + hostPath(d.kov()) + "\\src\\%0 " + hostPath(d.kov()) + "\\dst\\%0";
+  const std::string run = "V Q N null       lrun " + hostPath(d.kov()) + "\\" + donnees + "\\rec.exe";
+  // Each request runs whatever the other's result ("N"): each shows its own.
+  d.writeRules(mark + "[copy]\r\n" + copy + "\r\n[rec]\r\n" + run + "\r\n");
+
+  simtest::Run submitted = d.submit(varnu, "Vtext", mark + "copy " + resume + "\r\nrec\r\n");
+  if (d.diagnostics().find("ANSI code page cannot hold") != std::string::npos)
+    GTEST_SKIP() << "Wine's ANSI code page cannot hold \"\xC3\xA9\": " << d.diagnostics();
+  ASSERT_EQ(submitted.status, 0) << submitted.out << submitted.err << d.diagnostics();
+  ASSERT_EQ(d.requestFiles(varnu), std::vector<std::string>{"Vtext#none#0#ready"}) << d.diagnostics();
+  EXPECT_EQ(TempDir::read(d.kov() + "/dst/" + resume), "CV\n") << d.diagnostics();
+  EXPECT_FALSE(exists(d.kov() + "/dst/r\xC3\x83\xC2\xA9sum\xC3\x83\xC2\xA9.txt"));
+  const std::string expanded = "; copy " + resume + "\r\n" + "V N N null       lcpy " + hostPath(d.kov()) +
+                               "\\src\\" + resume + " " + hostPath(d.kov()) + "\\dst\\" + resume +
+                               "\r\n; rec\r\nV Q N null       lrun " + hostPath(d.kov()) + "\\" + donnees +
+                               "\\rec.exe\r\n";
+  EXPECT_EQ(d.read(varnu, "Vtext#none#0#ready"),
+            mark + "\r\n" + withStates(expanded, {{"done", "0"}, {"done", "0"}}));
+}
+
+// A UTF-8 line that the ANSI code page cannot hold (U+4E2D) or that is no
+// UTF-8 is refused as a line: the GUI file with ZEB0006, kept; zeb --check
+// names the rule file's.
+TEST(WindowsText, Utf8LinesTheCodePageCannotHoldAreRefused) {
+  if (!onWindows()) GTEST_SKIP() << "the ANSI code page: run with ZEB_E2E_WINDOWS set";
+  const std::string mark = "\xEF\xBB\xBF";
+  const struct {
+    const char* name;
+    std::string line;
+    std::string why;
+  } cases[] = {
+      {"U+4E2D", "run \xE4\xB8\xAD.txt", "holds a character that the system's ANSI code page cannot hold"},
+      {"ANSI bytes after the mark", "run r\xE9sum\xE9.txt", "holds bytes that are not UTF-8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Deployment d;
+    d.writeRules("[run]\r\nV Q N null       lrun " + holdProgram() + " %0\r\n");
+    const std::string gui = d.requests(varnu) + "/Vtext";
+    d.write(gui, mark + c.line + "\r\n");
+    simtest::Run submitted = d.zeb({"/REQUEST", hostPath(gui)});
+    EXPECT_NE(submitted.status, 0);
+    EXPECT_TRUE(exists(gui));
+    EXPECT_NE(d.messageLog().find("ZEB0006"), std::string::npos) << d.messageLog();
+    EXPECT_NE(d.diagnostics().find("line 1 of the GUI request file '" + hostPath(gui) + "' " + c.why),
+              std::string::npos)
+        << d.diagnostics();
+
+    d.writeRules(mark + "[run]\r\nV Q N null       lrun " + holdProgram() + " " + c.line.substr(4) + "\r\n");
+    Args check = zebCommand();
+    check.push_back("--check");
+    simtest::Run checked = simtest::run(check, d.environment());
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_NE(checked.out.find("request.rul:2: RuleFile: " + c.why), std::string::npos) << checked.out;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

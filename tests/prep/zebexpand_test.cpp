@@ -408,9 +408,36 @@ TEST_F(ExpandRequestTest, ByteOrderMarkIsSkipped) {
       e.rules((markRules ? mark : "") + "[run]\r\n" + templatePrefix + "%all\r\n");
       e.gui((markGui ? mark : "") + "run a\r\nrun b\r\n");
       ASSERT_EQ(e.run(), 0);
-      EXPECT_EQ(e.output(), "; run a\r\n" + expandedPrefix + "a\r\n; run b\r\n" + expandedPrefix + "b\r\n");
+      // The mark makes the GUI file UTF-8, and its request file as well.
+      EXPECT_EQ(e.output(), (markGui ? mark + "\r\n" : "") + "; run a\r\n" + expandedPrefix + "a\r\n; run b\r\n" +
+                                expandedPrefix + "b\r\n");
     }
   }
+}
+
+// A UTF-8 GUI file's request file is UTF-8 again, the mark on a line of its
+// own: the characters the GUI wrote, in the rule file's ANSI template too
+// (on Windows the line went through the ANSI code page and back; 1252 is
+// assumed there), and the line-read limit counts its bytes, not its
+// characters.
+TEST_F(ExpandRequestTest, Utf8GuiFileGivesAUtf8RequestFile) {
+  if (portable::windows && portable::ansiCodePage() != 1252)
+    GTEST_SKIP() << "the ANSI code page is " << portable::ansiCodePage()
+                 << ", not 1252, where the cases' bytes hold";
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string eAcute = "\xC3\xA9";
+  Expansion e;
+  e.rules("[copy]\r\n" + templatePrefix + "D\xE9p\xF4t %0\r\n");
+  e.gui(mark + "; " + eAcute + "\r\ncopy r" + eAcute + "sum" + eAcute + ".txt\r\n");
+  ASSERT_EQ(e.run(), 0);
+  const std::string depot = portable::windows ? "D" + eAcute + "p\xC3\xB4t" : "D\xE9p\xF4t";
+  EXPECT_EQ(e.output(), mark + "\r\n; " + eAcute + "\r\n; copy r" + eAcute + "sum" + eAcute + ".txt\r\n" +
+                            expandedPrefix + depot + " r" + eAcute + "sum" + eAcute + ".txt\r\n");
+
+  // 1021 characters, 1022 bytes in UTF-8 with the "\xC3\xA9": past a line read.
+  e.rules("[run]\r\n" + templatePrefix + "%all\r\n");
+  e.gui(mark + "run " + eAcute + std::string(1021 - templatePrefix.size() - 1, 'B') + "\r\n");
+  EXPECT_EQ(e.run(), -1);
 }
 
 // Submitting a file named as its own expansion: deleting the output first

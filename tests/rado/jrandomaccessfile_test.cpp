@@ -227,6 +227,73 @@ TEST(RandomAccessFileTest, ReadWholeLine) {
   }
 }
 
+// A file that starts with the UTF-8 byte-order mark is UTF-8: on Windows
+// each line becomes the ANSI code page's text of its characters (1252 is
+// assumed: "é" is 0xE9 there), and a line that cannot is refused as a line;
+// POSIX keeps the bytes. A file without the mark is read as it is.
+TEST(RandomAccessFileTest, ReadWholeLineOfAUtf8File) {
+  if (portable::windows && portable::ansiCodePage() != 1252)
+    GTEST_SKIP() << "the ANSI code page is " << portable::ansiCodePage()
+                 << ", not 1252, where the cases' bytes hold";
+  using P = RandomAccessFile::LineProblem;
+  const bool converted = portable::windows;
+  struct Expected {
+    std::string text;
+    P problem;
+  };
+  struct Case {
+    const char* name;
+    std::string contents;
+    int start;  // where the reading starts
+    bool utf8;
+    std::vector<Expected> lines;  // followed by the end of the file
+  };
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string eAcute = "\xC3\xA9";   // é in UTF-8
+  const std::string han = "\xE4\xB8\xAD";  // U+4E2D, in no single-byte code page
+  const std::string ansiLine = "lcpy r\xE9sum\xE9.txt";
+  const std::string utf8Line = "lcpy r" + eAcute + "sum" + eAcute + ".txt";
+  const P notInCodePage = converted ? P::notInCodePage : P::none;
+  const P notUtf8 = converted ? P::notUtf8 : P::none;
+  const Case cases[] = {
+      {"ANSI line", ansiLine + "\r\n", 0, false, {{ansiLine, P::none}}},
+      {"UTF-8 line with \xC3\xA9",
+       mark + utf8Line + "\r\nD" + eAcute + "\n",
+       0,
+       true,
+       {{converted ? ansiLine : utf8Line, P::none}, {converted ? "D\xE9" : "D" + eAcute, P::none}}},
+      {"UTF-8 read from a later line",
+       mark + "x\r\nD" + eAcute + "\n",
+       6,
+       true,
+       {{converted ? "D\xE9" : "D" + eAcute, P::none}}},
+      {"UTF-8 character outside the code page",
+       mark + "a\n" + han + "\nb\n",
+       0,
+       true,
+       {{"a", P::none}, {han, notInCodePage}, {"b", P::none}}},
+      {"invalid UTF-8", mark + ansiLine + "\nb\n", 0, true, {{ansiLine, notUtf8}, {"b", P::none}}},
+      {"UTF-8 cut inside a character", mark + "\xC3\n", 0, true, {{"\xC3", notUtf8}}},
+      {"byte-order mark, then an empty file", mark, 0, true, {{"", P::none}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string path = dir.write("f.txt", c.contents);
+    RandomAccessFile raf(fileAt(path), u"r");
+    raf.seek(c.start);
+    for (const Expected& e : c.lines) {
+      RandomAccessFile::Line line = raf.readWholeLine();
+      EXPECT_FALSE(line.atEnd);
+      EXPECT_EQ(line.text, narrow(e.text));
+      EXPECT_EQ(static_cast<int>(line.problem), static_cast<int>(e.problem));
+      EXPECT_EQ(line.utf8, c.utf8);
+    }
+    EXPECT_TRUE(raf.readWholeLine().atEnd);
+    EXPECT_EQ(raf.isUtf8(), c.utf8);
+  }
+}
+
 // A failed read is no end of the file: it carries the system's reason.
 TEST(RandomAccessFileTest, ReadWholeLineTellsAFailedReadFromTheEnd) {
   // Linux's view of the process's own memory is a regular file whose byte 0,
@@ -260,6 +327,12 @@ TEST(RandomAccessFileTest, WhyUnusableNamesTheLineAndTheFile) {
       {P::loneCarriageReturn,
        "line 4 of the rule file '/k/request.rul' holds a carriage return that no line feed follows: save it with "
        "Windows or Unix line ends"},
+      {P::notUtf8,
+       "line 4 of the rule file '/k/request.rul' holds bytes that are not UTF-8, though the file starts with the "
+       "UTF-8 byte-order mark: save it as UTF-8, or as ANSI without the mark"},
+      {P::notInCodePage,
+       "line 4 of the rule file '/k/request.rul' holds a character that the system's ANSI code page cannot hold: "
+       "the program cannot name it to Windows; use only characters of that code page"},
   };
   for (const Case& c : cases) {
     RandomAccessFile::Line line;

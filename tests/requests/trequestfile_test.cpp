@@ -258,6 +258,35 @@ TEST_F(RequestFileTest, StateChangeRewritesExactlyTheStateWord) {
   EXPECT_EQ(current(f), "b");  // writing does not move
 }
 
+// A UTF-8 request file (the expansion of a UTF-8 GUI file): its states are
+// written at their byte whatever characters of several bytes the lines hold
+// after the fixed columns, and every other byte stays; a line with such a
+// character in its fixed columns, whose state's byte it would move, is no
+// request and is not written.
+TEST_F(RequestFileTest, Utf8FileKeepsItsBytesAroundTheStates) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string resume = "V N N null 0     lcpy a r\xC3\xA9sum\xC3\xA9.txt";
+  const std::string accented = "\xC3\x89 N N null 0     lrun a";  // agent letter "É"
+  const std::string before = mark + "\r\n" + crlf(resume) + crlf(nullB) + crlf(accented);
+  write(before);
+  TRequestFile f(file());
+  TRequest r;
+  std::string expected = before;
+  for (size_t at : {mark.size() + 2, mark.size() + 2 + crlf(resume).size()}) {
+    ASSERT_EQ(f.readRequest(r), 1);
+    r.setState(stateDone);
+    EXPECT_EQ(f.writeRequest(r), 1);
+    expected.replace(at + 6, 4, "done");
+    f.nextRequest();
+  }
+  EXPECT_EQ(f.readRequest(r), 0);
+  r.setState(stateDone);
+  EXPECT_EQ(f.writeRequest(r), 0);
+  EXPECT_EQ(contents(), expected);
+  EXPECT_NE(trace().find("holds a character other than ASCII in its first 16 columns"), std::string::npos)
+      << trace();
+}
+
 TEST_F(RequestFileTest, RewriteKeepsLineEndsAndTrailingBlanks) {
   struct Case {
     const char* name;

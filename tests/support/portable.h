@@ -41,6 +41,17 @@ constexpr bool windows = true;
 constexpr bool windows = false;
 #endif
 
+// The code page of the program's narrow text on Windows (GetACP), whose
+// characters a UTF-8 text file's lines become; 0 on POSIX, where the narrow
+// text is the file's bytes.
+inline unsigned ansiCodePage() {
+#ifdef _WIN32
+  return GetACP();
+#else
+  return 0;
+#endif
+}
+
 // The local path separator, as the program uses it.
 #ifdef _WIN32
 const char separator = '\\';
