@@ -6,6 +6,7 @@
 
 #include "commands/jprocess.h"
 #include "commands/jruntime.h"
+#include "commands/platform_process.h"
 #include "commands/windowscommandline.h"
 #include "rado/joutputstream.h"
 #include "rado/trace.h"
@@ -55,7 +56,8 @@ class OutputLines : public OutputStream {
  private:
   void add(uint8_t byte) {
     if (byte == 0) return;
-    bool lineEnd = byte == '\n' && last_ == '\r';
+    const bool lineEnd =
+        byte == '\n' && (platform::outputLineEnd == platform::OutputLineEnd::lineFeed || last_ == '\r');
     last_ = byte;
     if (!String::isTrimmable(byte)) hasText_ = true;
     if (dropping_) {
