@@ -221,8 +221,8 @@ int CSynchProcess::execApp() {
                          : Runtime::getRuntime()->exec(elements_, nullptr);
   if (process != nullptr) {
     // Nothing is ever written to the child: a program that reads its input
-    // ends instead of waiting for it.
-    process->getOutputStream()->close();
+    // ends instead of waiting for it. A pipe's close cannot fail.
+    (void)process->getOutputStream()->close();
     OutputLines lines(keepOutput_);
     const int limit = timeLimitSeconds(localProgram_);
     const platform::DrainEnd end = process->drainOutput(lines, limit);
