@@ -86,13 +86,13 @@ void runAgentCommand(char16_t agent, const char* const* commandWords, const uint
   for (int i = 0; i < calls && noneStarted; ++i) noneStarted = answers[i].exitCode == -1;
   bool neverFails = agent == u'V' && (word == "del." || word == "delf");
   if (noneStarted && !neverFails) FUZZ_CHECK(result.status != statusSuccess);
-  // The server is a piece of one output line (which ends with CR LF only; a
-  // NUL byte is no part of it).
+  // The server is a piece of one output line (which ends at LF here, and at
+  // CR LF on Windows; a NUL byte is no part of it).
   const String& server = result.serverName;
   if (server.length() > 0) {
     FUZZ_CHECK(result.status == statusSuccess && result.submitted == 1);
     std::string narrow(server.toMultiByte());
-    FUZZ_CHECK(narrow.find("\r\n") == std::string::npos);
+    FUZZ_CHECK(narrow.find('\n') == std::string::npos);
     bool found = false;
     for (size_t i = 1; i < parts.size() && !found; ++i) {
       std::string output = parts[i];

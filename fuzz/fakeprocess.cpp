@@ -34,6 +34,9 @@ namespace platform {
 
 using fakeprocess::Answer;
 
+// The fuzz targets run on Linux: its programs end their lines with LF.
+const OutputLineEnd outputLineEnd = OutputLineEnd::lineFeed;
+
 Result createPipe(PipeHandle* readEnd, PipeHandle* writeEnd) {
   *readEnd = ++fakeprocess::lastHandle;
   *writeEnd = ++fakeprocess::lastHandle;

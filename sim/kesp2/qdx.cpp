@@ -21,7 +21,8 @@ constexpr size_t labelWidth = 19;
 // The listing's status column: "I" installed, "C" catalogued only.
 constexpr size_t statusColumn = 33;
 // The tools are console programs of the agent's platform: their lines end in
-// CR LF, and ZEB splits their output only there ("line_end=lf": LF alone).
+// CR LF, where the Windows zeb.exe splits their output, and the Linux zeb as
+// well ("line_end=lf": LF alone, as a Linux tool writes them).
 std::string eol = "\r\n";
 
 int usage(const std::string& why) {

@@ -518,8 +518,9 @@ int run(int argc, char** argv) {
         else if (name == "del") doDel(call);
         else if (name == "delf") doDelf(call);
         else if (name == "addgp") doAddgp(call);
-        // The agent's tool ends its lines with CR LF, and ZEB splits its
-        // output there; "line_end=lf" makes it write LF alone.
+        // The agent's tool ends its lines with CR LF, where both builds of
+        // ZEB split its output; "line_end=lf" makes it write LF alone, as a
+        // Linux tool does, which only the Linux build splits there.
         const std::string lineEnd = state.lineEnd();
         for (char c : call.out.str()) {
           if (c == '\n') {

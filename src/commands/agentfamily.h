@@ -36,6 +36,9 @@ struct FamilySetting {
   // run's settings change it; "zeb --check" searches it when the key is
   // missing.
   String (*builtIn)() = nullptr;
+  // A key whose value is kept but changes nothing a run does: what "zeb
+  // --check" says of it wherever it is set (null for every key that acts).
+  const char* withoutEffect = nullptr;
 };
 
 // A credential that the GUI gives on zeb's command line ("/U user"). The run

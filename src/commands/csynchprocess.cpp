@@ -6,6 +6,7 @@
 
 #include "commands/jprocess.h"
 #include "commands/jruntime.h"
+#include "commands/platform_process.h"
 #include "commands/windowscommandline.h"
 #include "rado/joutputstream.h"
 #include "rado/trace.h"
@@ -55,7 +56,8 @@ class OutputLines : public OutputStream {
  private:
   void add(uint8_t byte) {
     if (byte == 0) return;
-    bool lineEnd = byte == '\n' && last_ == '\r';
+    const bool lineEnd =
+        byte == '\n' && (platform::outputLineEnd == platform::OutputLineEnd::lineFeed || last_ == '\r');
     last_ = byte;
     if (!String::isTrimmable(byte)) hasText_ = true;
     if (dropping_) {
@@ -219,8 +221,8 @@ int CSynchProcess::execApp() {
                          : Runtime::getRuntime()->exec(elements_, nullptr);
   if (process != nullptr) {
     // Nothing is ever written to the child: a program that reads its input
-    // ends instead of waiting for it.
-    process->getOutputStream()->close();
+    // ends instead of waiting for it. A pipe's close cannot fail.
+    (void)process->getOutputStream()->close();
     OutputLines lines(keepOutput_);
     const int limit = timeLimitSeconds(localProgram_);
     const platform::DrainEnd end = process->drainOutput(lines, limit);

@@ -70,7 +70,8 @@ class ArgumentVector {
 // (ZEB0034, ZEB0035).
 //
 // Output lines: each byte is one character (a 0 byte is dropped). A line
-// ends with CR LF only; a lone LF stays inside the line. Each line loses its
+// ends at the system's own line end (platform::outputLineEnd): LF on POSIX,
+// CR LF only on Windows, where a lone LF stays inside the line. Each line loses its
 // trailing blanks and control characters, leading blanks stay, and a line
 // left empty still counts. Text after the last line end becomes a last line
 // only when something of it remains after the same trimming.

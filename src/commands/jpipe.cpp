@@ -49,7 +49,7 @@ void PipeInputStream::close() {
 
 PipeOutputStream::PipeOutputStream(platform::PipeHandle handle) : handle_(handle) {}
 
-PipeOutputStream::~PipeOutputStream() { close(); }
+PipeOutputStream::~PipeOutputStream() { (void)close(); }
 
 platform::Result PipeOutputStream::write(const uint8_t* buffer, int len) {
   if (len <= 0) return platform::Result();
@@ -61,7 +61,8 @@ platform::Result PipeOutputStream::write(int b) {
   return write(&byte, 1);
 }
 
-void PipeOutputStream::close() {
+platform::Result PipeOutputStream::close() {
   platform::closePipe(handle_);
   handle_ = platform::noHandle;
+  return platform::Result();
 }

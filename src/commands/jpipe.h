@@ -70,8 +70,9 @@ class PipeOutputStream : public OutputStream {
   // Writes all bytes; a reader that has gone makes the write fail (EPIPE).
   platform::Result write(const uint8_t* buffer, int len) override;
   platform::Result write(int b) override;
-  // Closes the handle: the reader sees the end of its input.
-  void close() override;
+  // Closes the handle: the reader sees the end of its input. Always
+  // succeeds: a pipe keeps nothing that a close could lose.
+  [[nodiscard]] platform::Result close() override;
 
   platform::PipeHandle getHandle() const { return handle_; }
 

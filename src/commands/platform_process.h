@@ -81,6 +81,17 @@ void closePipe(PipeHandle handle);
 // Why the last startProcess that failed could not start its program.
 Result startFailure();
 
+// Where a line of a child's standard output ends: at the line end of this
+// system's own programs, as the path separator is its own. POSIX: at LF (a CR
+// before it goes with the line's other trailing control characters). Windows:
+// at CR LF only, as the agents' tools there end their answers; a LF alone stays
+// inside the line.
+enum class OutputLineEnd {
+  lineFeed,
+  carriageReturnLineFeed,
+};
+extern const OutputLineEnd outputLineEnd;
+
 // Receives what a child writes on its standard output.
 class OutputReceiver {
  public:

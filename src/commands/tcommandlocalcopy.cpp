@@ -113,7 +113,10 @@ TCommandResult TCommandLocalCopy::doExecute() {
   }
   platform::Result copied = copyBlocks(trace, in, source, out);
   if (copied) copied = platform::syncFd(out);
-  platform::closeFd(out);
+  // Closed before the rename, which Windows does not do to an open file; a
+  // close that fails fails the copy as a failed write does.
+  const platform::Result closed = platform::closeFd(out);
+  if (copied) copied = closed;
   if (copied) copied = platform::renameReplacing(narrowTemporary, targetFile.getPath().toMultiByte());
   if (!copied) {
     trace.setLevel(Trace::levelError) << "cannot write target file '" << target << "': " << copied.text().c_str()

@@ -113,6 +113,15 @@ struct Setting {
   int line = 0;
 };
 
+// What the check says of a key whose value changes nothing; null for a key
+// that acts.
+const char* withoutEffect(const std::string& key) {
+  for (const FamilySetting* setting : familySettings()) {
+    if (key == setting->key) return setting->withoutEffect;
+  }
+  return nullptr;
+}
+
 // Reads zeb.ini as TProfile does (the first section "Options" and the first
 // entry of each key count) and reports what a run would not read as meant.
 std::map<std::string, Setting> checkSettingsFile(const std::string& path, Report* report) {
@@ -156,6 +165,10 @@ std::map<std::string, Setting> checkSettingsFile(const std::string& path, Report
       continue;
     }
     settings[known] = {value, number};
+    if (const char* note = withoutEffect(known)) {
+      report->add(path, number, key, note);
+      continue;
+    }
     if (value.empty()) {
       if (const char* meaning = emptySettingMeaning(known)) report->add(path, number, key, meaning);
       continue;

@@ -253,8 +253,10 @@ platform::Result replaceWhole(const std::string& path, const std::string& bytes)
   }
   platform::Result saved = platform::writeFd(fd, bytes.data(), static_cast<int>(bytes.size()));
   if (saved) saved = platform::syncFd(fd);
-  // Closed before the rename: Windows renames no open file.
-  platform::closeFd(fd);
+  // Closed before the rename: Windows renames no open file. A close that
+  // fails fails the save, as a failed write does.
+  const platform::Result closed = platform::closeFd(fd);
+  if (saved) saved = closed;
   if (saved) saved = platform::renameReplacing(fresh.c_str(), path.c_str());
   if (saved) return saved;
   // The new file may hold a part of the secret. The save's failure is the one
@@ -315,7 +317,8 @@ int TProfile::save() {
         saveFailure_ = platform::lastError();
       } else {
         saveFailure_ = platform::writeFd(fd, bytes.data(), static_cast<int>(bytes.size()));
-        platform::closeFd(fd);
+        const platform::Result closed = platform::closeFd(fd);
+        if (saveFailure_) saveFailure_ = closed;
       }
     }
     // The caller is told once; the destructor does not try again.

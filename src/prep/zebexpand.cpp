@@ -167,6 +167,16 @@ bool writeRequestLine(Trace& trace, OutputStream& out, const File& output, const
   return false;
 }
 
+// Closes the request file after its lines; false, said as a failed write,
+// when the close reports that what was written may be lost.
+bool closeRequestFile(Trace& trace, OutputStream& out, const File& output) {
+  const platform::Result closed = out.close();
+  if (closed) return true;
+  trace.setLevel(Trace::levelFatal) << "cannot write request file '" << output.getPath()
+                                    << "': " << closed.text().c_str() << "\n";
+  return false;
+}
+
 // Opens the request file to append to it; false after a level-4 trace line
 // with the reason. Every open of the output refuses a symbolic link: one
 // swapped in under the name after the submission looked must not make the
@@ -235,6 +245,7 @@ int expandRequest(char16_t agent, const TProfile& rules, const String& request, 
     }
     if (!writeRequestLine(trace, out, output, line, utf8)) return traceReturn(trace, -1);
   }
+  if (!closeRequestFile(trace, out, output)) return traceReturn(trace, -1);
   return traceReturn(trace, 0);
 }
 
@@ -267,6 +278,7 @@ int expandLines(Trace& trace, RandomAccessFile& in, const File& guiFile, char16_
             << "cannot write request file '" << output.getPath() << "': " << written.text().c_str() << "\n";
         return -1;
       }
+      if (!closeRequestFile(trace, out, output)) return -1;
     }
     String& line = read.text;
     line.trim();
@@ -278,7 +290,10 @@ int expandLines(Trace& trace, RandomAccessFile& in, const File& guiFile, char16_
         return -1;
       }
       FileOutputStream out(output, true, FileOutputStream::Links::refuse);
-      if (!openForAppending(trace, out, output) || !writeRequestLine(trace, out, output, line, utf8)) return -1;
+      if (!openForAppending(trace, out, output) || !writeRequestLine(trace, out, output, line, utf8) ||
+          !closeRequestFile(trace, out, output)) {
+        return -1;
+      }
       continue;
     }
     if (expandRequest(agent, rules, line, output, utf8) != 0) {
@@ -294,7 +309,11 @@ int expandLines(Trace& trace, RandomAccessFile& in, const File& guiFile, char16_
 // its space back); false after a level-4 trace line when it cannot be.
 bool empty(Trace& trace, const File& output) {
   FileOutputStream emptied(output, false, FileOutputStream::Links::refuse);
-  if (emptied.getFD().valid()) return true;
+  if (emptied.getFD().valid()) {
+    // Nothing was written: a close that fails loses nothing.
+    (void)emptied.close();
+    return true;
+  }
   trace.setLevel(Trace::levelFatal) << "cannot empty request file '" << output.getPath()
                                     << "': " << platform::lastErrorText().c_str() << "\n";
   return false;

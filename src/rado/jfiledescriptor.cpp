@@ -9,8 +9,15 @@ FileDescriptor::FileDescriptor(const FileDescriptor& other) : Object(other), fd_
 
 // The handles of in, out and err; compared by number so that a descriptor
 // destroyed at exit never consults an instance that is already gone.
-FileDescriptor::~FileDescriptor() {
-  if (fd_ != -1 && fd_ != 0 && fd_ != 1 && fd_ != 2) platform::closeFd(fd_);
+// A descriptor its owner did not close: one that was read, or one whose
+// writer already failed and reported that.
+FileDescriptor::~FileDescriptor() { (void)close(); }
+
+platform::Result FileDescriptor::close() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (fd == -1 || fd == 0 || fd == 1 || fd == 2) return platform::Result();
+  return platform::closeFd(fd);
 }
 
 const FileDescriptor& FileDescriptor::in() {

@@ -3,6 +3,7 @@
 #define RADO_JFILEDESCRIPTOR_H
 
 #include "rado/jobject.h"
+#include "rado/platform_error.h"
 
 // Owner of one descriptor number, -1 when there is none. The standard
 // descriptors 0, 1 and 2 are never closed; every other is closed when its
@@ -16,6 +17,9 @@ class FileDescriptor : public Object {
   ~FileDescriptor() override;
 
   bool valid() const { return fd_ != -1; }
+  // Closes the descriptor now (not 0, 1 or 2, which are only let go) and
+  // says whether the close went well; invalid afterwards.
+  [[nodiscard]] platform::Result close();
   int handle() const { return fd_; }
 
   // The process's standard input, output and error, built on first use.

@@ -44,7 +44,7 @@ platform::Result OutputStream::write(const uint8_t* buffer, int len) {
 
 void OutputStream::flush() {}
 
-void OutputStream::close() {}
+platform::Result OutputStream::close() { return platform::Result(); }
 
 // ---------------------------------------------------------------- FileOutputStream
 
@@ -66,7 +66,7 @@ platform::Result FileOutputStream::write(int b) {
 
 void FileOutputStream::flush() {}
 
-void FileOutputStream::close() {}
+platform::Result FileOutputStream::close() { return fd_.close(); }
 
 // ---------------------------------------------------------------- ByteArrayOutputStream
 
@@ -104,7 +104,7 @@ platform::Result ByteArrayOutputStream::write(int b) {
 
 void ByteArrayOutputStream::flush() {}
 
-void ByteArrayOutputStream::close() {}
+platform::Result ByteArrayOutputStream::close() { return platform::Result(); }
 
 platform::Result ByteArrayOutputStream::writeTo(OutputStream& o) { return o.write(*buffer_, 0, count_); }
 

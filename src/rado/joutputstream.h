@@ -27,7 +27,9 @@ class OutputStream : public Object {
   // Writes the low 8 bits of b.
   virtual platform::Result write(int b) = 0;
   virtual void flush();
-  virtual void close();
+  // Ends the stream; a failure says that what was written may not have
+  // reached its place, as a failed write does.
+  [[nodiscard]] virtual platform::Result close();
 };
 
 // Writes a file in binary mode, straight to its descriptor.
@@ -50,8 +52,9 @@ class FileOutputStream : public OutputStream {
   platform::Result write(const uint8_t* buffer, int len) override;
   platform::Result write(int b) override;
   void flush() override;
-  // The descriptor closes with the stream, not here.
-  void close() override;
+  // Closes the descriptor: a write error the system reports only now (a file
+  // on NFS) is its failure. The stream writes nothing afterwards.
+  [[nodiscard]] platform::Result close() override;
 
   const FileDescriptor& getFD() const { return fd_; }
 
@@ -72,7 +75,7 @@ class ByteArrayOutputStream : public OutputStream {
   platform::Result write(const uint8_t* buffer, int len) override;
   platform::Result write(int b) override;
   void flush() override;
-  void close() override;
+  [[nodiscard]] platform::Result close() override;
 
   // Writes the collected bytes to o.
   virtual platform::Result writeTo(OutputStream& o);

@@ -23,7 +23,14 @@ void PrintWriter::narrowWrite(const char* text, int len) {
 
 void PrintWriter::flush() { out_->flush(); }
 
-void PrintWriter::close() { out_->close(); }
+platform::Result PrintWriter::close() {
+  const platform::Result closed = out_->close();
+  if (!closed && !error_) {
+    error_ = true;
+    failure_ = closed;
+  }
+  return error_ ? failure_ : closed;
+}
 
 void PrintWriter::write(const String& s, int from, int to) { write(s.substring(from, to)); }
 

@@ -28,7 +28,8 @@ class PrintWriter : public Object {
   const Class* getClass() const override;
 
   virtual void flush();
-  virtual void close();
+  // Closes the stream; its failure is the writer's too.
+  [[nodiscard]] virtual platform::Result close();
   // Characters from..to (inclusive), two bytes each.
   virtual void write(const String& s, int from, int to);
   // Every character as two bytes, high byte first.

@@ -55,8 +55,8 @@ platform::Result append(const char* path, const char* bytes, int count) {
   if (fd < 0) return platform::lastError();
   // One write call, so that a line never mixes with another run's.
   platform::Result written = platform::writeFd(fd, bytes, count);
-  platform::closeFd(fd);
-  return written;
+  const platform::Result closed = platform::closeFd(fd);
+  return written ? closed : written;
 }
 
 }  // namespace

@@ -5,11 +5,10 @@
 // Fault point of the platform services, for the fault test. In a build made
 // with ZEB_FAULTS, the environment variable ZEB_FAULT="service:N:error" makes
 // the Nth call of that service fail with the named error (as "write:3:ENOSPC";
-// the services are open, read, write, sync, rename, remove, lock, spawn and
-// send; the errors ENOSPC, EIO, EACCES, EBUSY, ENOENT, EPERM). The process
-// takes the variable out of its environment at its first call, so its
-// children run without faults, and when ZEB_FAULT_REPORT names a file it
-// appends "service N error" to it when the fault is injected: a run that
+// the services are open, read, write, sync, rename, remove, lock, spawn,
+// send and close, whose descriptor is closed all the same; the errors ENOSPC, EIO, EACCES, EBUSY, ENOENT, EPERM).
+// The process takes the variable out of its environment at its first call, so its children run without faults, and
+// when ZEB_FAULT_REPORT names a file it appends "service N error" to it when the fault is injected: a run that
 // makes fewer calls reports nothing. In every other build no call fails here.
 #ifdef ZEB_FAULTS
 #include <string>

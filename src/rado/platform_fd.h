@@ -48,7 +48,11 @@ enum SeekFrom { seekSet = 0, seekCurrent = 1, seekEnd = 2 };
 [[nodiscard]] long long sizeOfFd(int fd);
 // A new close-on-exec descriptor for the same file, or -1.
 [[nodiscard]] int dupFd(int fd);
-void closeFd(int fd);
+// Closes the descriptor (a negative one is none: success). The descriptor is
+// gone whatever the result; a failure (EIO, or ENOSPC on NFS, where a write
+// may be reported only here) means that what was written may not be in the
+// file, and a writer takes it as a failed write.
+Result closeFd(int fd);
 
 }  // namespace platform
 

@@ -82,7 +82,9 @@ bool appendBytes(const char* path, const char* bytes, int count) {
   }
   // One write call, so that lines of two runs sharing the file never mix.
   platform::Result written = platform::writeFd(fd, bytes, count);
-  platform::closeFd(fd);
+  // A close that fails may have lost the line, as a failed write does.
+  const platform::Result closed = platform::closeFd(fd);
+  if (written) written = closed;
   if (!written) reportLostLine(path, written);
   return written.ok();
 }
@@ -99,7 +101,7 @@ bool endsInsideALine(const char* path) {
       platform::readFd(fd, &last, 1) != 1) {
     last = '\n';
   }
-  platform::closeFd(fd);
+  (void)platform::closeFd(fd);  // only read
   return last != '\n';
 }
 

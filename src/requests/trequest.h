@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-#ifndef RADO_TREQUEST_H
-#define RADO_TREQUEST_H
+#ifndef REQUESTS_TREQUEST_H
+#define REQUESTS_TREQUEST_H
 
 #include "rado/jobject.h"
 #include "rado/jstring.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-#ifndef RADO_TREQUESTFILE_H
-#define RADO_TREQUESTFILE_H
+#ifndef REQUESTS_TREQUESTFILE_H
+#define REQUESTS_TREQUESTFILE_H
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-#ifndef RADO_TREQUESTFILELOCK_H
-#define RADO_TREQUESTFILELOCK_H
+#ifndef REQUESTS_TREQUESTFILELOCK_H
+#define REQUESTS_TREQUESTFILELOCK_H
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-#ifndef DRIVER_TREQUESTFILENAME_H
-#define DRIVER_TREQUESTFILENAME_H
+#ifndef REQUESTS_TREQUESTFILENAME_H
+#define REQUESTS_TREQUESTFILENAME_H
 
 #include "rado/jstring.h"
 

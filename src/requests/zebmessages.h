@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-#ifndef RADO_ZEBMESSAGES_H
-#define RADO_ZEBMESSAGES_H
+#ifndef REQUESTS_ZEBMESSAGES_H
+#define REQUESTS_ZEBMESSAGES_H
 
 // Every numbered message of the message log, written through logMessage.
 // The texts are the program's interface with its operators and their

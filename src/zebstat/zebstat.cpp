@@ -318,7 +318,7 @@ bool readRequestFile(const std::string& folder, const std::string& name, const I
   }
   const bool failed = reader.failed();
   const std::string reason = failed ? platform::lastErrorText() : std::string();
-  platform::closeFd(fd);
+  (void)platform::closeFd(fd);  // only read
   if (failed) {
     cannotRead(found, f->path, reason);
     return false;
@@ -426,7 +426,7 @@ Installation readInstallation(Findings* found) {
   if (fd < 0) {
     cannotRead(found, settings, platform::lastErrorText() + " (zeb cannot run without it)");
   } else {
-    platform::closeFd(fd);
+    (void)platform::closeFd(fd);  // only read
     TProfile profile{String(settings.c_str())};
     tracePath =
         std::string(profile.getString("Options", settingkey::TracePath, binDirectory.c_str()).toMultiByte());
@@ -757,7 +757,7 @@ int showFile(std::string* out, const std::string& path, const Installation& inst
       } else {
         logRead = true;
       }
-      platform::closeFd(fd);
+      (void)platform::closeFd(fd);  // only read
     }
   }
   addProblems({f}, found);
@@ -1023,7 +1023,7 @@ bool errorLinesSince(const Installation& inst, double hours, Findings* found,
       if (isErrorMessage(line) && sortableStamp(line) >= since) lines->emplace_back(line, length);
     }
     if (reader.failed()) cannotRead(found, log, platform::lastErrorText());
-    platform::closeFd(fd);
+    (void)platform::closeFd(fd);  // only read
   }
   return true;
 }
@@ -1115,8 +1115,10 @@ bool writeReplacing(const std::string& path, const std::string& text) {
     writeError("cannot write " + stattext::shown(temporary) + ": " + platform::lastErrorText());
     return false;
   }
-  const platform::Result written = platform::writeFd(fd, text.data(), static_cast<int>(text.size()));
-  platform::closeFd(fd);
+  platform::Result written = platform::writeFd(fd, text.data(), static_cast<int>(text.size()));
+  // A close that fails may have lost what was written, as a failed write.
+  const platform::Result closed = platform::closeFd(fd);
+  if (written) written = closed;
   platform::Result renamed = written;
   if (written) renamed = platform::renameReplacing(temporary.c_str(), path.c_str());
   if (!written || !renamed) {

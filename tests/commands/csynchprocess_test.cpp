@@ -43,15 +43,40 @@ TEST(CSynchProcessTest, OutputLines) {
       {"one\\r\\n\\r\\nthree\\r\\n", {u"one", u"", u"three"}},    // empty line kept
       {"one\\r\\nlast", {u"one", u"last"}},                       // unterminated last line
       {"one\\r\\n  \\t", {u"one"}},                               // nothing left of the rest
-      {"a\\nb\\nc\\n", {u"a\nb\nc"}},                             // LF alone ends no line
       {"  lead  \\t \\r\\ntrail \\r\\n", {u"  lead", u"trail"}},  // only the end is trimmed
-      {"x\\ry\\r\\r\\n", {u"x\ry"}},                              // CR alone ends no line
       {"", {}},
   };
   for (const auto& c : cases) {
     CSynchProcess runner(testProgramString("exitwith"), text("0 \"" + std::string(c.written) + "\""));
     EXPECT_EQ(runner.execApp(), 0);
     EXPECT_EQ(linesOf(runner), c.lines) << c.written;
+  }
+}
+
+// A line ends at the system's own line end: LF on Linux, where a CR before
+// it goes with the line's end; CR LF only on Windows, as the agents' tools
+// there write their answers. A tool that writes LF lines, one that writes
+// CR LF and one that mixes them.
+TEST(CSynchProcessTest, LinesEndAtTheSystemsLineEnd) {
+  const struct {
+    const char* written;  // as exitwith decodes it
+    std::vector<String> onLinux;
+    std::vector<String> onWindows;
+  } cases[] = {
+      {"a\\nb\\nc\\n", {u"a", u"b", u"c"}, {u"a\nb\nc"}},
+      {"a\\r\\nb\\r\\nc\\r\\n", {u"a", u"b", u"c"}, {u"a", u"b", u"c"}},
+      {"a\\nb\\r\\n\\nc", {u"a", u"b", u"", u"c"}, {u"a\nb", u"\nc"}},
+      {"Server: ZSRV01\\nSequence number: 42",
+       {u"Server: ZSRV01", u"Sequence number: 42"},
+       {u"Server: ZSRV01\nSequence number: 42"}},
+      // A CR alone ends no line on either system.
+      {"x\\ry\\r\\r\\n", {u"x\ry"}, {u"x\ry"}},
+      {"x\\ry\\r", {u"x\ry"}, {u"x\ry"}},
+  };
+  for (const auto& c : cases) {
+    CSynchProcess runner(testProgramString("exitwith"), text("0 \"" + std::string(c.written) + "\""));
+    EXPECT_EQ(runner.execApp(), 0);
+    EXPECT_EQ(linesOf(runner), portable::windows ? c.onWindows : c.onLinux) << c.written;
   }
 }
 
@@ -189,8 +214,8 @@ TEST(CSynchProcessTest, KeepsTheFirstLinesAndCountsTheRest) {
       {"10005 x\\r\\n tail", 10000, "x", "dropped 6 output line(s) after the first 10000"},
       {"10005 x\\r\\n \\t", 10000, "x", "dropped 5 output line(s) after the first 10000"},
       {"1 first\\r\\n " + std::string("y"), 2, "y", nullptr},
-      // Three megabytes without CR LF: too long to keep, and so is the rest.
-      {big + " \\n x\\r\\nnext\\r\\n", 0, nullptr, "dropped 2 output line(s) after the first 0"},
+      // Three megabytes without a line end: too long to keep, and so is the rest.
+      {big + " . x\\r\\nnext\\r\\n", 0, nullptr, "dropped 2 output line(s) after the first 0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -212,11 +237,11 @@ TEST(CSynchProcessTest, KeepsTheFirstLinesAndCountsTheRest) {
 }
 
 TEST(CSynchProcessTest, LongLinesWithinTwoMegabytesAreKept) {
-  // Output with line feeds only is one line: 1.5 MB of it is still kept whole.
-  CSynchProcess runner(testProgramString("repeat"), String(u"150000 abcdefghi\\n"));
+  // Output without a line end is one line: 1.5 MB of it is still kept whole.
+  CSynchProcess runner(testProgramString("repeat"), String(u"150000 abcdefghi."));
   EXPECT_EQ(runner.execApp(), 0);
   ASSERT_EQ(runner.getOutput().length(), 1);
-  EXPECT_EQ(runner.getOutput()[0].length(), 1500000 - 1);
+  EXPECT_EQ(runner.getOutput()[0].length(), 1500000);
 }
 
 TEST(CSynchProcessTest, OutputNotKeptIsStillReadToItsEnd) {

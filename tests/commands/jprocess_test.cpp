@@ -45,7 +45,7 @@ TEST(RuntimeTest, BlanksAroundTheProgramCollapse) {
   for (const auto& c : cases) {
     Process* process = exec(c.command);
     ASSERT_NE(process, nullptr);
-    process->getOutputStream()->close();
+    EXPECT_TRUE(process->getOutputStream()->close());
     EXPECT_EQ(readAll(process->getInputStream()), c.output);
     EXPECT_EQ(process->waitFor(), 0);
     delete process;
@@ -71,7 +71,7 @@ TEST(ProcessTest, WritesReachTheChildAndDestroyEndsIt) {
   PipeOutputStream* out = process->getOutputStream();
   EXPECT_TRUE(out->write(reinterpret_cast<const uint8_t*>("abcde"), 5));
   EXPECT_TRUE(out->write('f'));
-  out->close();
+  EXPECT_TRUE(out->close());
   EXPECT_EQ(readAll(process->getInputStream()), "read 6\r\n");
   EXPECT_EQ(process->waitFor(), 0);
   delete process;

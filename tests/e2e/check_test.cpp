@@ -18,6 +18,9 @@
 namespace e2e {
 namespace {
 
+const char* const kesp2NameUnused =
+    "no command uses it: the catalogue tool is always qdx.exe, which Kesp2Rexec runs on the Kesp2 server";
+
 class Check : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -96,6 +99,9 @@ TEST_F(Check, EachSettingProblemIsOneLineWithFileLineAndKey) {
       {"Kesp2Rexec=" + rules() + "\r\n",
        "Kesp2Rexec: '" + rules() + "' names no executable program (searched as a run searches)"},
       {"nothing here\r\n", "nothing here: not a key=value line: zeb does not read it"},
+      // Kept, but no command line names it, whatever its value.
+      {"Kesp2Name=qdx.exe\r\n", "Kesp2Name: " + std::string(kesp2NameUnused)},
+      {"kesp2name=\r\n", "kesp2name: " + std::string(kesp2NameUnused)},
   };
   for (const Case& c : cases) {
     d.write(settings(), "[Options]\r\n" + c.lines);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -209,6 +210,27 @@ TEST(FileOutputStreamTest, FailedOpenFailsEveryWrite) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
 }
 
+// close ends the descriptor at once and says how it went; the stream then
+// takes no more bytes, and closes again as success.
+TEST(FileOutputStreamTest, CloseEndsTheDescriptorAndReportsIt) {
+  TempDir dir;
+  std::string p = dir.file("f");
+  FileOutputStream out(String(p.c_str()), false);
+  const int handle = out.getFD().handle();
+  EXPECT_TRUE(out.write('x'));
+  EXPECT_TRUE(out.close());
+  EXPECT_FALSE(out.getFD().valid());
+  EXPECT_FALSE(isOpen(handle));
+  EXPECT_FALSE(out.write('y'));
+  EXPECT_TRUE(out.close());
+  EXPECT_EQ(TempDir::read(p), "x");
+
+  // The standard handles are only let go.
+  FileDescriptor one(1);
+  EXPECT_TRUE(one.close());
+  EXPECT_TRUE(isOpen(1));
+}
+
 TEST(FileDescriptorTest, CopiesDuplicateAndStandardHandlesStayOpen) {
   TempDir dir;
   std::string p = dir.file("f");
@@ -331,6 +353,29 @@ TEST_F(PrintWriterTest, ErrorSilencesEverything) {
   writer.write(u'x');
   writer.println();
   EXPECT_EQ(out(), "before");
+}
+
+// A close that fails (a file on NFS) is a failed write of the writer: its
+// owner sees it as it sees any other.
+TEST(PrintWriterCloseTest, AFailedCloseIsTheWritersFailure) {
+  class FailingClose : public StringOutputStream {
+   public:
+    platform::Result close() override { return platform::Result::failure(EIO, "Input/output error"); }
+  };
+  FailingClose sink;
+  PrintWriter writer(&sink, false);
+  writer.println("line", -1);
+  EXPECT_FALSE(writer.checkError());
+  const platform::Result closed = writer.close();
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(closed.code(), EIO);
+  EXPECT_TRUE(writer.checkError());
+  EXPECT_EQ(writer.failure().code(), EIO);
+
+  ByteArrayOutputStream memory;
+  PrintWriter fine(&memory, false);
+  EXPECT_TRUE(fine.close());
+  EXPECT_FALSE(fine.checkError());
 }
 
 TEST(StringArrayTest, MultiByteBlockHasTheEnvironmentLayout) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,13 +29,13 @@ TEST(PlatformFdTest, FileHeldOpenCanBeRenamedAndRemoved) {
     EXPECT_TRUE(renamed) << renamed.text();
     const platform::Result back = platform::renameReplacing(second.c_str(), first.c_str());
     EXPECT_TRUE(back) << back.text();
-    platform::closeFd(fd);
+    EXPECT_TRUE(platform::closeFd(fd));
   }
   const int fd = platform::openFile(first.c_str(), platform::openRead | platform::openWrite);
   ASSERT_GE(fd, 0);
   const platform::Result removed = platform::removeFile(first.c_str());
   EXPECT_TRUE(removed) << removed.text();
-  platform::closeFd(fd);
+  EXPECT_TRUE(platform::closeFd(fd));
   EXPECT_FALSE(std::filesystem::exists(first));
 }
 
@@ -71,7 +72,7 @@ TEST(PlatformFdTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
   for (const Case& c : cases) {
     int fd = platform::openFile(c.path.c_str(), c.flags);
     EXPECT_EQ(fd >= 0, c.opens) << c.path << " flags " << c.flags;
-    platform::closeFd(fd);
+    EXPECT_TRUE(platform::closeFd(fd));
   }
 #else
   std::string fifo = dir.file("fifo");
@@ -87,7 +88,7 @@ TEST(PlatformFdTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
     EXPECT_TRUE(returnsAtOnce(fifo, [&] { fd = platform::openFile(c.path.c_str(), c.flags); }))
         << c.path << " flags " << c.flags;
     EXPECT_EQ(fd >= 0, c.opens) << c.path << " flags " << c.flags;
-    platform::closeFd(fd);
+    EXPECT_TRUE(platform::closeFd(fd));
   }
 #endif
 }
@@ -99,7 +100,7 @@ TEST(PlatformFdTest, AppendCreatesAndAddsToTheEnd) {
     int fd = platform::openFile(p.c_str(), platform::openWrite | platform::openCreate | platform::openAppend);
     ASSERT_GE(fd, 0);
     EXPECT_TRUE(platform::writeFd(fd, part, 2));
-    platform::closeFd(fd);
+    EXPECT_TRUE(platform::closeFd(fd));
   }
   EXPECT_EQ(TempDir::read(p), "abcd");
 }
@@ -113,7 +114,7 @@ TEST(PlatformFdTest, ExclusiveCreationTakesOnlyAFreeName) {
   int fd = platform::openFile(dir.file("free").c_str(), flags);
   ASSERT_GE(fd, 0);
   EXPECT_TRUE(platform::writeFd(fd, "new", 3));
-  platform::closeFd(fd);
+  EXPECT_TRUE(platform::closeFd(fd));
   EXPECT_EQ(TempDir::read(dir.file("free")), "new");
 
   dir.write("file", "old");
@@ -125,6 +126,21 @@ TEST(PlatformFdTest, ExclusiveCreationTakesOnlyAFreeName) {
   }
   EXPECT_EQ(TempDir::read(dir.file("file")), "old");
   EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
+}
+
+// A close says how it went: no descriptor closes as success, and a
+// descriptor that is not open (closed already) is a failure with its reason.
+TEST(PlatformFdTest, CloseReportsItsResult) {
+  EXPECT_TRUE(platform::closeFd(-1));
+  SKIP_ON_WINDOWS("the C run time ends a program that closes a descriptor it does not have");
+  TempDir dir;
+  const int fd = platform::openFile(dir.file("f").c_str(), platform::openWrite | platform::openCreate);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(platform::closeFd(fd));
+  const platform::Result again = platform::closeFd(fd);
+  EXPECT_FALSE(again);
+  EXPECT_EQ(again.code(), EBADF);
+  EXPECT_FALSE(again.text().empty());
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST(PlatformFsTest, LongPathsWorkLikeShortOnes) {
   const int out = platform::openFile(file.c_str(), platform::openWrite | platform::openCreate);
   ASSERT_GE(out, 0) << platform::lastErrorText();
   EXPECT_TRUE(platform::writeFd(out, "K N N null\r\n", 12));
-  platform::closeFd(out);
+  EXPECT_TRUE(platform::closeFd(out));
   EXPECT_TRUE(platform::accessPath(file.c_str(), platform::accessRead));
   platform::FileStatus status;
   ASSERT_TRUE(platform::statPath(file.c_str(), &status));
@@ -58,7 +58,7 @@ TEST(PlatformFsTest, LongPathsWorkLikeShortOnes) {
   ASSERT_GE(in, 0) << platform::lastErrorText();
   char bytes[32] = {};
   EXPECT_EQ(platform::readFd(in, bytes, sizeof bytes), 12);
-  platform::closeFd(in);
+  EXPECT_TRUE(platform::closeFd(in));
   EXPECT_EQ(std::string(bytes), "K N N null\r\n");
 
   const platform::Result removed = platform::removeFile(renamed.c_str());

@@ -153,8 +153,8 @@ TEST_F(TraceTest, StringLineFeedDoesNotEndTheLine) {
 }
 
 TEST_F(TraceTest, ManyLineFeedsInAStringGoInOnePass) {
-  // Child output with line feeds only is one long String; the narrow line
-  // feed that ends it removes all of them.
+  // Child output with line feeds only is one long String on Windows; the
+  // narrow line feed that ends it removes all of them.
   std::string chunk = "one line\n";
   std::string text;
   for (int i = 0; i < 20000; ++i) text += chunk;

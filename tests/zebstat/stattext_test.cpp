@@ -66,7 +66,7 @@ std::vector<std::pair<std::string, size_t>> readLines(const std::string& text, s
   size_t length = 0;
   while (reader.next(&line, &length)) lines.emplace_back(line, length);
   EXPECT_FALSE(reader.failed());
-  platform::closeFd(fd);
+  EXPECT_TRUE(platform::closeFd(fd));
   return lines;
 }
 

@@ -26,8 +26,10 @@ const FamilyCommand commands[] = {
 
 // The catalogue tool and the proxy run on the Kesp2 server, started there
 // by the remote-execution program: only that one is started on this machine.
+// The catalogue tool's name is kept, but every tool command names qdx.exe.
 const FamilySetting settings[] = {
-    {"Kesp2Name", [](const String& v) { TAgentKesp2::setToolName(v); }, false},
+    {"Kesp2Name", [](const String& v) { TAgentKesp2::setToolName(v); }, false, nullptr,
+     "no command uses it: the catalogue tool is always qdx.exe, which Kesp2Rexec runs on the Kesp2 server"},
     {"Kesp2Rexec", [](const String& v) { TAgentKesp2::setRexecProgram(v); }, true,
      [] { return TAgentKesp2::getRexecProgram(); }},
     {"Kesp2RexecParm", [](const String& v) { TAgentKesp2::setRexecParameters(v); }, false},

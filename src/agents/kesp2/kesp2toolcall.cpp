@@ -27,12 +27,7 @@ bool runKesp2ToolCommand(Trace& trace, const ArgumentVector& call, TCommandResul
 }
 
 TCommandResult submitKesp2Request(Trace& trace, const ArgumentVector& call) {
-  TCommandResult submitted = TAgentKesp2::execAsynchRequest(call);
-  TCommandResult result;
-  result.submitted = submitted.submitted;
-  result.returnCode = submitted.returnCode;
-  result.sequenceNumber = submitted.sequenceNumber;
-  result.serverName = submitted.serverName;
+  TCommandResult result = TAgentKesp2::execAsynchRequest(call);
   if (result.returnCode != 0) {
     trace.setLevel(Trace::levelFatal) << "agent execution failed with return code: " << result.returnCode << "\n";
     result.status = statusError;

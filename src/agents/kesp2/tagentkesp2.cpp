@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "agents/kesp2/tagentkesp2.h"
 
-#include "rado/jinteger.h"
+#include "commands/agentanswer.h"
 #include "rado/trace.h"
 
 namespace {
@@ -16,17 +16,6 @@ struct Kesp2State {
 Kesp2State& state() {
   static Kesp2State s;
   return s;
-}
-
-// The proxy program's answer carries its values from this column on, not
-// after the colon.
-const int answerValueColumn = 20;
-
-// The value of an answer line, trimmed; empty when the line is too short.
-String answerValue(const String& line) {
-  if (line.length() <= answerValueColumn) return String();
-  String value = line.substring(answerValueColumn);
-  return value.trim();
 }
 
 }  // namespace
@@ -85,17 +74,9 @@ TCommandResult TAgentKesp2::execAsynchRequest(const ArgumentVector& call) {
     return result;
   }
 
-  // Lines are trimmed before the test; the last matching line wins.
-  const StringArray& output = proxy.getOutput();
-  for (int i = 0; i < output.length(); ++i) {
-    String line(output[i]);
-    line.trim();
-    if (line.startsWith(u"Server:")) {
-      result.serverName = answerValue(line);
-    } else if (line.startsWith(u"Sequence number:")) {
-      result.sequenceNumber = Integer::parseInt(answerValue(line), 10);
-    }
-  }
+  const AgentAnswer answer = readAgentAnswer(proxy.getOutput());
+  result.serverName = answer.server;
+  result.sequenceNumber = answer.sequenceNumber;
   trace << "execution successful, server is " << result.serverName << ", sequence number is "
         << result.sequenceNumber << "\n";
   result.status = statusSuccess;

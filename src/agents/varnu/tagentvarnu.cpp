@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "agents/varnu/tagentvarnu.h"
 
-#include "rado/jinteger.h"
+#include "commands/agentanswer.h"
 #include "rado/trace.h"
 
 namespace {
@@ -156,20 +156,12 @@ TCommandResult TAgentVarnu::execAsynchRequest(ArgumentVector call) {
     return result;
   }
 
-  String server;
-  int sequenceNumber = 0;
-  for (int i = 0; i < output.length(); ++i) {
-    String line = trimmed(output[i]);
-    if (line.startsWith(u"Server:")) {
-      server = trimmed(fromColumn(line, serverColumn));
-    } else if (line.startsWith(u"Sequence number:")) {
-      sequenceNumber = Integer::parseInt(trimmed(fromColumn(line, serverColumn)), 10);
-    }
-  }
-  trace << "execution successful, server is " << server << ", sequence number is " << sequenceNumber << "\n";
+  const AgentAnswer answer = readAgentAnswer(output);
+  trace << "execution successful, server is " << answer.server << ", sequence number is " << answer.sequenceNumber
+        << "\n";
   result.status = statusSuccess;
-  result.sequenceNumber = sequenceNumber;
-  result.serverName = server;
+  result.sequenceNumber = answer.sequenceNumber;
+  result.serverName = answer.server;
   return result;
 }
 

@@ -24,6 +24,9 @@ extern char** environ;
 
 namespace platform {
 
+// Programs here end their lines with LF.
+const OutputLineEnd outputLineEnd = OutputLineEnd::lineFeed;
+
 namespace {
 
 // Moves a descriptor that landed on 0, 1 or 2 (possible when this program was

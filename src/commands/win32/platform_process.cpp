@@ -17,6 +17,9 @@
 
 namespace platform {
 
+// The agents' tools here end their answers with CR LF.
+const OutputLineEnd outputLineEnd = OutputLineEnd::carriageReturnLineFeed;
+
 namespace {
 
 HANDLE toHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }

@@ -115,8 +115,17 @@ int dupFd(int fd) {
   return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }
 
-void closeFd(int fd) {
-  if (fd >= 0) ::close(fd);
+Result closeFd(int fd) {
+  if (fd < 0) return Result();
+  if (faultInjected("close")) {
+    const Result injected = lastError();
+    ::close(fd);
+    return injected;
+  }
+  // After EINTR Linux has closed the descriptor all the same: closing it
+  // again could close one that another part of the program opened since.
+  if (::close(fd) != 0 && errno != EINTR) return lastError();
+  return Result();
 }
 
 }  // namespace platform

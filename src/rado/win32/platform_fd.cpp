@@ -322,8 +322,16 @@ int dupFd(int fd) {
   return copy;
 }
 
-void closeFd(int fd) {
-  if (fd >= 0) _close(fd);
+Result closeFd(int fd) {
+  if (fd < 0) return Result();
+  if (faultInjected("close")) {
+    const Result injected = lastError();
+    _close(fd);
+    return injected;
+  }
+  clearRunTimeError();
+  if (_close(fd) != 0) return lastRunTimeError();
+  return Result();
 }
 
 }  // namespace platform

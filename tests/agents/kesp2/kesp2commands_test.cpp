@@ -172,6 +172,15 @@ TEST_F(Kesp2CommandTest, ListNeedsFiveLines) {
   EXPECT_EQ(fullList.submitted, 0);
 }
 
+// A Linux tool ends its lines with LF alone: five of them are five lines.
+TEST_F(Kesp2CommandTest, ListCountsLinesEndedByLineFeeds) {
+  cannedReply("list", "1\n2\n3\n4\n5\n");
+  EXPECT_EQ(execute<TCommandKesp2Ls>("CAT.ONE").status, statusSuccess);
+  cannedReply("list", "1\n2\r\n3\n4\n");
+  EXPECT_EQ(execute<TCommandKesp2Ls>("CAT.ONE").status, statusFailure);
+  EXPECT_TRUE(traced("[E]", "TCommandKesp2Ls::doExecute", "output is only 4 line(s): too short"));
+}
+
 TEST_F(Kesp2CommandTest, ListOfAnUnknownEntryIsTooShort) {
   EXPECT_EQ(execute<TCommandKesp2Ls>("NO.SUCH.ENTRY").status, statusFailure);
 }
@@ -361,6 +370,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "S",
                    0}),
     [](const ::testing::TestParamInfo<AnswerCase>& tested) { return std::string(tested.param.label); });
+
+// The proxy's answer with LF line ends, as a Linux tool writes it: the
+// server and the number, not one line that holds both.
+TEST_F(Kesp2CommandTest, AnswerWithLineFeedsIsRead) {
+  cannedReply("ADD", "QDXP0010I added\nServer:             ZSRV01\nSequence number:    42\n");
+  TCommandResult result = execute<TCommandKesp2Inst>("OBJ.A", "install", 1);
+  EXPECT_EQ(result.status, statusSuccess);
+  EXPECT_EQ(result.serverName, String("ZSRV01"));
+  EXPECT_EQ(result.sequenceNumber, 42);
+}
 
 TEST_F(Kesp2CommandTest, AsynchronousCommandsAreCompletedByTheAgent) {
   StringArray arguments(8);
