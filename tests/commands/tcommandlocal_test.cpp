@@ -396,6 +396,22 @@ TEST(TCommandLocalCopyTest, AColonAfterTheDriveIsRefusedOnWindows) {
   }
 }
 
+// A program path without an extension: Windows' own start adds ".exe" to the
+// whole name, and so does zeb (Linux has no extensions: the file is named so).
+// Never to the piece of an unquoted path before its blank: a planted "my.exe"
+// beside "my dir" does not run.
+TEST(TCommandLocalRunTest, ProgramPathWithoutExtension) {
+  TempDir dir;
+  const std::string named = dir.file("my dir/rec prog");
+  fs::create_directories(fs::path(named).parent_path());
+  fs::copy_file(testProgram("exitwith"), portable::program(named));
+  fs::copy_file(testProgram("exitwith"), dir.file("my.exe"));
+  TraceFiles files;
+  expectResult(run<TCommandLocalRun>("\"" + named + "\" 3", "lrun"), statusFailure, 3);
+  expectResult(run<TCommandLocalRun>(named + " 4", "lrun"), statusError, -1);
+  expectResult(run<TCommandLocalRun>(named, "lrun"), statusError, -1);
+}
+
 // Windows starts no program at a path of 260 characters or more: the start
 // says so rather than "not found".
 TEST(TCommandLocalRunTest, ProgramPathPastMaxPath) {

@@ -118,10 +118,10 @@ bool isFile(const std::string& path) {
 // The program's path, searched as programsearch says; "" when there is none.
 // *tooLong tells whether a candidate was left out for its length: Windows
 // starts no program at a path of MAX_PATH characters or more.
-std::string findProgram(const std::string& name, bool* tooLong = nullptr) {
+std::string findProgram(const std::string& name, programsearch::NameForm form, bool* tooLong = nullptr) {
   const char* path = std::getenv("PATH");
-  for (const std::string& candidate :
-       programsearch::candidates(name, ownFolder(), path != nullptr ? path : "", programsearch::windowsStyle)) {
+  for (const std::string& candidate : programsearch::candidates(name, ownFolder(), path != nullptr ? path : "",
+                                                                programsearch::windowsStyle, form)) {
     if (!programsearch::startableLength(candidate, programsearch::windowsStyle)) {
       if (tooLong != nullptr) *tooLong = true;
       continue;
@@ -189,7 +189,8 @@ void closePipe(PipeHandle handle) {
 }
 
 ProcessHandle startProcess(const std::vector<std::string>& args, const char* environmentBlock,
-                           PipeHandle standardInput, PipeHandle standardOutput, PipeHandle standardError) {
+                           PipeHandle standardInput, PipeHandle standardOutput, PipeHandle standardError,
+                           programsearch::NameForm form) {
   if (faultInjected("spawn")) {
     lastStart = lastError();
     return noHandle;
@@ -201,7 +202,7 @@ ProcessHandle startProcess(const std::vector<std::string>& args, const char* env
   // arguments are joined into the one command line Windows hands a child
   // here, and only here.
   bool tooLong = false;
-  std::string application = findProgram(args[0], &tooLong);
+  std::string application = findProgram(args[0], form, &tooLong);
   if (application.empty() && tooLong) {
     recordWin32Error(ERROR_FILENAME_EXCED_RANGE);
     lastStart = Result::failure(ERROR_FILENAME_EXCED_RANGE, "path too long");
@@ -376,6 +377,8 @@ void releaseProcess(ProcessHandle process) {
   CloseHandle(toHandle(process));
 }
 
-bool findsProgramFile(const std::string& program) { return !program.empty() && !findProgram(program).empty(); }
+bool findsProgramFile(const std::string& program, programsearch::NameForm form) {
+  return !program.empty() && !findProgram(program, form).empty();
+}
 
 }  // namespace platform
