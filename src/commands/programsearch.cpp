@@ -110,6 +110,12 @@ bool startableLength(const std::string& path, Style style) {
   return style == posixStyle || path.size() <= maximumWindowsProgramPath;
 }
 
+bool startableFolder(const std::string& folder, Style style) {
+  if (style == posixStyle) return true;
+  const bool closed = !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
+  return folder.size() + (closed ? 0 : 1) <= maximumWindowsProgramPath;
+}
+
 std::string folderOf(const std::string& path, Style style) {
   for (size_t i = path.size(); i > 0; --i) {
     if (path[i - 1] == '/' || (style == windowsStyle && path[i - 1] == '\\')) {

@@ -43,6 +43,12 @@ std::vector<std::string> candidates(const std::string& name, const std::string& 
 bool startableLength(const std::string& path, Style style);
 const size_t maximumWindowsProgramPath = 259;
 
+// Whether Windows can start a program in this current folder: the system
+// keeps it with a "\" at its end and hands a child none of 260 characters
+// or more with it (MAX_PATH), so a folder "C:\..." of 259 characters
+// without it is too long. Always on POSIX.
+bool startableFolder(const std::string& folder, Style style);
+
 // The folder part of an executable's full path ("" when it has none).
 std::string folderOf(const std::string& path, Style style);
 

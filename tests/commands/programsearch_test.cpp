@@ -111,6 +111,27 @@ TEST(ProgramSearchTest, StartableLength) {
   EXPECT_TRUE(programsearch::startableLength(std::string(4000, 'p'), posixStyle));
 }
 
+// Nor in a current folder that reaches 260 characters with the "\" the
+// system keeps at its end (Wine lets no program stand in one).
+TEST(ProgramSearchTest, StartableFolder) {
+  const struct {
+    std::string folder;
+    programsearch::Style style;
+    bool startable;
+  } cases[] = {
+      {"C:\\" + std::string(255, 'd'), windowsStyle, true},  // 258 characters, 259 with its "\"
+      {"C:\\" + std::string(256, 'd'), windowsStyle, false},
+      {"C:\\" + std::string(255, 'd') + "\\", windowsStyle, true},
+      {"C:\\" + std::string(256, 'd') + "\\", windowsStyle, false},
+      {"C:\\", windowsStyle, true},
+      {"\\\\server\\share\\" + std::string(300, 'd'), windowsStyle, false},
+      {"/" + std::string(4000, 'd'), posixStyle, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(programsearch::startableFolder(c.folder, c.style), c.startable) << c.folder.size() << " characters";
+  }
+}
+
 TEST(ProgramSearchTest, FolderOfAnExecutable) {
   EXPECT_EQ(programsearch::folderOf("C:\\Program Files\\ZEB\\zeb.exe", windowsStyle), "C:\\Program Files\\ZEB");
   EXPECT_EQ(programsearch::folderOf("C:\\zeb.exe", windowsStyle), "C:\\");

@@ -430,6 +430,27 @@ TEST(TCommandLocalRunTest, ProgramPathPastMaxPath) {
   }
 }
 
+// Nor in a current folder of 260 characters or more: the start says so. Where
+// the system lets no program stand in such a folder (Wine), there is nothing
+// to run: ProgramSearchTest.StartableFolder holds the rule.
+TEST(TCommandLocalRunTest, CurrentFolderPastMaxPath) {
+  TempDir dir;
+  const std::string deep = dir.file(std::string(120, 'd') + "/" + std::string(150, 'e'));
+  fs::create_directories(deep);
+  ASSERT_GE(deep.size(), 260u);
+  const std::string saved = portable::currentDirectory();
+  if (portable::changeDirectory(deep.c_str()) != 0) GTEST_SKIP() << "no current folder of " << deep.size();
+  TraceFiles files;
+  const TCommandResult r = run<TCommandLocalRun>(testProgram("exitwith") + " 3", "lrun");
+  ASSERT_EQ(portable::changeDirectory(saved.c_str()), 0);
+  if (portable::windows) {
+    expectResult(r, statusError, -1);
+    EXPECT_NE(files.log().find("' could not be started: path too long\r\n"), std::string::npos) << files.log();
+  } else {
+    expectResult(r, statusFailure, 3);
+  }
+}
+
 // A device takes the bytes and keeps no file: a copy into one, or a delete
 // of one, fails with an [E] line, as a device as the source does.
 TEST(TCommandLocalCopyTest, ADeviceIsNoTarget) {

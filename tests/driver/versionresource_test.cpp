@@ -50,8 +50,8 @@ VersionResource readResource(const std::string& program) {
   resource.found = true;
   resource.fileNumbers = numbers(fixed->dwFileVersionMS, fixed->dwFileVersionLS);
   resource.productNumbers = numbers(fixed->dwProductVersionMS, fixed->dwProductVersionLS);
-  for (const char* name : {"CompanyName", "FileDescription", "FileVersion", "ProductName", "ProductVersion",
-                           "OriginalFilename"}) {
+  for (const char* name :
+       {"CompanyName", "FileDescription", "FileVersion", "ProductName", "ProductVersion", "OriginalFilename"}) {
     char* text = nullptr;
     const std::string path = std::string("\\StringFileInfo\\040904B0\\") + name;
     if (VerQueryValueA(data.data(), path.c_str(), reinterpret_cast<void**>(&text), &length) && text != nullptr) {

@@ -14,6 +14,7 @@
 #include "rado/platform_signal.h"
 #include "rado/platform_time.h"
 #include "rado/win32/win32_error.h"
+#include "rado/win32/win32_path.h"
 
 namespace platform {
 
@@ -131,6 +132,18 @@ std::string findProgram(const std::string& name, programsearch::NameForm form, b
   return "";
 }
 
+// The current folder as the system keeps it, of any length ("" when it
+// cannot be read: the start then says what it finds).
+std::string currentFolder() {
+  const DWORD size = GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) return "";
+  std::wstring folder(size, L'\0');
+  const DWORD length = GetCurrentDirectoryW(size, &folder[0]);
+  if (length == 0 || length >= size) return "";
+  folder.resize(length);
+  return narrowPath(folder.c_str());
+}
+
 // cmd.exe of the system folder: never one that PATH or the current folder
 // would offer.
 std::string systemCmd() {
@@ -209,6 +222,14 @@ ProcessHandle startProcess(const std::vector<std::string>& args, const char* env
     return noHandle;
   }
   if (application.empty()) return notStarted(ERROR_FILE_NOT_FOUND);
+  // The child starts in this program's current folder, which Windows cannot
+  // hand it at MAX_PATH characters or more: said as for a program's path,
+  // never left to a start that fails without naming the reason.
+  if (!programsearch::startableFolder(currentFolder(), programsearch::windowsStyle)) {
+    recordWin32Error(ERROR_FILENAME_EXCED_RANGE);
+    lastStart = Result::failure(ERROR_FILENAME_EXCED_RANGE, "path too long");
+    return noHandle;
+  }
   std::string written;
   if (windowscommandline::isBatchFile(application)) {
     // Only cmd.exe runs a batch file, and it acts on what it reads: the line
