@@ -237,7 +237,7 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TReque
   }
 
   if (expandGuiRequest(submitted.chars(), RunState::ruleFile.chars(), RunState::requestDirectory.chars(),
-                       expandedName.chars()) != 0) {
+                       expandedName.chars(), RunState::lockWaitSeconds) != 0) {
     trace.setLevel(Trace::levelFatal) << "error expanding request file\n";
     logMessage(msg::ZEB0006);
     lock.deleteIfCreatedEmpty();

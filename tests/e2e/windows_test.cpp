@@ -249,6 +249,48 @@ TEST(HeldGuiFile, ThatCannotBeRemovedIsNamedInTheMessageLog) {
   EXPECT_NE(log.find("it must not be submitted again"), std::string::npos);
 }
 
+// A GUI file that another program holds without sharing it at all when the
+// submission opens it: a hold that ends within LockWaitSeconds is waited out
+// and the file runs; one that outlasts the wait ends the submission before
+// anything ran (ZEB0006), the reason in a level-4 line, the GUI file kept.
+TEST(HeldGuiFile, ThatCannotBeOpenedIsWaitedOutOrRefusedBeforeAnythingRuns) {
+  if (!onWindows()) GTEST_SKIP() << "sharing modes: run with ZEB_E2E_WINDOWS set";
+  for (const bool letGo : {true, false}) {
+    SCOPED_TRACE(letGo ? "let go within the wait" : "held past the wait");
+    Deployment d;
+    const int waitSeconds = letGo ? 40 : 2;
+    d.writeSettings("LockWaitSeconds=" + std::to_string(waitSeconds) + "\r\n");
+    d.writeRules("[run]\r\nV Q N null       lrun " + holdProgram() + "\r\n");
+    const std::string gui = d.requests(varnu) + "/Vheld";
+    d.write(gui, "run\r\n");
+    const std::string ready = d.scratch("held");
+    Args holdArgs = command(builtProgram("testbin/holdfile"));
+    holdArgs.insert(holdArgs.end(),
+                    {hostPath(gui), "-", std::to_string(letGo ? 4 : waitSeconds + 6), hostPath(ready)});
+    pid_t holder = simtest::start(holdArgs, d.scratch("holder.out"), d.environment());
+    ASSERT_GT(holder, 0);
+    ASSERT_TRUE(simtest::eventually([&] { return exists(ready); }, 30)) << TempDir::read(d.scratch("holder.out"));
+
+    simtest::Run run = d.zeb({"/REQUEST", hostPath(gui)});
+    EXPECT_EQ(simtest::finish(holder), 0);
+    const std::string diagnostics = d.diagnostics();
+    if (letGo) {
+      EXPECT_EQ(run.status, 0) << diagnostics;
+      EXPECT_EQ(d.requestFiles(varnu), std::vector<std::string>{"Vheld#none#0#ready"}) << diagnostics;
+      EXPECT_FALSE(exists(gui));
+      continue;
+    }
+    EXPECT_EQ(run.status, 255) << diagnostics;
+    EXPECT_TRUE(d.requestFiles(varnu).empty()) << diagnostics;
+    EXPECT_TRUE(exists(gui));
+    EXPECT_NE(diagnostics.find("ZEB0006 [F]"), std::string::npos) << diagnostics;
+    EXPECT_NE(diagnostics.find("[F] ::expandGuiRequest()  cannot open GUI request file '" + hostPath(gui) + "': "),
+              std::string::npos)
+        << diagnostics;
+    EXPECT_NE(diagnostics.find("haring violation"), std::string::npos) << diagnostics;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EachHold, HeldFileTest,
     ::testing::Values(HeldCase{"ParsingFileSharedForReadingAndWritingLetGo", true, "rw", true},
