@@ -155,15 +155,6 @@ void takeAppendTurn(HANDLE h) {
   }
 }
 
-}  // namespace
-
-// Opens for appending only (FILE_APPEND_DATA without FILE_WRITE_DATA): the
-// system then puts every write at the end, as O_APPEND does. (The run
-// time's _O_APPEND moves to the end and writes in two steps.) That alone is
-// one step on a local NTFS volume, but not on every file system (Wine, some
-// network shares), where two runs' lines were seen lost and torn; so each
-// appender also takes its turn: an exclusive lock, held from the open to the
-// close, on a byte beyond the end. The trace opens its file for each line.
 // A device's name ("NUL", "COM1", "aux.log", "\\.\..."): never opened to
 // be written, so that no port or printer is even touched. Refused as a
 // device opened for reading is.
@@ -177,6 +168,15 @@ bool refusedDevice(const char* path) {
 // is closed and the open refused.
 bool notOnDisk(HANDLE h) { return GetFileType(h) != FILE_TYPE_DISK; }
 
+}  // namespace
+
+// Opens for appending only (FILE_APPEND_DATA without FILE_WRITE_DATA): the
+// system then puts every write at the end, as O_APPEND does. (The run
+// time's _O_APPEND moves to the end and writes in two steps.) That alone is
+// one step on a local NTFS volume, but not on every file system (Wine, some
+// network shares), where two runs' lines were seen lost and torn; so each
+// appender also takes its turn: an exclusive lock, held from the open to the
+// close, on a byte beyond the end. The trace opens its file for each line.
 int openAppendOnly(const char* path, bool create) {
   if (refusedDevice(path)) return -1;
   SECURITY_ATTRIBUTES notInherited = {sizeof notInherited, nullptr, FALSE};
