@@ -7,11 +7,14 @@
 #                         gzipped beside them (.1.gz) for the Debian package,
 #                         rendered as text (.txt, CR LF) for Windows
 #   changelog.Debian.gz   CHANGELOG.md in Debian's changelog format
+#   zeb.rc, zebstat.rc    Windows only: each program's version resource
+#                         (packaging/windows/version.rc.in)
 # A file is rewritten only when its content changes, so a build of an
 # unchanged tree compiles and compresses nothing again.
 #
 #   cmake -DZEB_SOURCE_DIR=... -DZEB_BASE_VERSION=x.y.z -DZEB_OUT=...
-#         -DZEB_MAINTAINER="Name <address>" -DZEB_TEXT_MANPAGES=ON|OFF -P generate.cmake
+#         -DZEB_MAINTAINER="Name <address>" -DZEB_TEXT_MANPAGES=ON|OFF
+#         -DZEB_WINDOWS_RESOURCES=ON|OFF -P generate.cmake
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZebVersion.cmake)
 zeb_describe_version(${ZEB_BASE_VERSION} ${ZEB_SOURCE_DIR} version)
@@ -39,6 +42,27 @@ endfunction()
 zeb_write_if_changed(${ZEB_OUT}/zebversion.h
   "// SPDX-License-Identifier: Apache-2.0\n// Written by cmake/generate.cmake at build time.\n#pragma once\n#define ZEB_VERSION \"${version}\"\n")
 zeb_write_if_changed(${ZEB_OUT}/version.txt "${version}\n")
+
+# The Windows programs' version resources: the numbers x,y,z,<count> (0
+# for a release, whose version is x.y.z alone), so that builds order as
+# their versions do; the whole version as text.
+if(ZEB_WINDOWS_RESOURCES)
+  string(REPLACE "." "," ZEB_RC_NUMBERS "${ZEB_BASE_VERSION}")
+  if(version MATCHES "\\+([0-9]+)\\.g")
+    string(APPEND ZEB_RC_NUMBERS ",${CMAKE_MATCH_1}")
+  else()
+    string(APPEND ZEB_RC_NUMBERS ",0")
+  endif()
+  set(ZEB_RC_VERSION ${version})
+  foreach(entry "zeb|ZEB request file executor" "zebstat|ZEB request file status viewer")
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 ZEB_RC_PROGRAM)
+    list(GET entry 1 ZEB_RC_DESCRIPTION)
+    configure_file(${ZEB_SOURCE_DIR}/packaging/windows/version.rc.in ${ZEB_OUT}/${ZEB_RC_PROGRAM}.rc.new @ONLY)
+    configure_file(${ZEB_OUT}/${ZEB_RC_PROGRAM}.rc.new ${ZEB_OUT}/${ZEB_RC_PROGRAM}.rc COPYONLY)
+    file(REMOVE ${ZEB_OUT}/${ZEB_RC_PROGRAM}.rc.new)
+  endforeach()
+endif()
 
 # The manual pages: the header's fourth field (the source) names the version.
 foreach(page zeb zebstat)

@@ -49,7 +49,8 @@ Result writePipe(PipeHandle, const void*, int) { return Result(); }
 
 void closePipe(PipeHandle) {}
 
-ProcessHandle startProcess(const std::vector<std::string>& args, const char*, PipeHandle, PipeHandle, PipeHandle) {
+ProcessHandle startProcess(const std::vector<std::string>& args, const char*, PipeHandle, PipeHandle, PipeHandle,
+                           programsearch::NameForm) {
   if (args.empty()) return noHandle;
   ++fakeprocess::started;
   Answer answer{0, std::string()};

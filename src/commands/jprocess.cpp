@@ -26,21 +26,27 @@ class StreamReceiver : public platform::OutputReceiver {
 
 namespace {
 
-std::vector<std::string> splitProgramAndArguments(const String& program, const String& arguments) {
+std::string joinedLine(const String& program, const String& arguments) {
   String commandLine(program);
   if (arguments.length() > 0) {
     commandLine.append(u' ');
     commandLine.append(arguments);
   }
-  return windowscommandline::splitCommandLine(commandLine.toMultiByte());
+  return commandLine.toMultiByte();
 }
 
 }  // namespace
 
 Process::Process(const String& program, const String& arguments, const char* environmentBlock)
-    : Process(splitProgramAndArguments(program, arguments), environmentBlock) {}
+    : Process(windowscommandline::splitCommandLine(joinedLine(program, arguments)), environmentBlock,
+              windowscommandline::programNameEndsAtBlank(joinedLine(program, arguments))
+                  ? programsearch::nameEndedAtBlank
+                  : programsearch::wholeName) {}
 
 Process::Process(const std::vector<std::string>& args, const char* environmentBlock)
+    : Process(args, environmentBlock, programsearch::wholeName) {}
+
+Process::Process(const std::vector<std::string>& args, const char* environmentBlock, programsearch::NameForm form)
     : outputStream_(nullptr),
       inputStream_(nullptr),
       errorStream_(nullptr),
@@ -63,7 +69,7 @@ Process::Process(const std::vector<std::string>& args, const char* environmentBl
   }
   if (startFailure_.ok()) {
     handle_ = platform::startProcess(args, environmentBlock, standardInput_.readHandle(),
-                                     standardOutput_.writeHandle(), standardError_.writeHandle());
+                                     standardOutput_.writeHandle(), standardError_.writeHandle(), form);
     if (handle_ == platform::noHandle) startFailure_ = platform::startFailure();
   }
   // The child holds its own copies now. Keeping ours would keep the output

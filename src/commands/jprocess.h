@@ -22,6 +22,8 @@ class Process {
   Process(const String& program, const String& arguments, const char* environmentBlock);
   // Starts args[0] with the other elements as its arguments, each whole.
   Process(const std::vector<std::string>& args, const char* environmentBlock);
+  // The same, args[0] whole or ended by a blank of a command line.
+  Process(const std::vector<std::string>& args, const char* environmentBlock, programsearch::NameForm form);
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
   // Closes the streams and the handles. A child that has not been waited for

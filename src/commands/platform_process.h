@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/programsearch.h"
 #include "commands/windowscommandline.h"
 
 #include "rado/platform_error.h"
@@ -38,8 +39,9 @@ void closePipe(PipeHandle handle);
 
 // Starts a program with its arguments: args[0] is the program, the rest its
 // arguments, each handed over whole. The program is found as programsearch.h
-// says: a name with a path separator exactly as given, a bare one in this
-// program's folder, then through PATH. On POSIX the child receives args as
+// says: a name with a path separator as given (on Windows with ".exe" tried
+// first when it has no extension and form says it is whole), a bare one in
+// this program's folder, then through PATH. On POSIX the child receives args as
 // they are; nothing joins them. On Windows the child gets them on one command
 // line written from them (windowscommandline::joinCommandLine), and a batch
 // file (".bat", ".cmd") is run by the system folder's cmd.exe with every
@@ -60,7 +62,7 @@ void closePipe(PipeHandle handle);
 // argument a batch file cannot be given, ...).
 [[nodiscard]] ProcessHandle startProcess(const std::vector<std::string>& args, const char* environmentBlock,
                                          PipeHandle standardInput, PipeHandle standardOutput,
-                                         PipeHandle standardError);
+                                         PipeHandle standardError, programsearch::NameForm form);
 
 // Starts a command line that a user wrote: the program, a blank, the
 // arguments. The line is split into arguments as the Windows C run time
@@ -69,13 +71,20 @@ void closePipe(PipeHandle handle);
 // and 2n+1 give n and a literal quote; two double quotes inside quotes give
 // one and end the quoted part; the program name keeps every backslash):
 // windowscommandline.h. The split is then started as above, so that a line
-// means the same to a child on either system. A null line starts nothing.
+// means the same to a child on either system; a program name that a blank
+// ended, outside quotes, is no whole name (programNameEndsAtBlank). A null
+// line starts nothing.
 [[nodiscard]] inline ProcessHandle startProcess(const char* commandLine, const char* environmentBlock,
                                                 PipeHandle standardInput, PipeHandle standardOutput,
                                                 PipeHandle standardError) {
-  return startProcess(
-      commandLine != nullptr ? windowscommandline::splitCommandLine(commandLine) : std::vector<std::string>(),
-      environmentBlock, standardInput, standardOutput, standardError);
+  if (commandLine == nullptr) {
+    return startProcess(std::vector<std::string>(), environmentBlock, standardInput, standardOutput, standardError,
+                        programsearch::wholeName);
+  }
+  return startProcess(windowscommandline::splitCommandLine(commandLine), environmentBlock, standardInput,
+                      standardOutput, standardError,
+                      windowscommandline::programNameEndsAtBlank(commandLine) ? programsearch::nameEndedAtBlank
+                                                                              : programsearch::wholeName);
 }
 
 // Why the last startProcess that failed could not start its program.
@@ -144,10 +153,10 @@ void endProcessTree(ProcessHandle process, int graceSeconds);
 void releaseProcess(ProcessHandle process);
 
 // Whether startProcess would find this program, the first element of an
-// argument vector (a path with blanks is one program): searched as
+// argument vector (a path with blanks is one program, a whole name): searched as
 // startProcess searches, an existing file that is no folder (POSIX: a
 // regular file that may be run). Nothing is started.
-bool findsProgramFile(const std::string& program);
+bool findsProgramFile(const std::string& program, programsearch::NameForm form = programsearch::wholeName);
 
 // Whether startProcess would find the program of a command line that starts
 // with this text, split as a command line is ("C:\Agent Tools\tool.exe"
@@ -155,7 +164,9 @@ bool findsProgramFile(const std::string& program);
 inline bool findsProgram(const char* commandLine) {
   if (commandLine == nullptr) return false;
   const std::vector<std::string> args = windowscommandline::splitCommandLine(commandLine);
-  return !args.empty() && findsProgramFile(args[0]);
+  return !args.empty() && findsProgramFile(args[0], windowscommandline::programNameEndsAtBlank(commandLine)
+                                                        ? programsearch::nameEndedAtBlank
+                                                        : programsearch::wholeName);
 }
 
 }  // namespace platform

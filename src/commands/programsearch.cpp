@@ -81,7 +81,7 @@ bool hasExtension(const std::string& name, Style style) {
 }  // namespace
 
 std::vector<std::string> candidates(const std::string& name, const std::string& ownFolder,
-                                    const std::string& searchPath, Style style) {
+                                    const std::string& searchPath, Style style, NameForm form) {
   if (name.empty()) return {};
   // "tool.exe:x" would start a stream of a file on Windows.
   if (style == windowsStyle && pathrules::hasStreamColon(String(name.c_str()), pathrules::windowsRules)) {
@@ -90,11 +90,15 @@ std::vector<std::string> candidates(const std::string& name, const std::string& 
                                       << "' holds a ':' after the drive: no file of a folder is named so\n";
     return {};
   }
-  // A path is taken as given: the name may be the part of an unquoted
-  // "C:\Agent Tools\tool.exe" before its blank, and "C:\Agent.exe" must
-  // not run in its place.
-  if (holdsSeparator(name, style)) return {name};
   const bool addExe = style == windowsStyle && !hasExtension(name, style);
+  if (holdsSeparator(name, style)) {
+    // Windows' own start adds ".exe" to a path without an extension. Not to
+    // a name ended by a blank: it may be the part of an unquoted
+    // "C:\Agent Tools\tool.exe" before its blank, and "C:\Agent.exe" must
+    // not run in its place.
+    if (addExe && form == wholeName) return {name + ".exe", name};
+    return {name};
+  }
   const std::string file = addExe ? name + ".exe" : name;
   std::vector<std::string> paths;
   if (!ownFolder.empty()) paths.push_back(inFolder(ownFolder, file, style));
@@ -104,6 +108,12 @@ std::vector<std::string> candidates(const std::string& name, const std::string& 
 
 bool startableLength(const std::string& path, Style style) {
   return style == posixStyle || path.size() <= maximumWindowsProgramPath;
+}
+
+bool startableFolder(const std::string& folder, Style style) {
+  if (style == posixStyle) return true;
+  const bool closed = !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
+  return folder.size() + (closed ? 0 : 1) <= maximumWindowsProgramPath;
 }
 
 std::string folderOf(const std::string& path, Style style) {

@@ -9,6 +9,11 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+size_t skipBlanks(const std::string& line, size_t p) {
+  while (p < line.size() && isBlank(line[p])) ++p;
+  return p;
+}
+
 // Reads the program name from p; returns where the arguments begin.
 size_t readProgramName(const std::string& line, size_t p, std::string* name) {
   bool quoting = false;
@@ -25,6 +30,27 @@ size_t readProgramName(const std::string& line, size_t p, std::string* name) {
   }
   return p;
 }
+
+}  // namespace
+
+bool programNameEndsAtBlank(const std::string& line) {
+  size_t p = skipBlanks(line, 0);
+  bool quoting = false;
+  bool lastQuoted = false;
+  for (; p < line.size(); ++p) {
+    const char c = line[p];
+    if (c == '"') {
+      quoting = !quoting;
+    } else if (isBlank(c) && !quoting) {
+      break;
+    } else {
+      lastQuoted = quoting;
+    }
+  }
+  return !lastQuoted && skipBlanks(line, p) < line.size();
+}
+
+namespace {
 
 // Reads one argument from p (not a blank); returns where it ended.
 size_t readArgument(const std::string& line, size_t p, std::string* arg) {
@@ -64,11 +90,6 @@ size_t readArgument(const std::string& line, size_t p, std::string* arg) {
     arg->push_back(c);
     ++p;
   }
-  return p;
-}
-
-size_t skipBlanks(const std::string& line, size_t p) {
-  while (p < line.size() && isBlank(line[p])) ++p;
   return p;
 }
 

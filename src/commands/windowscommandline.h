@@ -28,6 +28,14 @@ namespace windowscommandline {
 // arguments at all.
 std::vector<std::string> splitCommandLine(const std::string& line);
 
+// Whether the program name of the line ended at a blank or a tab outside
+// quotes with more of the line after it, its last character written outside
+// quotes: then it may be the part before a blank of an unquoted path, as
+// C:\Agent is of the line C:\Agent Tools\tool.exe -x, rather than a whole
+// name. A name that ends inside quotes, as in the line "C:\my dir\tool" -x,
+// or that runs to the line's end is whole.
+bool programNameEndsAtBlank(const std::string& line);
+
 // One argument (not the program name) written so that splitting gives it
 // back: unchanged when it is not empty and holds no blank, tab or double
 // quote, else in double quotes with its backslashes and quotes escaped.

@@ -149,6 +149,63 @@ void replaceLeftoverCredentials(Trace& trace, const File& dataFile) {
   }
 }
 
+// A GUI file that could not be removed after its expansion (ZEB0052) stays
+// where the GUI put it, and submitted again it would run every request a
+// second time. Its record, temp/<base>#none#0#submitted beside the data
+// file (no base holds the separator, so no data file is named so), keeps
+// what the file was, its size and last write to the nanosecond, and the
+// request file it became. A later submission of that base under its lock
+// finds it: the same file again is not run, only removed; another file
+// (the GUI wrote a new one) makes the record stale, and it goes.
+File unremovedRecordOf(const TRequestFileName& requestFileName) {
+  TRequestFileName recordName(requestFileName);
+  recordName.setServerName(String(u"none"));
+  recordName.setSequenceNumber(0);
+  recordName.setPhase(String(u"submitted"));
+  return File(File(File(RunState::requestDirectory), u"temp"), recordName.getFileName());
+}
+
+std::string identityOf(const File& file) {
+  return std::to_string(file.length()) + "/" + std::to_string(file.lastWriteNanoseconds());
+}
+
+void recordUnremoved(Trace& trace, const File& submittedFile, const TRequestFileName& requestFileName) {
+  const File record = unremovedRecordOf(requestFileName);
+  TProfile profile(record);
+  (void)profile.setString("gui", "identity", identityOf(submittedFile).c_str());
+  (void)profile.setString("gui", "expanded", requestFileName.getFileName().toMultiByte());
+  if (profile.save() < 0) {
+    trace.setLevel(Trace::levelError) << "cannot save the record '" << record.getPath()
+                                      << "': " << profile.saveFailure().text().c_str() << "\n";
+  }
+}
+
+// True when the GUI file is one that ran already: it is not run again.
+bool refuseRunAgain(Trace& trace, const File& submittedFile, const TRequestFileName& requestFileName) {
+  const File record = unremovedRecordOf(requestFileName);
+  if (!record.isFile()) return false;
+  const TProfile profile(record);
+  const String expanded(profile.getString("gui", "expanded", ""));
+  if (profile.getString("gui", "identity", "") != String(identityOf(submittedFile).c_str())) {
+    trace.setLevel(Trace::levelWarning)
+        << "the GUI request file '" << submittedFile.getPath() << "' is not the one that ran as '" << expanded
+        << "': '" << record.getPath() << "' is removed\n";
+    (void)record.deleteFile();  // stale: a record that stays only asks again next time
+    return false;
+  }
+  trace.setLevel(Trace::levelFatal) << "the GUI request file '" << submittedFile.getPath() << "' ran already as '"
+                                    << expanded << "': its requests are not run again\n";
+  const platform::Result removed =
+      retryWhileHeld(RunState::lockWaitSeconds, [&] { return submittedFile.deleteFile(); });
+  if (removed) {
+    (void)record.deleteFile();  // its file is gone: nothing left to guard
+  } else {
+    logMessage(msg::ZEB0052, submittedFile.getPath().toMultiByte(), removed.text().c_str());
+  }
+  logMessage(msg::ZEB0006);
+  return true;
+}
+
 // Expands the file that the GUI submitted into the request file and removes
 // the submitted one. Returns 0, or -1 when the submission is refused or the
 // expansion failed.
@@ -218,6 +275,10 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TReque
     return -1;
   }
   if (!lock.createdIt() && !keepLeftover(trace, requestFileName, lock)) return -1;
+  if (refuseRunAgain(trace, submittedFile, requestFileName)) {
+    lock.deleteIfCreatedEmpty();
+    return -1;
+  }
 
   const File dataFile(File(File(RunState::requestDirectory), u"temp"), requestFileName.getBase());
   const bool dataFileExisted = dataFile.exists();
@@ -237,7 +298,7 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TReque
   }
 
   if (expandGuiRequest(submitted.chars(), RunState::ruleFile.chars(), RunState::requestDirectory.chars(),
-                       expandedName.chars()) != 0) {
+                       expandedName.chars(), RunState::lockWaitSeconds) != 0) {
     trace.setLevel(Trace::levelFatal) << "error expanding request file\n";
     logMessage(msg::ZEB0006);
     lock.deleteIfCreatedEmpty();
@@ -256,6 +317,7 @@ int prepareSubmittedFile(Trace& trace, TRequestFileName& requestFileName, TReque
     trace.setLevel(Trace::levelError) << "cannot remove the GUI request file '" << submitted
                                       << "': " << removed.text().c_str() << "\n";
     logMessage(msg::ZEB0052, submitted.toMultiByte(), removed.text().c_str());
+    recordUnremoved(trace, submittedFile, requestFileName);
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 #include "prep/zebexpand.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "commands/tcmdline.h"
@@ -13,6 +14,7 @@
 #include "rado/platform_env.h"
 #include "rado/platform_text.h"
 #include "rado/trace.h"
+#include "requests/trequestfilelock.h"
 #include "requests/zebmessages.h"
 
 namespace {
@@ -322,7 +324,7 @@ bool empty(Trace& trace, const File& output) {
 }  // namespace
 
 int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePath, const char16_t* outputDirectory,
-                     const char16_t* outputName) {
+                     const char16_t* outputName, int waitSeconds) {
   Trace trace("::expandGuiRequest");
   trace << "expanding '" << String(guiRequestPath) << "' into '" << String(outputName) << "' by rule file '"
         << String(ruleFilePath) << "'\n";
@@ -361,11 +363,20 @@ int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePat
   // Emptied, not deleted: the run may hold its lock on this very file.
   if (output.exists() && !empty(trace, output)) return traceReturn(trace, -1);
 
-  RandomAccessFile in(guiFile, u"r");
-  if (!in.getFD().valid()) {
-    trace.setLevel(Trace::levelFatal) << "cannot open GUI request file\n";
+  // Another program (a virus scanner, an indexer, the GUI still writing it)
+  // may hold it a moment without sharing it: waited out as a request file's
+  // hold is.
+  std::unique_ptr<RandomAccessFile> opened;
+  const platform::Result openedResult = retryWhileHeld(waitSeconds, [&] {
+    opened.reset(new RandomAccessFile(guiFile, u"r"));
+    return opened->getFD().valid() ? platform::Result() : platform::lastError();
+  });
+  if (!openedResult) {
+    trace.setLevel(Trace::levelFatal) << "cannot open GUI request file '" << guiFile.getPath()
+                                      << "': " << openedResult.text().c_str() << "\n";
     return traceReturn(trace, -1);
   }
+  RandomAccessFile& in = *opened;
   // The GUI names its file after the agent: its first letter goes into
   // column 0 of every request line.
   String guiName = guiFile.getName();

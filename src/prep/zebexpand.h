@@ -16,9 +16,12 @@ class TProfile;
 // file. The output is emptied first, then appended to line by line. Returns
 // 0 when the whole GUI file was expanded, -1 otherwise: the output is then
 // emptied again (unless it is the GUI file itself, which stays untouched),
-// so that no part of an expansion is ever taken for a request file.
+// so that no part of an expansion is ever taken for a request file. A GUI
+// file that another program holds without sharing it is tried again for up
+// to waitSeconds (LockWaitSeconds); one that cannot be opened fails the
+// expansion with a level-4 line that gives the reason.
 int expandGuiRequest(const char16_t* guiRequestPath, const char16_t* ruleFilePath, const char16_t* outputDirectory,
-                     const char16_t* outputName);
+                     const char16_t* outputName, int waitSeconds = 0);
 
 // Writes the text's narrow form, then CR LF when newline is non-zero, in
 // one write; fails unless every byte was written.

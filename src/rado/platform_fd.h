@@ -25,11 +25,12 @@ enum OpenFlags {
   openExclusive = 128,
 };
 
-// Returns a descriptor, or -1. The open never waits: opening for reading
-// (alone or with writing) takes a regular file only, so a FIFO, a device or
-// a directory fails at once; opening for writing alone fails for a directory
-// and for a FIFO that has no reader, and costs no call beyond the open
-// itself (the trace opens its file for every line).
+// Returns a descriptor, or -1. The open never waits, and takes a regular
+// file only, for reading and for writing alike: a FIFO, a device (/dev/null;
+// on Windows "NUL", "COM1", "aux.log" in any folder, "\\.\" paths, which are
+// refused by their name before anything is opened) or a directory fails at
+// once, so that nothing meant for a file of the disk (the trace, the message
+// log, a request file, the request data file) is handed to a device.
 [[nodiscard]] int openFile(const char* path, int flags);
 // True when path (links followed) names the very file open on the
 // descriptor fd (one from openFile, which on Windows is no lock handle): the

@@ -219,6 +219,14 @@ TEST(PlatformProcessTest, UnquotedPathWithABlankNeverRunsAnotherProgram) {
   ChildRun quoted = run("\"" + dir.file("Agent Tools/recargs.exe") + "\" hello");
   EXPECT_TRUE(quoted.started);
   EXPECT_EQ(TempDir::read(marks), "hello\n");
+
+  // A whole name without an extension is tried with ".exe", as the
+  // system's start does; still never the planted one.
+  ChildRun quotedWithoutSuffix = run("\"" + dir.file("Agent Tools/recargs") + "\" again");
+  EXPECT_TRUE(quotedWithoutSuffix.started) << quotedWithoutSuffix.failure;
+  ChildRun unquotedAlone = run(dir.file("Agent Tools/recargs"));
+  EXPECT_FALSE(unquotedAlone.started) << "only the piece before the blank is unquoted";
+  EXPECT_EQ(TempDir::read(marks), "hello\nagain\n");
 }
 
 // Wine's cmd.exe expands the text of a batch file's %1 and %* once more where

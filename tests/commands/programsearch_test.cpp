@@ -10,7 +10,9 @@
 namespace {
 
 using programsearch::candidates;
+using programsearch::nameEndedAtBlank;
 using programsearch::posixStyle;
+using programsearch::wholeName;
 using programsearch::windowsStyle;
 typedef std::vector<std::string> Paths;
 
@@ -20,16 +22,36 @@ struct SearchCase {
   const char* searchPath;
   programsearch::Style style;
   Paths expected;
+  programsearch::NameForm form = wholeName;
 };
 
 TEST(ProgramSearchTest, CandidatesInOrder) {
   const SearchCase cases[] = {
-      // A path is taken exactly as given: nothing added, nothing searched.
-      {"C:\\Agent", "C:\\zeb", "C:\\bin", windowsStyle, {"C:\\Agent"}},
-      {"C:/kov/tool", "C:\\zeb", "C:\\bin", windowsStyle, {"C:/kov/tool"}},
+      // A path is taken as given, nothing searched. On Windows a whole name
+      // whose last part has no extension is tried with ".exe" first, as the
+      // system's start does; no other extension.
+      {"C:\\my dir\\rec prog",
+       "C:\\zeb",
+       "C:\\bin",
+       windowsStyle,
+       {"C:\\my dir\\rec prog.exe", "C:\\my dir\\rec prog"}},
+      {"C:\\my.dir\\prog", "C:\\zeb", "C:\\bin", windowsStyle, {"C:\\my.dir\\prog.exe", "C:\\my.dir\\prog"}},
+      {"C:/kov/tool", "C:\\zeb", "C:\\bin", windowsStyle, {"C:/kov/tool.exe", "C:/kov/tool"}},
+      {"C:tool", "C:\\zeb", "C:\\bin", windowsStyle, {"C:tool.exe", "C:tool"}},
+      {"C:\\kov\\my.tool", "C:\\zeb", "C:\\bin", windowsStyle, {"C:\\kov\\my.tool"}},
+      {"C:/kov/tool.exe", "C:\\zeb", "C:\\bin", windowsStyle, {"C:/kov/tool.exe"}},
       {"bin\\tool.cmd", "C:\\zeb", "C:\\bin", windowsStyle, {"bin\\tool.cmd"}},
-      {"C:tool", "C:\\zeb", "C:\\bin", windowsStyle, {"C:tool"}},
+      // A trailing dot is an empty extension: Windows adds nothing either.
+      {"C:\\kov\\tool.", "C:\\zeb", "C:\\bin", windowsStyle, {"C:\\kov\\tool."}},
+      // A name a blank ended may be "C:\Agent" of an unquoted
+      // "C:\Agent Tools\tool.exe": exactly as given, never "C:\Agent.exe".
+      {"C:\\Agent", "C:\\zeb", "C:\\bin", windowsStyle, {"C:\\Agent"}, nameEndedAtBlank},
+      {"C:\\Agent", "C:\\zeb", "C:\\bin", windowsStyle, {"C:\\Agent.exe", "C:\\Agent"}},
+      {"..\\Agent", "C:\\zeb", "C:\\bin", windowsStyle, {"..\\Agent"}, nameEndedAtBlank},
+      // Linux has no extensions: nothing is added to a path, whole or not.
       {"/opt/kov/tool", "/usr/bin", "/bin", posixStyle, {"/opt/kov/tool"}},
+      {"/opt/my dir/rec prog", "/usr/bin", "/bin", posixStyle, {"/opt/my dir/rec prog"}},
+      {"/opt/Agent", "/usr/bin", "/bin", posixStyle, {"/opt/Agent"}, nameEndedAtBlank},
       {"./tool", "/usr/bin", "/bin", posixStyle, {"./tool"}},
       // A bare name: this program's folder, then PATH; ".exe" only on
       // Windows and only to a name without an extension.
@@ -39,6 +61,8 @@ TEST(ProgramSearchTest, CandidatesInOrder) {
        windowsStyle,
        {"C:\\zeb\\tool.exe", "C:\\bin\\tool.exe", "D:\\more\\tool.exe"}},
       {"tool.cmd", "C:\\", "C:\\bin", windowsStyle, {"C:\\tool.cmd", "C:\\bin\\tool.cmd"}},
+      // A bare name is only searched in fixed folders, whole or not ("cmd /c").
+      {"cmd", "", "C:\\w\\system32", windowsStyle, {"C:\\w\\system32\\cmd.exe"}, nameEndedAtBlank},
       {"tool",
        "/usr/bin",
        "/bin:/usr/local/bin",
@@ -62,8 +86,9 @@ TEST(ProgramSearchTest, CandidatesInOrder) {
       {"", "C:\\zeb", "C:\\bin", windowsStyle, {}},
   };
   for (const SearchCase& c : cases) {
-    EXPECT_EQ(candidates(c.name, c.ownFolder, c.searchPath, c.style), c.expected)
-        << c.name << " in " << c.ownFolder << " and " << c.searchPath;
+    EXPECT_EQ(candidates(c.name, c.ownFolder, c.searchPath, c.style, c.form), c.expected)
+        << c.name << (c.form == wholeName ? " (whole)" : " (ended at a blank)") << " in " << c.ownFolder << " and "
+        << c.searchPath;
   }
 }
 
@@ -71,7 +96,7 @@ TEST(ProgramSearchTest, CandidatesInOrder) {
 TEST(ProgramSearchTest, RelativePathEntriesAreTraced) {
   for (programsearch::Style style : {posixStyle, windowsStyle}) {
     TraceFiles files;
-    (void)candidates("tool", "", style == windowsStyle ? ".;C:\\bin" : ".:/bin", style);
+    (void)candidates("tool", "", style == windowsStyle ? ".;C:\\bin" : ".:/bin", style, wholeName);
     EXPECT_NE(files.trace().find("[W] programsearch::candidates()  PATH entry '.' is relative to the current "
                                  "folder: not searched\r\n"),
               std::string::npos)
@@ -84,6 +109,27 @@ TEST(ProgramSearchTest, StartableLength) {
   EXPECT_TRUE(programsearch::startableLength(std::string(259, 'p'), windowsStyle));
   EXPECT_FALSE(programsearch::startableLength(std::string(260, 'p'), windowsStyle));
   EXPECT_TRUE(programsearch::startableLength(std::string(4000, 'p'), posixStyle));
+}
+
+// Nor in a current folder that reaches 260 characters with the "\" the
+// system keeps at its end (Wine lets no program stand in one).
+TEST(ProgramSearchTest, StartableFolder) {
+  const struct {
+    std::string folder;
+    programsearch::Style style;
+    bool startable;
+  } cases[] = {
+      {"C:\\" + std::string(255, 'd'), windowsStyle, true},  // 258 characters, 259 with its "\"
+      {"C:\\" + std::string(256, 'd'), windowsStyle, false},
+      {"C:\\" + std::string(255, 'd') + "\\", windowsStyle, true},
+      {"C:\\" + std::string(256, 'd') + "\\", windowsStyle, false},
+      {"C:\\", windowsStyle, true},
+      {"\\\\server\\share\\" + std::string(300, 'd'), windowsStyle, false},
+      {"/" + std::string(4000, 'd'), posixStyle, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(programsearch::startableFolder(c.folder, c.style), c.startable) << c.folder.size() << " characters";
+  }
 }
 
 TEST(ProgramSearchTest, FolderOfAnExecutable) {

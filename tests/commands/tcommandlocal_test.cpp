@@ -396,6 +396,22 @@ TEST(TCommandLocalCopyTest, AColonAfterTheDriveIsRefusedOnWindows) {
   }
 }
 
+// A program path without an extension: Windows' own start adds ".exe" to the
+// whole name, and so does zeb (Linux has no extensions: the file is named so).
+// Never to the piece of an unquoted path before its blank: a planted "my.exe"
+// beside "my dir" does not run.
+TEST(TCommandLocalRunTest, ProgramPathWithoutExtension) {
+  TempDir dir;
+  const std::string named = dir.file("my dir/rec prog");
+  fs::create_directories(fs::path(named).parent_path());
+  fs::copy_file(testProgram("exitwith"), portable::program(named));
+  fs::copy_file(testProgram("exitwith"), dir.file("my.exe"));
+  TraceFiles files;
+  expectResult(run<TCommandLocalRun>("\"" + named + "\" 3", "lrun"), statusFailure, 3);
+  expectResult(run<TCommandLocalRun>(named + " 4", "lrun"), statusError, -1);
+  expectResult(run<TCommandLocalRun>(named, "lrun"), statusError, -1);
+}
+
 // Windows starts no program at a path of 260 characters or more: the start
 // says so rather than "not found".
 TEST(TCommandLocalRunTest, ProgramPathPastMaxPath) {
@@ -406,6 +422,27 @@ TEST(TCommandLocalRunTest, ProgramPathPastMaxPath) {
   ASSERT_GE(named.size(), 260u);
   TraceFiles files;
   const TCommandResult r = run<TCommandLocalRun>("\"" + named + "\" 3", "lrun");
+  if (portable::windows) {
+    expectResult(r, statusError, -1);
+    EXPECT_NE(files.log().find("' could not be started: path too long\r\n"), std::string::npos) << files.log();
+  } else {
+    expectResult(r, statusFailure, 3);
+  }
+}
+
+// Nor in a current folder of 260 characters or more: the start says so. Where
+// the system lets no program stand in such a folder (Wine), there is nothing
+// to run: ProgramSearchTest.StartableFolder holds the rule.
+TEST(TCommandLocalRunTest, CurrentFolderPastMaxPath) {
+  TempDir dir;
+  const std::string deep = dir.file(std::string(120, 'd') + "/" + std::string(150, 'e'));
+  fs::create_directories(deep);
+  ASSERT_GE(deep.size(), 260u);
+  const std::string saved = portable::currentDirectory();
+  if (portable::changeDirectory(deep.c_str()) != 0) GTEST_SKIP() << "no current folder of " << deep.size();
+  TraceFiles files;
+  const TCommandResult r = run<TCommandLocalRun>(testProgram("exitwith") + " 3", "lrun");
+  ASSERT_EQ(portable::changeDirectory(saved.c_str()), 0);
   if (portable::windows) {
     expectResult(r, statusError, -1);
     EXPECT_NE(files.log().find("' could not be started: path too long\r\n"), std::string::npos) << files.log();

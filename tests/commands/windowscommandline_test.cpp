@@ -55,6 +55,30 @@ TEST(WindowsCommandLineTest, ProgramNameKeepsItsBackslashes) {
   }
 }
 
+// A program name that a blank ended outside quotes may be the first piece of
+// an unquoted path with a blank; one in quotes or alone on its line is whole.
+TEST(WindowsCommandLineTest, ProgramNameEndedAtABlank) {
+  const struct {
+    const char* line;
+    bool endedAtBlank;
+  } cases[] = {
+      {"C:\\Agent Tools\\tool.exe -x", true},
+      {"C:\\tools\\prog a", true},
+      {"C:\\tools\\prog\targ", true},
+      {"  C:\\tools\\prog", false},
+      {"C:\\tools\\prog   ", false},
+      {"\"C:\\my dir\\rec prog\" 3", false},
+      {"\"C:\\my dir\\rec prog\"", false},
+      {"C:\\dir\\\"x y\" a", false},
+      {"C:\\\"my dir\"\\prog a", true},
+      {"\"un closed name", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(windowscommandline::programNameEndsAtBlank(c.line), c.endedAtBlank) << "line: " << c.line;
+  }
+}
+
 TEST(WindowsCommandLineTest, QuotesOnlyWhatNeedsIt) {
   const std::pair<const char*, const char*> cases[] = {
       {"plain", "plain"},

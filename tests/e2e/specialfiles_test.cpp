@@ -26,9 +26,10 @@ void makeDevice(const std::string& path) { std::filesystem::create_symlink("/dev
 struct Case {
   const char* name;
   std::function<void(const Deployment&)> place;
-  int status;               // zeb's exit status
-  const char* message;      // expected in the message log, or null
-  const char* requestFile;  // the request file's name afterwards, or null
+  int status;                   // zeb's exit status
+  const char* message;          // expected in the message log, or null
+  const char* requestFile;      // the request file's name afterwards, or null
+  const char* error = nullptr;  // expected on standard error, or null
 };
 
 TEST(SpecialFiles, AreRefusedAtOnce) {
@@ -53,6 +54,10 @@ TEST(SpecialFiles, AreRefusedAtOnce) {
       {"trace directories", bothTraces(makeDirectory), 0, "ZEB0011", "Vjob#none#0#ready"},
       {"log FIFO", in("bin/zeblog.txt", makeFifo), 0, nullptr, "Vjob#none#0#ready"},
       {"log directory", in("bin/zeblog.txt", makeDirectory), 0, nullptr, "Vjob#none#0#ready"},
+      // A device takes the lines and keeps none: refused as a FIFO is, the
+      // loss said once on standard error.
+      {"trace devices", bothTraces(makeDevice), 0, "ZEB0011", "Vjob#none#0#ready", "zebtrace"},
+      {"log device", in("bin/zeblog.txt", makeDevice), 0, nullptr, "Vjob#none#0#ready", "zeblog.txt"},
       {"rule file FIFO", in("bin/request.rul", makeFifo), 255, "ZEB0006", nullptr},
       {"rule file device", in("bin/request.rul", makeDevice), 255, "ZEB0006", nullptr},
       {"rule file directory", in("bin/request.rul", makeDirectory), 255, "ZEB0006", nullptr},
@@ -86,6 +91,10 @@ TEST(SpecialFiles, AreRefusedAtOnce) {
     if (c.message != nullptr) {
       const std::string logs = d.messageLog() + TempDir::read(cwd + "/jlog.out");
       EXPECT_NE(logs.find(c.message), std::string::npos) << logs;
+    }
+    if (c.error != nullptr) {
+      EXPECT_NE(run.err.find(std::string("zeb: cannot write to '")), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
     }
     std::vector<std::string> files = d.requestFiles(varnu);
     if (c.requestFile != nullptr) {

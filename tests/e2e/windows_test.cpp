@@ -325,6 +325,93 @@ TEST(WindowsText, Utf8LinesTheCodePageCannotHoldAreRefused) {
   }
 }
 
+// Such a GUI file submitted again, while it is still held and after it was
+// let go, runs nothing a second time: the submission only removes it when it
+// can, and says again that it must not be submitted when it cannot.
+TEST(HeldGuiFile, ThatCannotBeRemovedRunsNothingWhenSubmittedAgain) {
+  if (!onWindows()) GTEST_SKIP() << "sharing modes: run with ZEB_E2E_WINDOWS set";
+  Deployment d;
+  d.writeSettings("LockWaitSeconds=1\r\n");
+  d.writeRules("[run]\r\nV Q N null       lrun " + holdProgram() + "\r\n");
+  const std::string gui = d.requests(varnu) + "/Vheld";
+  d.write(gui, "run\r\n");
+  const std::string ready = d.scratch("held");
+  Args holdArgs = command(builtProgram("testbin/holdfile"));
+  holdArgs.insert(holdArgs.end(), {hostPath(gui), "r", "15", hostPath(ready)});
+  pid_t holder = simtest::start(holdArgs, d.scratch("holder.out"), d.environment());
+  ASSERT_GT(holder, 0);
+  ASSERT_TRUE(simtest::eventually([&] { return exists(ready); }, 30)) << TempDir::read(d.scratch("holder.out"));
+  const std::string record = d.dataFile(varnu, "Vheld#none#0#submitted");
+  auto count = [](const std::string& text, const std::string& word) {
+    size_t n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+  };
+
+  simtest::Run first = d.zeb({"/REQUEST", hostPath(gui)});
+  ASSERT_EQ(first.status, 0) << d.diagnostics();
+  EXPECT_TRUE(exists(record));
+  simtest::Run whileHeld = d.zeb({"/REQUEST", hostPath(gui)});
+  EXPECT_EQ(whileHeld.status, 255) << d.diagnostics();
+  EXPECT_TRUE(exists(gui));
+  EXPECT_EQ(count(d.messageLog(), "ZEB0052 [E]"), 2u) << d.messageLog();
+
+  EXPECT_EQ(simtest::finish(holder), 0);
+  simtest::Run letGo = d.zeb({"/REQUEST", hostPath(gui)});
+  EXPECT_EQ(letGo.status, 255) << d.diagnostics();
+  EXPECT_FALSE(exists(gui)) << "removed, not run";
+  EXPECT_FALSE(exists(record));
+
+  const std::string log = d.messageLog();
+  EXPECT_EQ(count(log, "ZEB0011 [I]"), 1u) << log;
+  EXPECT_EQ(count(log, "ZEB0006 [F]"), 2u) << log;
+  EXPECT_EQ(d.requestFiles(varnu), std::vector<std::string>{"Vheld#none#0#ready"}) << log;
+  EXPECT_NE(d.diagnostics().find("ran already as 'Vheld#none#0#parsing': its requests are not run again"),
+            std::string::npos);
+}
+
+// A GUI file that another program holds without sharing it at all when the
+// submission opens it: a hold that ends within LockWaitSeconds is waited out
+// and the file runs; one that outlasts the wait ends the submission before
+// anything ran (ZEB0006), the reason in a level-4 line, the GUI file kept.
+TEST(HeldGuiFile, ThatCannotBeOpenedIsWaitedOutOrRefusedBeforeAnythingRuns) {
+  if (!onWindows()) GTEST_SKIP() << "sharing modes: run with ZEB_E2E_WINDOWS set";
+  for (const bool letGo : {true, false}) {
+    SCOPED_TRACE(letGo ? "let go within the wait" : "held past the wait");
+    Deployment d;
+    const int waitSeconds = letGo ? 40 : 2;
+    d.writeSettings("LockWaitSeconds=" + std::to_string(waitSeconds) + "\r\n");
+    d.writeRules("[run]\r\nV Q N null       lrun " + holdProgram() + "\r\n");
+    const std::string gui = d.requests(varnu) + "/Vheld";
+    d.write(gui, "run\r\n");
+    const std::string ready = d.scratch("held");
+    Args holdArgs = command(builtProgram("testbin/holdfile"));
+    holdArgs.insert(holdArgs.end(),
+                    {hostPath(gui), "-", std::to_string(letGo ? 4 : waitSeconds + 6), hostPath(ready)});
+    pid_t holder = simtest::start(holdArgs, d.scratch("holder.out"), d.environment());
+    ASSERT_GT(holder, 0);
+    ASSERT_TRUE(simtest::eventually([&] { return exists(ready); }, 30)) << TempDir::read(d.scratch("holder.out"));
+
+    simtest::Run run = d.zeb({"/REQUEST", hostPath(gui)});
+    EXPECT_EQ(simtest::finish(holder), 0);
+    const std::string diagnostics = d.diagnostics();
+    if (letGo) {
+      EXPECT_EQ(run.status, 0) << diagnostics;
+      EXPECT_EQ(d.requestFiles(varnu), std::vector<std::string>{"Vheld#none#0#ready"}) << diagnostics;
+      EXPECT_FALSE(exists(gui));
+      continue;
+    }
+    EXPECT_EQ(run.status, 255) << diagnostics;
+    EXPECT_TRUE(d.requestFiles(varnu).empty()) << diagnostics;
+    EXPECT_TRUE(exists(gui));
+    EXPECT_NE(diagnostics.find("ZEB0006 [F]"), std::string::npos) << diagnostics;
+    EXPECT_NE(diagnostics.find("[F] ::expandGuiRequest()  cannot open GUI request file '" + hostPath(gui) + "': "),
+              std::string::npos)
+        << diagnostics;
+    EXPECT_NE(diagnostics.find("haring violation"), std::string::npos) << diagnostics;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EachHold, HeldFileTest,
     ::testing::Values(HeldCase{"ParsingFileSharedForReadingAndWritingLetGo", true, "rw", true},

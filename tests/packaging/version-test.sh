@@ -80,6 +80,19 @@ expect "zeb.1 header" "zeb $version" "$(zcat "$scratch/out/man/zeb.1.gz" | sed -
 expect "changelog entry" "zeb ($version-1) unstable; urgency=medium" "$(zcat "$scratch/out/changelog.Debian.gz" | head -1)"
 expect "changelog entries" "$(grep -c '^## ' "$here/CHANGELOG.md")" "$(zcat "$scratch/out/changelog.Debian.gz" | grep -c '^ -- Someone <someone@example.org>  [A-Z][a-z][a-z], [0-9][0-9] [A-Z][a-z][a-z] 20[0-9][0-9] 00:00:00 +0000$')"
 
+# The Windows programs' version resources: the numbers x,y,z,<count>, the
+# whole version as text (the Windows unit test reads them back from the .exe).
+mkdir -p "$tree/packaging/windows"
+cp "$here/packaging/windows/version.rc.in" "$tree/packaging/windows/"
+cmake -DZEB_SOURCE_DIR="$tree" -DZEB_BASE_VERSION="$base" -DZEB_OUT="$scratch/outw" \
+  "-DZEB_MAINTAINER=Someone <someone@example.org>" -DZEB_TEXT_MANPAGES=OFF -DZEB_WINDOWS_RESOURCES=ON \
+  -P "$here/cmake/generate.cmake"
+for program in zeb zebstat; do
+  expect "$program.rc numbers" "FILEVERSION ${base//./,},8" "$(grep '^FILEVERSION' "$scratch/outw/$program.rc")"
+  expect "$program.rc version" "VALUE \"ProductVersion\", \"$version\"" \
+    "$(grep -o 'VALUE "ProductVersion", .*' "$scratch/outw/$program.rc")"
+done
+
 while read -r weekday day month year; do
   expect "weekday of $day $month $year" "$(LC_ALL=C date -u -d "$day $month $year" +%a)" "$weekday"
 done < <(zcat "$scratch/out/changelog.Debian.gz" | sed -n 's/^ -- .*  \([A-Z][a-z]*\), \([0-9]*\) \([A-Z][a-z]*\) \([0-9]*\) .*/\1 \2 \3 \4/p')

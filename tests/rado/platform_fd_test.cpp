@@ -50,9 +50,7 @@ TEST(PlatformFdTest, DirectoryDoesNotOpenAsAFile) {
 }
 
 // A FIFO, a device or a directory where a file is expected is refused at
-// once: reading needs a regular file; writing (the trace and the message
-// log) takes what opens without waiting, which a FIFO without reader does
-// not.
+// once, for reading and for writing alike.
 TEST(PlatformFdTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
   TempDir dir;
   const int trace = platform::openWrite | platform::openCreate | platform::openAppend;
@@ -64,7 +62,7 @@ TEST(PlatformFdTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
   std::vector<Case> cases = {
       {portable::nullDevice, platform::openRead, false},
       {portable::nullDevice, platform::openRead | platform::openWrite, false},
-      {portable::nullDevice, trace, true},
+      {portable::nullDevice, trace, false},
       {portable::nullDevice, platform::openWrite | platform::openPrivate, false},
       {dir.path(), trace, false},
   };
@@ -91,6 +89,38 @@ TEST(PlatformFdTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
     EXPECT_TRUE(platform::closeFd(fd));
   }
 #endif
+}
+
+// A device takes the bytes and keeps no file: the trace, the message log, a
+// request file, the data file or a copy written into one would be lost. On
+// Windows a device's name in any folder and with any extension is one, and
+// is never even opened.
+TEST(PlatformFdTest, ADeviceIsNeverWritten) {
+  TempDir dir;
+  std::vector<std::string> devices = {"NUL", "nul.txt", "COM1", "aux.log", dir.file("con.txt"), "\\\\.\\NUL"};
+  if (!portable::windows) {
+    devices = {"/dev/null", "/dev/zero", dir.file("null-link")};
+    std::filesystem::create_symlink("/dev/null", dir.file("null-link"));
+  }
+  const int writes[] = {
+      platform::openWrite | platform::openCreate | platform::openAppend,    // trace, message log
+      platform::openWrite | platform::openCreate | platform::openTruncate,  // a file written anew
+      platform::openRead | platform::openWrite | platform::openCreate,      // a request file
+      platform::openWrite,
+  };
+  for (const std::string& device : devices) {
+    for (int flags : writes) {
+      const int fd = platform::openFile(device.c_str(), flags);
+      EXPECT_EQ(fd, -1) << device << " flags " << flags;
+      platform::closeFd(fd);
+    }
+  }
+  // A file of a disk, beside them, is written.
+  for (int flags : writes) {
+    const int fd = platform::openFile(dir.file("plain.txt").c_str(), flags | platform::openCreate);
+    EXPECT_GE(fd, 0) << "flags " << flags;
+    platform::closeFd(fd);
+  }
 }
 
 TEST(PlatformFdTest, AppendCreatesAndAddsToTheEnd) {

@@ -181,10 +181,10 @@ std::string ownFolder() {
   return programsearch::folderOf(std::string(path, static_cast<size_t>(length)), programsearch::posixStyle);
 }
 
-std::vector<std::string> searchPaths(const std::string& name) {
+std::vector<std::string> searchPaths(const std::string& name, programsearch::NameForm form) {
   const char* path = std::getenv("PATH");
   return programsearch::candidates(name, ownFolder(), path != nullptr ? path : "/bin:/usr/bin",
-                                   programsearch::posixStyle);
+                                   programsearch::posixStyle, form);
 }
 
 ProcessHandle notStarted(int code) {
@@ -265,7 +265,8 @@ void closePipe(PipeHandle handle) {
 }
 
 ProcessHandle startProcess(const std::vector<std::string>& arguments, const char* environmentBlock,
-                           PipeHandle standardInput, PipeHandle standardOutput, PipeHandle standardError) {
+                           PipeHandle standardInput, PipeHandle standardOutput, PipeHandle standardError,
+                           programsearch::NameForm form) {
   if (faultInjected("spawn")) {
     lastStart = lastError();
     return noHandle;
@@ -273,7 +274,7 @@ ProcessHandle startProcess(const std::vector<std::string>& arguments, const char
   if (arguments.empty() || arguments[0].empty()) return notStarted(ENOENT);
   // The child's argv, element for element; exec wants writable strings.
   std::vector<std::string> args(arguments);
-  std::vector<std::string> candidates = searchPaths(args[0]);
+  std::vector<std::string> candidates = searchPaths(args[0], form);
   std::vector<char*> paths;
   for (std::string& c : candidates) paths.push_back(&c[0]);
   paths.push_back(nullptr);
@@ -438,9 +439,9 @@ bool isExecutableFile(const std::string& path) {
 
 }  // namespace
 
-bool findsProgramFile(const std::string& program) {
+bool findsProgramFile(const std::string& program, programsearch::NameForm form) {
   if (program.empty()) return false;
-  for (const std::string& path : searchPaths(program)) {
+  for (const std::string& path : searchPaths(program, form)) {
     if (isExecutableFile(path)) return true;
   }
   return false;

@@ -14,6 +14,7 @@
 #include "rado/platform_signal.h"
 #include "rado/platform_time.h"
 #include "rado/win32/win32_error.h"
+#include "rado/win32/win32_path.h"
 
 namespace platform {
 
@@ -121,10 +122,10 @@ bool isFile(const std::string& path) {
 // The program's path, searched as programsearch says; "" when there is none.
 // *tooLong tells whether a candidate was left out for its length: Windows
 // starts no program at a path of MAX_PATH characters or more.
-std::string findProgram(const std::string& name, bool* tooLong = nullptr) {
+std::string findProgram(const std::string& name, programsearch::NameForm form, bool* tooLong = nullptr) {
   const char* path = std::getenv("PATH");
-  for (const std::string& candidate :
-       programsearch::candidates(name, ownFolder(), path != nullptr ? path : "", programsearch::windowsStyle)) {
+  for (const std::string& candidate : programsearch::candidates(name, ownFolder(), path != nullptr ? path : "",
+                                                                programsearch::windowsStyle, form)) {
     if (!programsearch::startableLength(candidate, programsearch::windowsStyle)) {
       if (tooLong != nullptr) *tooLong = true;
       continue;
@@ -132,6 +133,18 @@ std::string findProgram(const std::string& name, bool* tooLong = nullptr) {
     if (isFile(candidate)) return candidate;
   }
   return "";
+}
+
+// The current folder as the system keeps it, of any length ("" when it
+// cannot be read: the start then says what it finds).
+std::string currentFolder() {
+  const DWORD size = GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) return "";
+  std::wstring folder(size, L'\0');
+  const DWORD length = GetCurrentDirectoryW(size, &folder[0]);
+  if (length == 0 || length >= size) return "";
+  folder.resize(length);
+  return narrowPath(folder.c_str());
 }
 
 // cmd.exe of the system folder: never one that PATH or the current folder
@@ -192,7 +205,8 @@ void closePipe(PipeHandle handle) {
 }
 
 ProcessHandle startProcess(const std::vector<std::string>& args, const char* environmentBlock,
-                           PipeHandle standardInput, PipeHandle standardOutput, PipeHandle standardError) {
+                           PipeHandle standardInput, PipeHandle standardOutput, PipeHandle standardError,
+                           programsearch::NameForm form) {
   if (faultInjected("spawn")) {
     lastStart = lastError();
     return noHandle;
@@ -204,13 +218,21 @@ ProcessHandle startProcess(const std::vector<std::string>& args, const char* env
   // arguments are joined into the one command line Windows hands a child
   // here, and only here.
   bool tooLong = false;
-  std::string application = findProgram(args[0], &tooLong);
+  std::string application = findProgram(args[0], form, &tooLong);
   if (application.empty() && tooLong) {
     recordWin32Error(ERROR_FILENAME_EXCED_RANGE);
     lastStart = Result::failure(ERROR_FILENAME_EXCED_RANGE, "path too long");
     return noHandle;
   }
   if (application.empty()) return notStarted(ERROR_FILE_NOT_FOUND);
+  // The child starts in this program's current folder, which Windows cannot
+  // hand it at MAX_PATH characters or more: said as for a program's path,
+  // never left to a start that fails without naming the reason.
+  if (!programsearch::startableFolder(currentFolder(), programsearch::windowsStyle)) {
+    recordWin32Error(ERROR_FILENAME_EXCED_RANGE);
+    lastStart = Result::failure(ERROR_FILENAME_EXCED_RANGE, "path too long");
+    return noHandle;
+  }
   std::string written;
   if (windowscommandline::isBatchFile(application)) {
     // Only cmd.exe runs a batch file, and it acts on what it reads: the line
@@ -379,6 +401,8 @@ void releaseProcess(ProcessHandle process) {
   CloseHandle(toHandle(process));
 }
 
-bool findsProgramFile(const std::string& program) { return !program.empty() && !findProgram(program).empty(); }
+bool findsProgramFile(const std::string& program, programsearch::NameForm form) {
+  return !program.empty() && !findProgram(program, form).empty();
+}
 
 }  // namespace platform

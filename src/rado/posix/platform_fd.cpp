@@ -38,10 +38,10 @@ int openFile(const char* path, int flags) {
     fd = ::open(path, oflags, mode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
-  // Opened for writing alone, open itself refuses a directory (EISDIR) and a
-  // FIFO without reader (ENXIO), and the status call is spared: the trace
-  // and the message log open a file for every line.
-  if (reading || secret) {
+  // Only a regular file is read or written: a device (/dev/null takes the
+  // bytes and keeps nothing) or a FIFO is refused, for writing too. Open
+  // itself refuses a directory opened for writing (EISDIR).
+  {
     struct stat st;
     bool refused = ::fstat(fd, &st) != 0;
     if (!refused && !S_ISREG(st.st_mode)) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "rado/jpathrules.h"
 #include "rado/platform_fault.h"
 #include "rado/win32/win32_error.h"
 #include "rado/win32/win32_path.h"
@@ -154,6 +155,19 @@ void takeAppendTurn(HANDLE h) {
   }
 }
 
+// A device's name ("NUL", "COM1", "aux.log", "\\.\..."): never opened to
+// be written, so that no port or printer is even touched. Refused as a
+// device opened for reading is.
+bool refusedDevice(const char* path) {
+  if (!pathrules::namesDevice(String(path), pathrules::windowsRules)) return false;
+  errno = EACCES;
+  return true;
+}
+
+// Whether the handle is no file of a disk (a device, a pipe): such a handle
+// is closed and the open refused.
+bool notOnDisk(HANDLE h) { return GetFileType(h) != FILE_TYPE_DISK; }
+
 }  // namespace
 
 // Opens for appending only (FILE_APPEND_DATA without FILE_WRITE_DATA): the
@@ -164,12 +178,18 @@ void takeAppendTurn(HANDLE h) {
 // appender also takes its turn: an exclusive lock, held from the open to the
 // close, on a byte beyond the end. The trace opens its file for each line.
 int openAppendOnly(const char* path, bool create) {
+  if (refusedDevice(path)) return -1;
   SECURITY_ATTRIBUTES notInherited = {sizeof notInherited, nullptr, FALSE};
   HANDLE h =
       CreateFileW(widePath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   &notInherited, create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     (void)lastWin32Error();
+    return -1;
+  }
+  if (notOnDisk(h)) {
+    CloseHandle(h);
+    errno = EACCES;
     return -1;
   }
   takeAppendTurn(h);
@@ -213,6 +233,7 @@ int openFile(const char* path, int flags) {
   const bool plainAppend =
       (flags & (openAppend | openRead | openTruncate | openExclusive | openPrivate | openNoFollow)) == openAppend;
   if (plainAppend && writing) return openAppendOnly(path, (flags & openCreate) != 0);
+  if (writing && refusedDevice(path)) return -1;
   const std::wstring name = widePath(path);
   // Checked before the open too, so that a dangling link never makes the
   // file it points to.
@@ -252,10 +273,11 @@ int openFile(const char* path, int flags) {
     return -1;
   }
   bool refused = noFollow && !openedWithoutLink(fd, path);
-  // Read from plain files only: no device such as "NUL" or "CON". (A folder
-  // is refused by the open itself.)
-  if (!refused && (reading || secret)) {
-    refused = GetFileType(h) != FILE_TYPE_DISK;
+  // Read and write plain files only: no device such as "NUL" or "CON",
+  // which would take the bytes and keep no file. (A folder is refused by the
+  // open itself.)
+  if (!refused) {
+    refused = notOnDisk(h);
     if (!refused && secret && (flags & openTruncate)) refused = _chsize_s(fd, 0) != 0;
   }
   if (refused) {

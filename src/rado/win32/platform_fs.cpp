@@ -224,11 +224,16 @@ bool isSymbolicLink(const char* path) {
          (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
 }
 
+// The wide call, so that a current folder of any length comes back whole:
+// the "A" call and _getcwd stop at MAX_PATH.
 bool currentDirectory(std::string* directory) {
-  char* cwd = _getcwd(nullptr, 0);
-  if (cwd == nullptr) return false;
-  directory->assign(cwd);
-  std::free(cwd);
+  const DWORD size = GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) return false;
+  std::wstring folder(size, L'\0');
+  const DWORD length = GetCurrentDirectoryW(size, &folder[0]);
+  if (length == 0 || length >= size) return false;
+  folder.resize(length);
+  directory->assign(narrowPath(folder.c_str()));
   return true;
 }
 
