@@ -112,14 +112,14 @@ TEST(PlatformFdTest, ADeviceIsNeverWritten) {
     for (int flags : writes) {
       const int fd = platform::openFile(device.c_str(), flags);
       EXPECT_EQ(fd, -1) << device << " flags " << flags;
-      platform::closeFd(fd);
+      EXPECT_TRUE(platform::closeFd(fd));
     }
   }
   // A file of a disk, beside them, is written.
   for (int flags : writes) {
     const int fd = platform::openFile(dir.file("plain.txt").c_str(), flags | platform::openCreate);
     EXPECT_GE(fd, 0) << "flags " << flags;
-    platform::closeFd(fd);
+    EXPECT_TRUE(platform::closeFd(fd));
   }
 }
 
