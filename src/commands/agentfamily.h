@@ -53,6 +53,19 @@ struct FamilyCredential {
   void (*apply)(const String& value);
 };
 
+// A variable of the environment that the family's tools read, given its
+// default when the run's environment lacks it or has it empty. The run
+// traces "<added>: '<variable>=<value>'" when it sets the default, and then,
+// for every default, "<found> '<value in force>'", or "<missing>" at error
+// level when the variable could not be set.
+struct FamilyEnvironmentDefault {
+  const char* variable;  // "KESPBASE"
+  const char* value;     // "/usr/lpp/kespagent"
+  const char* added;     // "adding KESPBASE variable for Unix"
+  const char* found;     // "get KESPBASE yields"
+  const char* missing;   // "cannot retrieve KESPBASE"
+};
+
 // Everything the program knows of one software-distribution agent family.
 // The driver holds the list of families (driver/agentfamilies.cpp) and asks
 // it; nothing outside a family's folder names the family.
@@ -78,6 +91,8 @@ struct AgentFamily {
   const FamilySetting* settings;
   // Terminated by a row with a null option.
   const FamilyCredential* credentials;
+  // Terminated by a row with a null variable.
+  const FamilyEnvironmentDefault* environmentDefaults;
   // Lines of the usage text's "Options:" and "Environment:" sections,
   // each list terminated by null.
   const char* const* optionUsage;

@@ -41,6 +41,15 @@ std::vector<const FamilySetting*> familySettings() {
   return all;
 }
 
+std::vector<const FamilyEnvironmentDefault*> familyEnvironmentDefaults() {
+  std::vector<const FamilyEnvironmentDefault*> all;
+  for (const AgentFamily* family : registered) {
+    for (const FamilyEnvironmentDefault* d = family->environmentDefaults; d->variable != nullptr; ++d)
+      all.push_back(d);
+  }
+  return all;
+}
+
 const AgentFamily& familyOfAgent(char16_t letter) {
   for (const AgentFamily* family : registered) {
     if (family->letters == nullptr) continue;

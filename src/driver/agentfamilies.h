@@ -11,10 +11,12 @@
 // settings and the usage text go through this list and name no family.
 const std::vector<const AgentFamily*>& agentFamilies();
 
-// Every registered family's credential options and settings keys, in the
+// Every registered family's credential options, settings keys and
+// environment defaults, in the
 // order of the families' registration and then of their own lists.
 std::vector<const FamilyCredential*> familyCredentials();
 std::vector<const FamilySetting*> familySettings();
+std::vector<const FamilyEnvironmentDefault*> familyEnvironmentDefaults();
 
 // The family of a request with the agent letter: the one whose letters hold
 // it, else the one that takes every other letter.

@@ -56,6 +56,10 @@ TEST(AgentFamiliesTest, RegisteredFamiliesDoNotOverlap) {
       EXPECT_TRUE(options.insert(c->option).second) << c->option;
       EXPECT_TRUE(variables.insert(c->variable).second) << c->variable;
     }
+    for (const FamilyEnvironmentDefault* d = family->environmentDefaults; d->variable != nullptr; ++d) {
+      EXPECT_TRUE(variables.insert(d->variable).second) << d->variable;
+      for (const char* text : {d->value, d->added, d->found, d->missing}) EXPECT_NE(text, nullptr) << d->variable;
+    }
     EXPECT_NE(family->topologyName, nullptr) << family->name;
   }
   EXPECT_EQ(takesEveryOther, 1);

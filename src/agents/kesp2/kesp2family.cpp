@@ -41,6 +41,13 @@ const FamilyCredential credentials[] = {
     {nullptr, nullptr, nullptr, nullptr, false, nullptr},
 };
 
+// The agent's folder on the Unix targets, which its tools are told.
+const FamilyEnvironmentDefault environmentDefaults[] = {
+    {"KESPBASE", "/usr/lpp/kespagent", "adding KESPBASE variable for Unix", "get KESPBASE yields",
+     "cannot retrieve KESPBASE"},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
 const char* const optionUsage[] = {nullptr};
 
 const char* const environmentUsage[] = {
@@ -57,6 +64,7 @@ String topologyName(const String& server) {
 }  // namespace
 
 const AgentFamily kesp2Family = {
-    "Kesp2",  u"K",     u"$kesp2$",  &topologyName, false,
-    commands, settings, credentials, optionUsage,   environmentUsage,
+    "Kesp2",          u"K",     u"$kesp2$",  &topologyName,       false,
+    commands,         settings, credentials, environmentDefaults, optionUsage,
+    environmentUsage,
 };

@@ -40,6 +40,10 @@ const FamilyCredential credentials[] = {
     {nullptr, nullptr, nullptr, nullptr, false, nullptr},
 };
 
+const FamilyEnvironmentDefault environmentDefaults[] = {
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
 const char* const optionUsage[] = {
     "  /U user         the Varnu agent's user; kept for the termination runs",
     "                  in the folder \"temp\" beside the request file",
@@ -59,5 +63,7 @@ String topologyName(const String& server) { return TAgentVarnu::getTopologyName(
 }  // namespace
 
 const AgentFamily varnuFamily = {
-    "Varnu", nullptr, nullptr, &topologyName, true, commands, settings, credentials, optionUsage, environmentUsage,
+    "Varnu",          nullptr,  nullptr,     &topologyName,       true,
+    commands,         settings, credentials, environmentDefaults, optionUsage,
+    environmentUsage,
 };
