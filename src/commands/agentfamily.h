@@ -17,9 +17,17 @@ TCommand* makeCommand(const String& parameters, const char* name, int asynchrono
   return new (std::nothrow) Command(parameters, name, asynchronous);
 }
 
-// The family's class for one command code of the request language.
+// One command of the family's requests. A word that the request language
+// already has (requests/trequest.h) keeps its code there; a word the family
+// brings of its own takes a code from commandFamilyOwn up that no other family
+// takes, and the request layer learns it from the registered families
+// (driver/agentfamilies.cpp). Families that share a word give it the same
+// code, name and flag.
 struct FamilyCommand {
   int code;
+  const char* word;   // the four letters of the command field: "send", "ls.."
+  const char* name;   // the command's name, the last field of a waiting file's name: "send", "ls"
+  bool asynchronous;  // the agent calls back when it has run the request
   CommandMaker make;
 };
 

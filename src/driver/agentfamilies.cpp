@@ -4,6 +4,7 @@
 #include "agents/kesp2/kesp2family.h"
 #include "agents/varnu/varnufamily.h"
 #include "rado/radoassert.h"
+#include "requests/trequest.h"
 
 namespace {
 
@@ -21,7 +22,33 @@ const AgentFamily& otherwise() {
   radoAssertFailed("a family takes every other letter", "agentfamilies", __LINE__);
 }
 
+// The code of a family's command word, 0 when no family has the word.
+int familyWordCode(const String& word) {
+  for (const AgentFamily* family : registered) {
+    for (const FamilyCommand* command = family->commands; command->code != 0; ++command) {
+      if (word == String(command->word)) return command->code;
+    }
+  }
+  return 0;
+}
+
+String familyCodeWord(int code) {
+  for (const AgentFamily* family : registered) {
+    if (const FamilyCommand* command = familyCommand(*family, code)) return String(command->word);
+  }
+  return String();
+}
+
 }  // namespace
+
+const FamilyCommand* familyCommand(const AgentFamily& family, int code) {
+  for (const FamilyCommand* command = family.commands; command->code != 0; ++command) {
+    if (command->code == code) return command;
+  }
+  return nullptr;
+}
+
+void registerFamilyCommandWords() { TRequest::setCommandWordLookup({&familyWordCode, &familyCodeWord}); }
 
 const std::vector<const AgentFamily*>& agentFamilies() { return registered; }
 

@@ -22,6 +22,14 @@ std::vector<const FamilyEnvironmentDefault*> familyEnvironmentDefaults();
 // it, else the one that takes every other letter.
 const AgentFamily& familyOfAgent(char16_t letter);
 
+// The family's command for the code, or null when it has none.
+const FamilyCommand* familyCommand(const AgentFamily& family, int code);
+
+// Makes the request layer read and write the command words the registered
+// families bring of their own (TRequest::setCommandWordLookup). The program
+// calls it at its start, before it reads any request line.
+void registerFamilyCommandWords();
+
 // The family of a termination-procedure call with the originator argument,
 // chosen the same way.
 const AgentFamily& familyOfOriginator(const String& originator);

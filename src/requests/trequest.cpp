@@ -14,6 +14,8 @@ const char16_t* const commandWords[] = {u"null", u"lscm", u"ls..", u"bld.", u"se
                                         u"delf", u"retr", u"inst", u"exec", u"dlcm", u"ucat", u"cat.",
                                         u"rtrf", u"rrun", u"lrun", u"ldel", u"lcpy"};
 
+TRequest::CommandWordLookup commandWordLookup{nullptr, nullptr};
+
 // toLine writes the fields one after another with a blank between them:
 // that puts each at its column as long as they follow so in the table.
 constexpr bool fieldsFollowOneBlankApart() {
@@ -93,6 +95,16 @@ int TRequest::stateCode(const String& word) { return codeOf(stateWords, word); }
 
 String TRequest::stateWord(int code) { return wordOf(stateWords, code); }
 
-int TRequest::commandCode(const String& word) { return codeOf(commandWords, word); }
+int TRequest::commandCode(const String& word) {
+  const int code = codeOf(commandWords, word);
+  if (code != commandNull || word.compareTo(commandWords[commandNull]) == 0) return code;
+  return commandWordLookup.code != nullptr ? commandWordLookup.code(word) : commandNull;
+}
 
-String TRequest::commandWord(int code) { return wordOf(commandWords, code); }
+String TRequest::commandWord(int code) {
+  String word = wordOf(commandWords, code);
+  if (word.length() > 0 || commandWordLookup.word == nullptr) return word;
+  return commandWordLookup.word(code);
+}
+
+void TRequest::setCommandWordLookup(CommandWordLookup lookup) { commandWordLookup = lookup; }

@@ -35,6 +35,9 @@ enum TCommandCode {
   commandLrun = 16,  // "lrun"
   commandLdel = 17,  // "ldel"
   commandLcpy = 18,  // "lcpy"
+  // The first code of a word that an agent family brings of its own (not in
+  // the table of trequest.cpp): see setCommandWordLookup.
+  commandFamilyOwn = 100,
 };
 
 // A field of a request line: its columns, counted from 0 in the trimmed
@@ -98,6 +101,16 @@ class TRequest : public Object {
   static String stateWord(int code);
   static int commandCode(const String& word);
   static String commandWord(int code);
+
+  // The words the agent families bring of their own. This layer knows no
+  // family: the program sets the lookup at its start, and commandCode and
+  // commandWord ask it for a word or code that the built-in table lacks.
+  // Null functions (the default) know no word.
+  struct CommandWordLookup {
+    int (*code)(const String& word);  // 0 for a word it does not know
+    String (*word)(int code);         // empty for a code it does not know
+  };
+  static void setCommandWordLookup(CommandWordLookup lookup);
 
  private:
   char16_t agent_;

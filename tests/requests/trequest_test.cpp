@@ -185,4 +185,34 @@ TEST(TRequestTest, WordTables) {
   }
 }
 
+// A word the built-in table lacks is asked of the lookup the program sets
+// (the agent families' own words); the table's words and "null" never are,
+// and without a lookup such a word reads as unknown.
+TEST(TRequestTest, WordsBeyondTheTableComeFromTheLookup) {
+  struct ResetLookup {
+    ~ResetLookup() { TRequest::setCommandWordLookup({nullptr, nullptr}); }
+  } reset;
+  const String line(u"T N 2 wait 7     mvrq a b");
+  TRequest unknown;
+  ASSERT_EQ(unknown.assignLine(line), 1);
+  EXPECT_EQ(unknown.getCommand(), commandNull);
+
+  static int asked = 0;
+  TRequest::setCommandWordLookup({[](const String& word) {
+                                    ++asked;
+                                    return word == String(u"mvrq") ? int(commandFamilyOwn) : 0;
+                                  },
+                                  [](int code) { return String(code == commandFamilyOwn ? u"mvrq" : u""); }});
+  TRequest r;
+  ASSERT_EQ(r.assignLine(line), 1);
+  EXPECT_EQ(r.getCommand(), commandFamilyOwn);
+  EXPECT_EQ(r.toLine(), line);
+  EXPECT_EQ(TRequest::commandWord(commandFamilyOwn + 1), String());
+  EXPECT_EQ(TRequest::commandCode(String(u"mvrx")), commandNull);
+  asked = 0;
+  for (const char16_t* word : {u"null", u"send", u"lcpy"})
+    EXPECT_EQ(TRequest::commandWord(TRequest::commandCode(word)), String(word));
+  EXPECT_EQ(asked, 0) << "the table's words are its own";
+}
+
 }  // namespace
