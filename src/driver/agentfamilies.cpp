@@ -10,7 +10,7 @@ namespace {
 
 // One line a family. The family that takes every other letter and
 // originator (letters and originator null) must be there exactly once.
-const std::vector<const AgentFamily*> registered = {
+std::vector<const AgentFamily*> registered = {
     &varnuFamily,
     &kesp2Family,
 };
@@ -51,6 +51,19 @@ const FamilyCommand* familyCommand(const AgentFamily& family, int code) {
 void registerFamilyCommandWords() { TRequest::setCommandWordLookup({&familyWordCode, &familyCodeWord}); }
 
 const std::vector<const AgentFamily*>& agentFamilies() { return registered; }
+
+FamilyRegistration::FamilyRegistration(const AgentFamily& family) : family_(family) {
+  registered.push_back(&family_);
+}
+
+FamilyRegistration::~FamilyRegistration() {
+  for (auto it = registered.begin(); it != registered.end(); ++it) {
+    if (*it == &family_) {
+      registered.erase(it);
+      break;
+    }
+  }
+}
 
 std::vector<const FamilyCredential*> familyCredentials() {
   std::vector<const FamilyCredential*> all;

@@ -11,6 +11,22 @@
 // settings and the usage text go through this list and name no family.
 const std::vector<const AgentFamily*>& agentFamilies();
 
+// Adds a family after the program's own for as long as it lives: the tests'
+// fixture family (tests/driver/fixturefamily.h) goes through the same code
+// as a family of the list. The settings keys of allSettingKeys() are taken
+// once, at their first use, so "zeb --check" and the unknown-key trace know
+// only the families registered by then.
+class FamilyRegistration {
+ public:
+  explicit FamilyRegistration(const AgentFamily& family);
+  FamilyRegistration(const FamilyRegistration&) = delete;
+  FamilyRegistration& operator=(const FamilyRegistration&) = delete;
+  ~FamilyRegistration();
+
+ private:
+  const AgentFamily& family_;
+};
+
 // Every registered family's credential options, settings keys and
 // environment defaults, in the
 // order of the families' registration and then of their own lists.
