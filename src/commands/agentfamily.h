@@ -17,9 +17,17 @@ TCommand* makeCommand(const String& parameters, const char* name, int asynchrono
   return new (std::nothrow) Command(parameters, name, asynchronous);
 }
 
-// The family's class for one command code of the request language.
+// One command of the family's requests. A word that the request language
+// already has (requests/trequest.h) keeps its code there; a word the family
+// brings of its own takes a code from commandFamilyOwn up that no other family
+// takes, and the request layer learns it from the registered families
+// (driver/agentfamilies.cpp). Families that share a word give it the same
+// code, name and flag.
 struct FamilyCommand {
   int code;
+  const char* word;   // the four letters of the command field: "send", "ls.."
+  const char* name;   // the command's name, the last field of a waiting file's name: "send", "ls"
+  bool asynchronous;  // the agent calls back when it has run the request
   CommandMaker make;
 };
 
@@ -53,6 +61,19 @@ struct FamilyCredential {
   void (*apply)(const String& value);
 };
 
+// A variable of the environment that the family's tools read, given its
+// default when the run's environment lacks it or has it empty. The run
+// traces "<added>: '<variable>=<value>'" when it sets the default, and then,
+// for every default, "<found> '<value in force>'", or "<missing>" at error
+// level when the variable could not be set.
+struct FamilyEnvironmentDefault {
+  const char* variable;  // "KESPBASE"
+  const char* value;     // "/usr/lpp/kespagent"
+  const char* added;     // "adding KESPBASE variable for Unix"
+  const char* found;     // "get KESPBASE yields"
+  const char* missing;   // "cannot retrieve KESPBASE"
+};
+
 // Everything the program knows of one software-distribution agent family.
 // The driver holds the list of families (driver/agentfamilies.cpp) and asks
 // it; nothing outside a family's folder names the family.
@@ -78,6 +99,8 @@ struct AgentFamily {
   const FamilySetting* settings;
   // Terminated by a row with a null option.
   const FamilyCredential* credentials;
+  // Terminated by a row with a null variable.
+  const FamilyEnvironmentDefault* environmentDefaults;
   // Lines of the usage text's "Options:" and "Environment:" sections,
   // each list terminated by null.
   const char* const* optionUsage;

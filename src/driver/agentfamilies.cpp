@@ -4,12 +4,13 @@
 #include "agents/kesp2/kesp2family.h"
 #include "agents/varnu/varnufamily.h"
 #include "rado/radoassert.h"
+#include "requests/trequest.h"
 
 namespace {
 
 // One line a family. The family that takes every other letter and
 // originator (letters and originator null) must be there exactly once.
-const std::vector<const AgentFamily*> registered = {
+std::vector<const AgentFamily*> registered = {
     &varnuFamily,
     &kesp2Family,
 };
@@ -21,9 +22,48 @@ const AgentFamily& otherwise() {
   radoAssertFailed("a family takes every other letter", "agentfamilies", __LINE__);
 }
 
+// The code of a family's command word, 0 when no family has the word.
+int familyWordCode(const String& word) {
+  for (const AgentFamily* family : registered) {
+    for (const FamilyCommand* command = family->commands; command->code != 0; ++command) {
+      if (word == String(command->word)) return command->code;
+    }
+  }
+  return 0;
+}
+
+String familyCodeWord(int code) {
+  for (const AgentFamily* family : registered) {
+    if (const FamilyCommand* command = familyCommand(*family, code)) return String(command->word);
+  }
+  return String();
+}
+
 }  // namespace
 
+const FamilyCommand* familyCommand(const AgentFamily& family, int code) {
+  for (const FamilyCommand* command = family.commands; command->code != 0; ++command) {
+    if (command->code == code) return command;
+  }
+  return nullptr;
+}
+
+void registerFamilyCommandWords() { TRequest::setCommandWordLookup({&familyWordCode, &familyCodeWord}); }
+
 const std::vector<const AgentFamily*>& agentFamilies() { return registered; }
+
+FamilyRegistration::FamilyRegistration(const AgentFamily& family) : family_(family) {
+  registered.push_back(&family_);
+}
+
+FamilyRegistration::~FamilyRegistration() {
+  for (auto it = registered.begin(); it != registered.end(); ++it) {
+    if (*it == &family_) {
+      registered.erase(it);
+      break;
+    }
+  }
+}
 
 std::vector<const FamilyCredential*> familyCredentials() {
   std::vector<const FamilyCredential*> all;
@@ -37,6 +77,15 @@ std::vector<const FamilySetting*> familySettings() {
   std::vector<const FamilySetting*> all;
   for (const AgentFamily* family : registered) {
     for (const FamilySetting* s = family->settings; s->key != nullptr; ++s) all.push_back(s);
+  }
+  return all;
+}
+
+std::vector<const FamilyEnvironmentDefault*> familyEnvironmentDefaults() {
+  std::vector<const FamilyEnvironmentDefault*> all;
+  for (const AgentFamily* family : registered) {
+    for (const FamilyEnvironmentDefault* d = family->environmentDefaults; d->variable != nullptr; ++d)
+      all.push_back(d);
   }
   return all;
 }

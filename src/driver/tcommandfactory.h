@@ -15,6 +15,10 @@ TCommand* getCommandFromRequest(const TRequest& request);
 // command: a local one, or one of the letter's family.
 bool makesCommand(char16_t agent, int code);
 
+// Whether the code is a local command's ("lrun", "ldel", "lcpy"): one that
+// every family runs and that no family may give a command of its own.
+bool isLocalCommand(int code);
+
 class String;
 // Whether word is the name of a command of any family ("send",
 // "install", ...): the last field of a waiting request file's name.

@@ -30,7 +30,7 @@ namespace {
 const size_t shortestFilledTemplate = 24;
 
 // A request line has this many characters at least, up to its command word.
-const size_t requestLineLength = 20;
+const size_t requestLineLength = static_cast<size_t>(requestMinimumLength);
 
 class Report {
  public:
@@ -220,10 +220,10 @@ void checkPlaceholders(const std::string& path, int number, const std::string& s
 }
 
 // A template's fixed columns, where no placeholder can move them: the
-// actions (columns 2 and 4) and the command word (17 to 20) for the agent
-// of its letter (column 0; the expansion puts the GUI file's first letter
-// there, so the template's letter says which agent the line is meant for),
-// and a length that makes a request line at all.
+// actions and the command word for the agent of its letter (the expansion
+// puts the GUI file's first letter there, so the template's letter says
+// which agent the line is meant for), and a length that makes a request
+// line at all.
 void checkRequestTemplate(const std::string& path, int number, const std::string& section, const std::string& line,
                           Report* report) {
   const std::string where = "[" + section + "]";
@@ -236,7 +236,8 @@ void checkRequestTemplate(const std::string& path, int number, const std::string
     return;
   }
   if (line.find('%') < requestLineLength + 1) return;  // the columns move with the expansion
-  for (size_t column : {size_t{2}, size_t{4}}) {
+  for (const TRequestField& actionField : {fieldFailureAction, fieldSuccessAction}) {
+    const size_t column = static_cast<size_t>(actionField.first);
     const char action = line[column];
     if (action != 'N' && action != 'Q' && !(action >= '1' && action <= '9')) {
       report->add(path, number, where,
@@ -244,12 +245,14 @@ void checkRequestTemplate(const std::string& path, int number, const std::string
                       " is no action (N, Q, 1 to 9): a run that comes to take it ends with ZEB0027");
     }
   }
-  const std::string word = line.substr(17, line.size() == requestLineLength ? 3 : 4);
-  const char16_t agent = static_cast<unsigned char>(line[0]);
+  const std::string word =
+      line.substr(static_cast<size_t>(fieldCommand.first), static_cast<size_t>(fieldCommand.width()));
+  const char16_t agent = static_cast<unsigned char>(line[static_cast<size_t>(fieldAgent.first)]);
   if (!makesCommand(agent, TRequest::commandCode(String(word.c_str())))) {
     report->add(path, number, where,
                 "'" + word + "' is no command of the " + familyOfAgent(agent).name + " agent (letter '" +
-                    line.substr(0, 1) + "'): a GUI file of that agent fails there");
+                    std::string(1, line[static_cast<size_t>(fieldAgent.first)]) +
+                    "'): a GUI file of that agent fails there");
   }
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "driver/zebenvironment.h"
 
+#include <vector>
+
 #include "driver/agentfamilies.h"
 #include "driver/zebrunstate.h"
 #include "prep/tprofile.h"
@@ -133,10 +135,13 @@ DataFileOutcome initializeEnvironment(const File& requestDirectory, const TReque
     }
   }
 
-  if (readVariable("KESPBASE") == nullptr) {
-    const char* assignment = "KESPBASE=/usr/lpp/kespagent";
-    trace << "adding KESPBASE variable for Unix: '" << assignment << "'\n";
-    platform::putEnvironment(assignment);
+  const std::vector<const FamilyEnvironmentDefault*> defaults = familyEnvironmentDefaults();
+  for (const FamilyEnvironmentDefault* d : defaults) {
+    if (readVariable(d->variable) != nullptr) continue;
+    String assignment(d->variable);
+    assignment.append(u'=').append(d->value);
+    trace << d->added << ": '" << assignment << "'\n";
+    platform::putEnvironment(assignment.toMultiByte());
   }
   if (readVariable("KOVTOOLS") == nullptr) {
     String assignment("KOVTOOLS=");
@@ -144,11 +149,13 @@ DataFileOutcome initializeEnvironment(const File& requestDirectory, const TReque
     trace << "adding KOVTOOLS variable: '" << assignment << "'\n";
     platform::putEnvironment(assignment.toMultiByte());
   }
-  const char* kespBase = readVariable("KESPBASE");
-  if (kespBase != nullptr) {
-    trace << "get KESPBASE yields '" << kespBase << "'\n";
-  } else {
-    trace.setLevel(Trace::levelError) << "cannot retrieve KESPBASE\n";
+  for (const FamilyEnvironmentDefault* d : defaults) {
+    const char* value = readVariable(d->variable);
+    if (value != nullptr) {
+      trace << d->found << " '" << value << "'\n";
+    } else {
+      trace.setLevel(Trace::levelError) << d->missing << "\n";
+    }
   }
   return outcome;
 }

@@ -21,14 +21,14 @@ struct DataFileOutcome {
 
 // Prepares the environment that every started program inherits: the request
 // data file D/temp/N and its "env" entries, the credentials recorded in it,
-// KESPBASE and KOVTOOLS. Only the first call of a process does anything; a
+// the agent families' environment defaults and KOVTOOLS. Only the first call of a process does anything; a
 // later one returns an outcome without failures. A data file whose content
 // is refused (UTF-16, a line that cannot be read as written) is taken for a
 // missing one, not for an unread one.
 [[nodiscard]] DataFileOutcome initializeEnvironment(const File& requestDirectory, const TRequestFileName& name);
 
 // The value of the variable that the program reads by name (KOVPATH,
-// WYVUSER, WYVPASS, KESPBASE, KOVTOOLS, RQDATAFILE), or null when it is not
+// the families' credentials and environment defaults, KOVTOOLS, RQDATAFILE), or null when it is not
 // set. Set but empty reads as not set: the platform the program was made for
 // has no empty variables. Template placeholders look variables up as they are.
 const char* readVariable(const char* name);

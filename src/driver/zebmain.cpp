@@ -548,6 +548,8 @@ int executeRequestFile(Trace& trace, TRequestFileName& requestFileName, int firs
 namespace {
 
 int runZeb(int argc, char** argv) {
+  // Before any request line is read, "zeb --check"'s included.
+  registerFamilyCommandWords();
   // Answered before the settings, so that they work on any machine and leave
   // the message log alone. No agent calls the program with one argument.
   bool verbose = false;

@@ -14,8 +14,24 @@ const char16_t* const commandWords[] = {u"null", u"lscm", u"ls..", u"bld.", u"se
                                         u"delf", u"retr", u"inst", u"exec", u"dlcm", u"ucat", u"cat.",
                                         u"rtrf", u"rrun", u"lrun", u"ldel", u"lcpy"};
 
-const int minimumLineLength = 20;
-const int numberWidth = 5;
+TRequest::CommandWordLookup commandWordLookup{nullptr, nullptr};
+
+// toLine writes the fields one after another with a blank between them:
+// that puts each at its column as long as they follow so in the table.
+constexpr bool fieldsFollowOneBlankApart() {
+  const TRequestField* previous = nullptr;
+  for (const TRequestField& f : requestFields) {
+    if (previous != nullptr && f.first != previous->last + 2) return false;
+    previous = &f;
+  }
+  return true;
+}
+static_assert(fieldsFollowOneBlankApart(), "toLine writes the request fields one blank apart");
+
+// The characters of one field of a trimmed line.
+String field(const String& text, const TRequestField& f) {
+  return f.last == TRequestField::toLineEnd ? text.substring(f.first) : text.substring(f.first, f.last);
+}
 
 template <int N>
 int codeOf(const char16_t* const (&words)[N], const String& word) {
@@ -47,14 +63,14 @@ int TRequest::assignLine(const String& line) {
   String text = line;
   text.trim();
   trace << "line is '" << text << "'\n";
-  if (text.length() < minimumLineLength) return 0;
-  agent_ = text.charAt(0);
-  failureAction_ = text.charAt(2);
-  successAction_ = text.charAt(4);
-  state_ = stateCode(text.substring(6, 9));
-  sequenceNumber_ = Integer::parseInt(text.substring(11, 15), 10);
-  command_ = commandCode(text.substring(17, 20));
-  parameters_ = text.substring(22);
+  if (text.length() < requestMinimumLength) return 0;
+  agent_ = text.charAt(fieldAgent.first);
+  failureAction_ = text.charAt(fieldFailureAction.first);
+  successAction_ = text.charAt(fieldSuccessAction.first);
+  state_ = stateCode(field(text, fieldState));
+  sequenceNumber_ = Integer::parseInt(field(text, fieldSequenceNumber), 10);
+  command_ = commandCode(field(text, fieldCommand));
+  parameters_ = field(text, fieldParameters);
   return 1;
 }
 
@@ -66,7 +82,7 @@ String TRequest::toLine() const {
   }
   line.append(stateWord(state_)).append(u' ');
   String number = String::valueOf(sequenceNumber_);
-  while (number.length() < numberWidth) number.append(u' ');
+  while (number.length() < fieldSequenceNumber.width()) number.append(u' ');
   line.append(number).append(u' ');
   line.append(commandWord(command_)).append(u' ');
   line.append(parameters_);
@@ -79,6 +95,16 @@ int TRequest::stateCode(const String& word) { return codeOf(stateWords, word); }
 
 String TRequest::stateWord(int code) { return wordOf(stateWords, code); }
 
-int TRequest::commandCode(const String& word) { return codeOf(commandWords, word); }
+int TRequest::commandCode(const String& word) {
+  const int code = codeOf(commandWords, word);
+  if (code != commandNull || word.compareTo(commandWords[commandNull]) == 0) return code;
+  return commandWordLookup.code != nullptr ? commandWordLookup.code(word) : commandNull;
+}
 
-String TRequest::commandWord(int code) { return wordOf(commandWords, code); }
+String TRequest::commandWord(int code) {
+  String word = wordOf(commandWords, code);
+  if (word.length() > 0 || commandWordLookup.word == nullptr) return word;
+  return commandWordLookup.word(code);
+}
+
+void TRequest::setCommandWordLookup(CommandWordLookup lookup) { commandWordLookup = lookup; }

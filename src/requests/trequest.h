@@ -5,7 +5,7 @@
 #include "rado/jobject.h"
 #include "rado/jstring.h"
 
-// How far a request has got; the words stand in columns 6-9 of its line.
+// How far a request has got; the words stand in the state field of its line.
 enum TRequestState {
   stateNull = 0,  // "null": not yet run, and any unknown word
   stateDone = 1,  // "done"
@@ -14,7 +14,7 @@ enum TRequestState {
   stateWait = 4,  // "wait": running, or waiting for an asynchronous request
 };
 
-// The command a request runs; the words stand in columns 17-20 of its line.
+// The command a request runs; the words stand in the command field of its line.
 enum TCommandCode {
   commandNull = 0,   // "null", and any unknown word
   commandLscm = 1,   // "lscm"
@@ -35,18 +35,46 @@ enum TCommandCode {
   commandLrun = 16,  // "lrun"
   commandLdel = 17,  // "ldel"
   commandLcpy = 18,  // "lcpy"
+  // The first code of a word that an agent family brings of its own (not in
+  // the table of trequest.cpp): see setCommandWordLookup.
+  commandFamilyOwn = 100,
 };
 
-// One line of a request file, in fixed columns after trimming:
-//   0 agent, 2 failure action, 4 success action, 6-9 state word,
-//   11-15 sequence number (left-aligned), 17-20 command word, 22- parameters.
+// A field of a request line: its columns, counted from 0 in the trimmed
+// line, first and last inclusive. The parameters run to the line's end.
+struct TRequestField {
+  const char* name;
+  int first;
+  int last;  // toLineEnd: as far as the line goes
+
+  static constexpr int toLineEnd = -1;
+  constexpr int width() const { return last - first + 1; }
+};
+
+// The fixed columns of a request line, named once for the reader, the
+// writer, zebstat and zeb --check. One blank stands between two fields.
+constexpr TRequestField fieldAgent{"agent", 0, 0};
+constexpr TRequestField fieldFailureAction{"failure action", 2, 2};
+constexpr TRequestField fieldSuccessAction{"success action", 4, 4};
+constexpr TRequestField fieldState{"state", 6, 9};
+constexpr TRequestField fieldSequenceNumber{"sequence number", 11, 15};  // left-aligned
+constexpr TRequestField fieldCommand{"command", 17, 20};
+constexpr TRequestField fieldParameters{"parameters", 22, TRequestField::toLineEnd};
+constexpr TRequestField requestFields[] = {fieldAgent,          fieldFailureAction, fieldSuccessAction, fieldState,
+                                           fieldSequenceNumber, fieldCommand,       fieldParameters};
+
+// A trimmed line shorter than this is no request; a line of exactly this
+// length ends inside the command word, which then reads as unknown.
+constexpr int requestMinimumLength = fieldCommand.last;
+
+// One line of a request file, in the fixed columns of requestFields.
 class TRequest : public Object {
  public:
   TRequest();
   ~TRequest() override;
 
   // Parses a line into the record: 1, or 0 (record unchanged) when the
-  // trimmed line has fewer than 20 characters.
+  // trimmed line is shorter than requestMinimumLength.
   int assignLine(const String& line);
   // The record as a trimmed request line. A line parsed by assignLine comes
   // back with the same length as long as only the state or a number of at
@@ -73,6 +101,16 @@ class TRequest : public Object {
   static String stateWord(int code);
   static int commandCode(const String& word);
   static String commandWord(int code);
+
+  // The words the agent families bring of their own. This layer knows no
+  // family: the program sets the lookup at its start, and commandCode and
+  // commandWord ask it for a word or code that the built-in table lacks.
+  // Null functions (the default) know no word.
+  struct CommandWordLookup {
+    int (*code)(const String& word);  // 0 for a word it does not know
+    String (*word)(int code);         // empty for a code it does not know
+  };
+  static void setCommandWordLookup(CommandWordLookup lookup);
 
  private:
   char16_t agent_;

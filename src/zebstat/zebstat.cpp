@@ -20,6 +20,7 @@
 #include "rado/platform_lock.h"
 #include "rado/platform_time.h"
 #include "rado/trace.h"
+#include "requests/trequest.h"
 #include "zebstat/stattext.h"
 #include "zebversion.h"
 
@@ -206,26 +207,34 @@ bool trimmable(char c) {
   return u <= 32 || (u >= 127 && u <= 159);
 }
 
-// A request line as zeb parses it: trimmed, at least 20 characters, the
-// fields in fixed columns. False for comments and short lines.
+// One field of a trimmed request line, cut where the line ends.
+std::string field(const std::string& text, const TRequestField& f) {
+  const size_t first = static_cast<size_t>(f.first);
+  if (first >= text.size()) return std::string();
+  return f.last == TRequestField::toLineEnd ? text.substr(first)
+                                            : text.substr(first, static_cast<size_t>(f.width()));
+}
+
+// A request line as zeb parses it: trimmed, at least requestMinimumLength
+// characters, the fields in fixed columns. False for comments and short lines.
 bool parseRequest(const std::string& raw, size_t length, Request* r) {
   size_t begin = 0;
   size_t end = raw.size();
   while (begin < end && trimmable(raw[begin])) ++begin;
   while (end > begin && trimmable(raw[end - 1])) --end;
   const std::string text = raw.substr(begin, end - begin);
-  if (text.size() < 20 || text[0] == ';') return false;
-  r->agent = text.substr(0, 1);
-  r->failureAction = text.substr(2, 1);
-  r->successAction = text.substr(4, 1);
-  const std::string word = text.substr(6, 4);
+  if (text.size() < static_cast<size_t>(requestMinimumLength) || text[0] == ';') return false;
+  r->agent = field(text, fieldAgent);
+  r->failureAction = field(text, fieldFailureAction);
+  r->successAction = field(text, fieldSuccessAction);
+  const std::string word = field(text, fieldState);
   r->state = stateWords[0];  // an unknown word reads as "null", as in zeb
   for (const char* w : stateWords) {
     if (word == w) r->state = w;
   }
-  r->sequence = numberText(text.substr(11, 5));
-  r->command = text.substr(17, 4);
-  r->parameters = text.size() > 22 ? text.substr(22) : std::string();
+  r->sequence = numberText(field(text, fieldSequenceNumber));
+  r->command = field(text, fieldCommand);
+  r->parameters = field(text, fieldParameters);
   r->line = text;
   r->length = length;
   r->cut = length > requestLineLimit;

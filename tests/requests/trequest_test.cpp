@@ -59,6 +59,45 @@ TEST(TRequestTest, AssignLineAndToLine) {
   }
 }
 
+// Each field written by toLine stands at the columns the field table gives
+// it, and reads back from there unchanged.
+TEST(TRequestTest, WrittenLineKeepsEveryFieldAtItsColumn) {
+  struct Case {
+    const char* name;
+    const char16_t* line;
+    const char16_t* fields[7];  // in the order of requestFields
+  };
+  const Case cases[] = {
+      {"every field full", u"K Q 9 wait 12345 lcpy a  b", {u"K", u"Q", u"9", u"wait", u"12345", u"lcpy", u"a  b"}},
+      {"short number, padded", u"V N 1 done 7     ls.. x", {u"V", u"N", u"1", u"done", u"7    ", u"ls..", u"x"}},
+      {"negative number", u"V 2 N skip -1    del. y", {u"V", u"2", u"N", u"skip", u"-1   ", u"del.", u"y"}},
+  };
+  static_assert(sizeof requestFields / sizeof requestFields[0] == 7, "one expected text per field");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRequest written;
+    ASSERT_EQ(written.assignLine(c.line), 1);
+    const String line = written.toLine();
+    for (int i = 0; i < 7; ++i) {
+      const TRequestField& f = requestFields[i];
+      SCOPED_TRACE(f.name);
+      const String text =
+          f.last == TRequestField::toLineEnd ? line.substring(f.first) : line.substring(f.first, f.last);
+      EXPECT_EQ(text, String(c.fields[i]));
+    }
+    TRequest read;
+    ASSERT_EQ(read.assignLine(line), 1);
+    EXPECT_EQ(read.getAgent(), written.getAgent());
+    EXPECT_EQ(read.getFailureAction(), written.getFailureAction());
+    EXPECT_EQ(read.getSuccessAction(), written.getSuccessAction());
+    EXPECT_EQ(read.getState(), written.getState());
+    EXPECT_EQ(read.getSequenceNumber(), written.getSequenceNumber());
+    EXPECT_EQ(read.getCommand(), written.getCommand());
+    EXPECT_EQ(read.getParameters(), written.getParameters());
+    EXPECT_EQ(read.toLine(), line);
+  }
+}
+
 TEST(TRequestTest, ShortLineIsNotARequest) {
   TRequest r;
   ASSERT_EQ(r.assignLine(u"K Q N wait 42    send x"), 1);
@@ -144,6 +183,36 @@ TEST(TRequestTest, WordTables) {
     EXPECT_EQ(TRequest::stateCode(word), 0);
     EXPECT_EQ(TRequest::commandCode(word), 0);
   }
+}
+
+// A word the built-in table lacks is asked of the lookup the program sets
+// (the agent families' own words); the table's words and "null" never are,
+// and without a lookup such a word reads as unknown.
+TEST(TRequestTest, WordsBeyondTheTableComeFromTheLookup) {
+  struct ResetLookup {
+    ~ResetLookup() { TRequest::setCommandWordLookup({nullptr, nullptr}); }
+  } reset;
+  const String line(u"T N 2 wait 7     mvrq a b");
+  TRequest unknown;
+  ASSERT_EQ(unknown.assignLine(line), 1);
+  EXPECT_EQ(unknown.getCommand(), commandNull);
+
+  static int asked = 0;
+  TRequest::setCommandWordLookup({[](const String& word) {
+                                    ++asked;
+                                    return word == String(u"mvrq") ? int(commandFamilyOwn) : 0;
+                                  },
+                                  [](int code) { return String(code == commandFamilyOwn ? u"mvrq" : u""); }});
+  TRequest r;
+  ASSERT_EQ(r.assignLine(line), 1);
+  EXPECT_EQ(r.getCommand(), commandFamilyOwn);
+  EXPECT_EQ(r.toLine(), line);
+  EXPECT_EQ(TRequest::commandWord(commandFamilyOwn + 1), String());
+  EXPECT_EQ(TRequest::commandCode(String(u"mvrx")), commandNull);
+  asked = 0;
+  for (const char16_t* word : {u"null", u"send", u"lcpy"})
+    EXPECT_EQ(TRequest::commandWord(TRequest::commandCode(word)), String(word));
+  EXPECT_EQ(asked, 0) << "the table's words are its own";
 }
 
 }  // namespace

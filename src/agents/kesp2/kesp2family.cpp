@@ -16,12 +16,18 @@ namespace {
 // The Kesp2 agent has no "sndf", "del", "delf" or "dlcm"; the three
 // transfers are one class, told apart by the command's name.
 const FamilyCommand commands[] = {
-    {commandLscm, &makeCommand<TCommandKesp2Lscm>},     {commandLs, &makeCommand<TCommandKesp2Ls>},
-    {commandBld, &makeCommand<TCommandKesp2Bld>},       {commandSend, &makeCommand<TCommandKesp2Transfer>},
-    {commandRetr, &makeCommand<TCommandKesp2Transfer>}, {commandInst, &makeCommand<TCommandKesp2Inst>},
-    {commandExec, &makeCommand<TCommandKesp2Exec>},     {commandUcat, &makeCommand<TCommandKesp2Uncat>},
-    {commandCat, &makeCommand<TCommandKesp2Cat>},       {commandRtrf, &makeCommand<TCommandKesp2Transfer>},
-    {commandRrun, &makeCommand<TCommandKesp2RRun>},     {0, nullptr},
+    {commandLscm, "lscm", "lscm", false, &makeCommand<TCommandKesp2Lscm>},
+    {commandLs, "ls..", "ls", false, &makeCommand<TCommandKesp2Ls>},
+    {commandBld, "bld.", "build", false, &makeCommand<TCommandKesp2Bld>},
+    {commandSend, "send", "send", true, &makeCommand<TCommandKesp2Transfer>},
+    {commandRetr, "retr", "retrieve", true, &makeCommand<TCommandKesp2Transfer>},
+    {commandInst, "inst", "install", true, &makeCommand<TCommandKesp2Inst>},
+    {commandExec, "exec", "exec", true, &makeCommand<TCommandKesp2Exec>},
+    {commandUcat, "ucat", "uncat", false, &makeCommand<TCommandKesp2Uncat>},
+    {commandCat, "cat.", "cat", false, &makeCommand<TCommandKesp2Cat>},
+    {commandRtrf, "rtrf", "retrievefile", true, &makeCommand<TCommandKesp2Transfer>},
+    {commandRrun, "rrun", "rrun", false, &makeCommand<TCommandKesp2RRun>},
+    {0, nullptr, nullptr, false, nullptr},
 };
 
 // The catalogue tool and the proxy run on the Kesp2 server, started there
@@ -41,6 +47,13 @@ const FamilyCredential credentials[] = {
     {nullptr, nullptr, nullptr, nullptr, false, nullptr},
 };
 
+// The agent's folder on the Unix targets, which its tools are told.
+const FamilyEnvironmentDefault environmentDefaults[] = {
+    {"KESPBASE", "/usr/lpp/kespagent", "adding KESPBASE variable for Unix", "get KESPBASE yields",
+     "cannot retrieve KESPBASE"},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
 const char* const optionUsage[] = {nullptr};
 
 const char* const environmentUsage[] = {
@@ -57,6 +70,7 @@ String topologyName(const String& server) {
 }  // namespace
 
 const AgentFamily kesp2Family = {
-    "Kesp2",  u"K",     u"$kesp2$",  &topologyName, false,
-    commands, settings, credentials, optionUsage,   environmentUsage,
+    "Kesp2",          u"K",     u"$kesp2$",  &topologyName,       false,
+    commands,         settings, credentials, environmentDefaults, optionUsage,
+    environmentUsage,
 };

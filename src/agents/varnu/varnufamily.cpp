@@ -10,21 +10,21 @@ namespace {
 
 // The Varnu agent has no "rrun".
 const FamilyCommand commands[] = {
-    {commandLscm, &makeCommand<TCommandVarnuLscm>},
-    {commandLs, &makeCommand<TCommandVarnuLs>},
-    {commandBld, &makeCommand<TCommandVarnuBld>},
-    {commandSend, &makeCommand<TCommandVarnuSend>},
-    {commandSndf, &makeCommand<TCommandVarnuSendF>},
-    {commandDel, &makeCommand<TCommandVarnuDel>},
-    {commandDelf, &makeCommand<TCommandVarnuDelF>},
-    {commandRetr, &makeCommand<TCommandVarnuRetr>},
-    {commandInst, &makeCommand<TCommandVarnuInst>},
-    {commandExec, &makeCommand<TCommandVarnuExec>},
-    {commandDlcm, &makeCommand<TCommandVarnuDelCm>},
-    {commandUcat, &makeCommand<TCommandVarnuUncat>},
-    {commandCat, &makeCommand<TCommandVarnuCat>},
-    {commandRtrf, &makeCommand<TCommandVarnuRetrFile>},
-    {0, nullptr},
+    {commandLscm, "lscm", "lscm", false, &makeCommand<TCommandVarnuLscm>},
+    {commandLs, "ls..", "ls", false, &makeCommand<TCommandVarnuLs>},
+    {commandBld, "bld.", "build", false, &makeCommand<TCommandVarnuBld>},
+    {commandSend, "send", "send", true, &makeCommand<TCommandVarnuSend>},
+    {commandSndf, "sndf", "sndf", true, &makeCommand<TCommandVarnuSendF>},
+    {commandDel, "del.", "del", false, &makeCommand<TCommandVarnuDel>},
+    {commandDelf, "delf", "delf", false, &makeCommand<TCommandVarnuDelF>},
+    {commandRetr, "retr", "retrieve", true, &makeCommand<TCommandVarnuRetr>},
+    {commandInst, "inst", "install", true, &makeCommand<TCommandVarnuInst>},
+    {commandExec, "exec", "exec", true, &makeCommand<TCommandVarnuExec>},
+    {commandDlcm, "dlcm", "delcm", false, &makeCommand<TCommandVarnuDelCm>},
+    {commandUcat, "ucat", "uncat", false, &makeCommand<TCommandVarnuUncat>},
+    {commandCat, "cat.", "cat", false, &makeCommand<TCommandVarnuCat>},
+    {commandRtrf, "rtrf", "retrievefile", true, &makeCommand<TCommandVarnuRetrFile>},
+    {0, nullptr, nullptr, false, nullptr},
 };
 
 const FamilySetting settings[] = {
@@ -38,6 +38,10 @@ const FamilyCredential credentials[] = {
     {"/U", "user", "WYVUSER", "user name", false, [](const String& v) { TAgentVarnu::setUser(v); }},
     {"/P", "password", "WYVPASS", "user password", true, [](const String& v) { TAgentVarnu::setPassword(v); }},
     {nullptr, nullptr, nullptr, nullptr, false, nullptr},
+};
+
+const FamilyEnvironmentDefault environmentDefaults[] = {
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 const char* const optionUsage[] = {
@@ -59,5 +63,7 @@ String topologyName(const String& server) { return TAgentVarnu::getTopologyName(
 }  // namespace
 
 const AgentFamily varnuFamily = {
-    "Varnu", nullptr, nullptr, &topologyName, true, commands, settings, credentials, optionUsage, environmentUsage,
+    "Varnu",          nullptr,  nullptr,     &topologyName,       true,
+    commands,         settings, credentials, environmentDefaults, optionUsage,
+    environmentUsage,
 };
