@@ -53,10 +53,10 @@ class FixtureFamilyTest : public ::testing::Test {
 TEST_F(FixtureFamilyTest, RunsThroughASubmissionAndTheCallback) {
   ASSERT_EQ(fixture::tool(), testProgramString("exitwith")) << "FixtureTool is among the families' settings";
   const std::string path = dir.write("job#none#0#parsing", lines({
-                                                                   fixtureRequest("null", "fsyn", "0"),
-                                                                   fixtureRequest("null", "fasy", "FSRV01 42"),
-                                                                   fixtureRequest("null", "fsyn", "3"),
-                                                               }));
+                                                               fixtureRequest("null", "fsyn", "0"),
+                                                               fixtureRequest("null", "fasy", "FSRV01 42"),
+                                                               fixtureRequest("null", "fsyn", "3"),
+                                                           }));
   TRequestFileName name(String(u"job"));
 
   EXPECT_EQ(outcomeWaiting, doExecute(name, 1, StringArray(), &getCommandFromRequest)) << traceFiles.trace();

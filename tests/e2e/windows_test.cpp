@@ -24,6 +24,26 @@ std::string doubled(const std::string& path) {
   return out;
 }
 
+// Has the test program "holdfile" hold a file with the given sharing ("r":
+// reading only, "-": none) for some seconds, and returns once the hold is in
+// place; the caller collects the holder with simtest::finish. -1 when the
+// hold could not be made, after a failure that says why.
+pid_t holdFile(Deployment& d, const std::string& path, const std::string& share, int seconds) {
+  const std::string ready = d.scratch("held");
+  Args holdArgs = command(builtProgram("testbin/holdfile"));
+  holdArgs.insert(holdArgs.end(), {hostPath(path), share, std::to_string(seconds), hostPath(ready)});
+  const pid_t holder = simtest::start(holdArgs, d.scratch("holder.out"), d.environment());
+  if (holder <= 0) {
+    ADD_FAILURE() << "the holder did not start";
+    return -1;
+  }
+  if (!simtest::eventually([&] { return exists(ready); }, 30)) {
+    ADD_FAILURE() << "the holder holds nothing: " << TempDir::read(d.scratch("holder.out"));
+    return -1;
+  }
+  return holder;
+}
+
 TEST(WindowsPaths, BackslashesInTemplatesReachTheCommands) {
   if (!onWindows()) GTEST_SKIP() << "Windows paths: run with ZEB_E2E_WINDOWS set";
   Deployment d;
@@ -186,15 +206,10 @@ TEST_P(HeldFileTest, IsWaitedOutOrFailsTheRunLeavingEverything) {
     d.write(held, waiting);
     d.write(d.dataFile(kesp2, "Kroll"), password);
   }
-  const std::string ready = d.scratch("held");
   // Held four seconds, well into the run (a start under Wine takes about one),
   // or past the wait.
-  Args holdArgs = command(builtProgram("testbin/holdfile"));
-  holdArgs.insert(holdArgs.end(),
-                  {hostPath(held), c.share, std::to_string(c.letGo ? 4 : waitSeconds + 6), hostPath(ready)});
-  pid_t holder = simtest::start(holdArgs, d.scratch("holder.out"), d.environment());
+  const pid_t holder = holdFile(d, held, c.share, c.letGo ? 4 : waitSeconds + 6);
   ASSERT_GT(holder, 0);
-  ASSERT_TRUE(simtest::eventually([&] { return exists(ready); }, 30)) << TempDir::read(d.scratch("holder.out"));
 
   simtest::Run run = c.submission ? d.submit(kesp2, flow.guiName, flow.guiText)
                                   : d.zeb({kesp2.server, "$kesp2$", firstSequence, "inst", "0", "513", "0"});
@@ -230,12 +245,8 @@ TEST(HeldGuiFile, ThatCannotBeRemovedIsNamedInTheMessageLog) {
   d.writeRules("[run]\r\nV Q N null       lrun " + holdProgram() + "\r\n");
   const std::string gui = d.requests(varnu) + "/Vheld";
   d.write(gui, "run\r\n");
-  const std::string ready = d.scratch("held");
-  Args holdArgs = command(builtProgram("testbin/holdfile"));
-  holdArgs.insert(holdArgs.end(), {hostPath(gui), "r", "8", hostPath(ready)});
-  pid_t holder = simtest::start(holdArgs, d.scratch("holder.out"), d.environment());
+  const pid_t holder = holdFile(d, gui, "r", 8);
   ASSERT_GT(holder, 0);
-  ASSERT_TRUE(simtest::eventually([&] { return exists(ready); }, 30)) << TempDir::read(d.scratch("holder.out"));
 
   simtest::Run run = d.zeb({"/REQUEST", hostPath(gui)});
   EXPECT_EQ(simtest::finish(holder), 0);
@@ -335,12 +346,8 @@ TEST(HeldGuiFile, ThatCannotBeRemovedRunsNothingWhenSubmittedAgain) {
   d.writeRules("[run]\r\nV Q N null       lrun " + holdProgram() + "\r\n");
   const std::string gui = d.requests(varnu) + "/Vheld";
   d.write(gui, "run\r\n");
-  const std::string ready = d.scratch("held");
-  Args holdArgs = command(builtProgram("testbin/holdfile"));
-  holdArgs.insert(holdArgs.end(), {hostPath(gui), "r", "15", hostPath(ready)});
-  pid_t holder = simtest::start(holdArgs, d.scratch("holder.out"), d.environment());
+  const pid_t holder = holdFile(d, gui, "r", 15);
   ASSERT_GT(holder, 0);
-  ASSERT_TRUE(simtest::eventually([&] { return exists(ready); }, 30)) << TempDir::read(d.scratch("holder.out"));
   const std::string record = d.dataFile(varnu, "Vheld#none#0#submitted");
   auto count = [](const std::string& text, const std::string& word) {
     size_t n = 0;
@@ -384,13 +391,8 @@ TEST(HeldGuiFile, ThatCannotBeOpenedIsWaitedOutOrRefusedBeforeAnythingRuns) {
     d.writeRules("[run]\r\nV Q N null       lrun " + holdProgram() + "\r\n");
     const std::string gui = d.requests(varnu) + "/Vheld";
     d.write(gui, "run\r\n");
-    const std::string ready = d.scratch("held");
-    Args holdArgs = command(builtProgram("testbin/holdfile"));
-    holdArgs.insert(holdArgs.end(),
-                    {hostPath(gui), "-", std::to_string(letGo ? 4 : waitSeconds + 6), hostPath(ready)});
-    pid_t holder = simtest::start(holdArgs, d.scratch("holder.out"), d.environment());
+    const pid_t holder = holdFile(d, gui, "-", letGo ? 4 : waitSeconds + 6);
     ASSERT_GT(holder, 0);
-    ASSERT_TRUE(simtest::eventually([&] { return exists(ready); }, 30)) << TempDir::read(d.scratch("holder.out"));
 
     simtest::Run run = d.zeb({"/REQUEST", hostPath(gui)});
     EXPECT_EQ(simtest::finish(holder), 0);
