@@ -65,8 +65,10 @@ check=$("$zeb" --check) || fail "zeb --check finds problems in the sample set-up
 printf '; Roll out the editor to workstation WKS017\r\ninstall-varnu editor-2.1 WKS017\r\n' >"$requests/Vrollout"
 (cd "$scratch" && "$zeb" /REQUEST "$requests/Vrollout" /U admin /P s3cret) || fail "the submission ended with status $?"
 
+# The agent calls zeb back once the submission has ended: within seconds,
+# but a sanitizer build on a busy machine may take far longer.
 finished=
-for _ in $(seq 600); do
+for _ in $(seq 1800); do
   finished=
   for f in "$requests"/*#ready "$requests"/*#failed; do
     if [ -f "$f" ]; then finished="$finished${finished:+ }${f##*/}"; fi
@@ -77,6 +79,8 @@ done
 [[ "$finished" =~ ^Vrollout#VSRV01#[0-9]+#ready$ ]] || {
   ls -l "$requests" >&2
   cat "$kov/bin/zeblog.txt" >&2 || true
+  # What the agent was asked, and which callbacks it made.
+  cat "$VARNU_SIM_STATE/calls.log" "$VARNU_SIM_STATE/completions.log" >&2 || true
   fail "the request file did not end ready (found: ${finished:-nothing})"
 }
 [ ! -e "$kov/staging/editor-2.1" ] || fail "the flow's clean-up did not run"
