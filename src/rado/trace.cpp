@@ -89,20 +89,34 @@ bool appendBytes(const char* path, const char* bytes, int count) {
   return written.ok();
 }
 
-// Whether the file ends with a line's fragment: what a write that failed
-// part-way (a full disk, a file-size limit) left, in this run or an
-// earlier one. A file that cannot be read is taken for one that does not.
-bool endsInsideALine(const char* path) {
-  const int fd = platform::openFile(path, platform::openRead);
-  if (fd < 0) return false;
+// The last byte of the open file; a line feed when it is empty or cannot
+// be read.
+char lastByteOf(int fd) {
   char last = '\n';
   const long long size = platform::sizeOfFd(fd);
   if (size > 0 && platform::seekFd(fd, size - 1, platform::seekSet) == size - 1 &&
       platform::readFd(fd, &last, 1) != 1) {
     last = '\n';
   }
+  return last;
+}
+
+// Whether the file ends with a line's fragment: what a write that failed
+// part-way (a full disk, a file-size limit) left, in this run or an
+// earlier one. Another run's line that is being appended across a page
+// can show such an end for a moment: a fragment is one only when it is
+// still there a little later. A file that cannot be read is taken for one
+// that does not.
+bool endsInsideALine(const char* path) {
+  const int fd = platform::openFile(path, platform::openRead);
+  if (fd < 0) return false;
+  bool inside = lastByteOf(fd) != '\n';
+  for (int look = 0; inside && look < 2; ++look) {
+    platform::sleepMilliseconds(5);
+    inside = lastByteOf(fd) != '\n';
+  }
   (void)platform::closeFd(fd);  // only read
-  return last != '\n';
+  return inside;
 }
 
 // The local time as "MM/DD/YYYY HH:MM:SS" in buffer (size bytes with the
