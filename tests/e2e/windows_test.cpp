@@ -44,6 +44,16 @@ pid_t holdFile(Deployment& d, const std::string& path, const std::string& share,
   return holder;
 }
 
+// The set-up of the held GUI file tests: a wait of one second, a rule that
+// runs the hold program, and the GUI file "Vheld"; returns its path.
+std::string writeHeldGuiFile(Deployment& d) {
+  d.writeSettings("LockWaitSeconds=1\r\n");
+  d.writeRules("[run]\r\nV Q N null       lrun " + holdProgram() + "\r\n");
+  const std::string gui = d.requests(varnu) + "/Vheld";
+  d.write(gui, "run\r\n");
+  return gui;
+}
+
 TEST(WindowsPaths, BackslashesInTemplatesReachTheCommands) {
   if (!onWindows()) GTEST_SKIP() << "Windows paths: run with ZEB_E2E_WINDOWS set";
   Deployment d;
@@ -241,10 +251,7 @@ TEST_P(HeldFileTest, IsWaitedOutOrFailsTheRunLeavingEverything) {
 TEST(HeldGuiFile, ThatCannotBeRemovedIsNamedInTheMessageLog) {
   if (!onWindows()) GTEST_SKIP() << "sharing modes: run with ZEB_E2E_WINDOWS set";
   Deployment d;
-  d.writeSettings("LockWaitSeconds=1\r\n");
-  d.writeRules("[run]\r\nV Q N null       lrun " + holdProgram() + "\r\n");
-  const std::string gui = d.requests(varnu) + "/Vheld";
-  d.write(gui, "run\r\n");
+  const std::string gui = writeHeldGuiFile(d);
   const pid_t holder = holdFile(d, gui, "r", 8);
   ASSERT_GT(holder, 0);
 
@@ -342,10 +349,7 @@ TEST(WindowsText, Utf8LinesTheCodePageCannotHoldAreRefused) {
 TEST(HeldGuiFile, ThatCannotBeRemovedRunsNothingWhenSubmittedAgain) {
   if (!onWindows()) GTEST_SKIP() << "sharing modes: run with ZEB_E2E_WINDOWS set";
   Deployment d;
-  d.writeSettings("LockWaitSeconds=1\r\n");
-  d.writeRules("[run]\r\nV Q N null       lrun " + holdProgram() + "\r\n");
-  const std::string gui = d.requests(varnu) + "/Vheld";
-  d.write(gui, "run\r\n");
+  const std::string gui = writeHeldGuiFile(d);
   const pid_t holder = holdFile(d, gui, "r", 15);
   ASSERT_GT(holder, 0);
   const std::string record = d.dataFile(varnu, "Vheld#none#0#submitted");
